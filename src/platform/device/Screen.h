@@ -1,0 +1,32 @@
+#pragma once
+// Screen size and the render-resolution request, the sleep timeout and the frame-rate target.
+// Headless runs report a 1080 x 1920 portrait screen unless told otherwise; the windowed app
+// sets the real window size with SetSize.
+namespace platform {
+
+class Screen {
+public:
+    static int Width();
+    static int Height();
+    // Asks the platform to render at w x h; Width()/Height() report the new size at once.
+    static void SetResolution(int width, int height, bool fullScreen);
+    static bool FullScreen();
+    // -1 = never sleep.
+    static int SleepTimeout();
+    static void SetSleepTimeout(int seconds);
+    // The window or device size, set by the app or by tests (also the native size).
+    static void SetSize(int width, int height);
+    static int NativeWidth();
+    static int NativeHeight();
+};
+
+class Application {
+public:
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    static void Quit();
+    static bool IsDebugBuild();
+    static void SetDebugBuild(bool on);
+};
+
+}  // namespace platform

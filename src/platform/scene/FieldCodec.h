@@ -1,0 +1,257 @@
+#pragma once
+// The generic half of stored fields: how each field type reads from JSON, writes to JSON and
+// copies during a clone. Include this only in .cpp files that define Fields().
+//
+// JSON forms: numbers and bools as such; vectors as [x, y, z] or {"x":..}; Color as
+// [r, g, b, a] or "#RRGGBB[AA]"; Quat as Euler degrees [x, y, z]; enums by name (EnumNames)
+// or number; Ref<SceneObject> / Ref<Component type> as a path relative to the template root;
+// std::shared_ptr<asset> as a resource path; nested records with Fields() as objects; vectors
+// of any of these as arrays.
+#include <array>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/io/Resource.h"
+#include "platform/io/Resources.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/SceneObject.h"
+
+namespace platform {
+
+// Specialise with `static constexpr std::array<const char*, N> names{...};` in enum order.
+template <class E>
+struct EnumNames;
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+
+template <class E>
+const char* EnumToString(E value) {
+    auto i = static_cast<size_t>(value);
+    return i < EnumNames<E>::names.size() ? EnumNames<E>::names[i] : "";
+}
+
+template <class E>
+bool EnumFromString(const std::string& text, E& out) {
+    for (size_t i = 0; i < EnumNames<E>::names.size(); ++i)
+        if (text == EnumNames<E>::names[i]) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    return false;
+}
+
+Resources* CurrentResources();
+
+template <class V>
+struct IsVector : std::false_type {};
+template <class V>
+struct IsVector<std::vector<V>> : std::true_type {
+    using Item = V;
+};
+template <class V>
+struct IsRef : std::false_type {};
+template <class V>
+struct IsRef<Ref<V>> : std::true_type {
+    using Target = V;
+};
+template <class V>
+struct IsShared : std::false_type {};
+template <class V>
+struct IsShared<std::shared_ptr<V>> : std::true_type {
+    using Target = V;
+};
+
+namespace codec {
+
+bool ReadFloats(const nlohmann::json& j, float* out, int n, const char* const* keys);
+bool ReadColor(const nlohmann::json& j, Color& c);
+
+template <class V>
+bool Read(const nlohmann::json& j, V& v, FieldReadContext* ctx);
+
+template <class V>
+void Write(nlohmann::ordered_json& j, const V& v);
+
+template <class V>
+void Copy(V& dst, const V& src, const FieldCloneContext* ctx);
+
+template <class V>
+bool Read(const nlohmann::json& j, V& v, FieldReadContext* ctx) {
+    static const char* const xyzw[] = {"x", "y", "z", "w"};
+    if constexpr (std::is_same_v<V, bool>) {
+        if (!j.is_boolean()) return false;
+        v = j.get<bool>();
+    } else if constexpr (NamedEnum<V>) {
+        if (j.is_string()) return EnumFromString(j.get<std::string>(), v);
+        if (!j.is_number_integer()) return false;
+        v = static_cast<V>(j.get<int>());
+    } else if constexpr (std::is_enum_v<V>) {
+        if (!j.is_number_integer()) return false;
+        v = static_cast<V>(j.get<int>());
+    } else if constexpr (std::is_integral_v<V>) {
+        if (!j.is_number()) return false;
+        v = static_cast<V>(j.get<double>());
+    } else if constexpr (std::is_floating_point_v<V>) {
+        if (!j.is_number()) return false;
+        v = j.get<V>();
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        if (!j.is_string()) return false;
+        v = j.get<std::string>();
+    } else if constexpr (std::is_same_v<V, Vec2>) {
+        return ReadFloats(j, &v.x, 2, xyzw);
+    } else if constexpr (std::is_same_v<V, Vec3>) {
+        return ReadFloats(j, &v.x, 3, xyzw);
+    } else if constexpr (std::is_same_v<V, Vec4>) {
+        return ReadFloats(j, &v.x, 4, xyzw);
+    } else if constexpr (std::is_same_v<V, Color>) {
+        return ReadColor(j, v);
+    } else if constexpr (std::is_same_v<V, Quat>) {
+        Vec3 e(0.0f);
+        if (!ReadFloats(j, &e.x, 3, xyzw)) return false;
+        v = math::Euler(e);
+    } else if constexpr (IsRef<V>::value) {
+        using Target = typename IsRef<V>::Target;
+        if (j.is_null()) {
+            v.Reset();
+            return true;
+        }
+        if (!j.is_string() || !ctx) return false;
+        V* slot = &v;
+        std::string path = j.get<std::string>();
+        ctx->ResolveObject(path, [slot](SceneObject* o) {
+            if constexpr (std::is_same_v<Target, SceneObject>) {
+                *slot = Ref<SceneObject>(o);
+            } else {
+                *slot = Ref<Target>(o ? o->GetComponent<Target>() : nullptr);
+            }
+        });
+    } else if constexpr (IsShared<V>::value) {
+        using Target = typename IsShared<V>::Target;
+        if (j.is_null()) {
+            v.reset();
+            return true;
+        }
+        if (!j.is_string()) return false;
+        Resources* res = CurrentResources();
+        v = res ? res->Load<Target>(j.get<std::string>()) : nullptr;
+        return v != nullptr || j.get<std::string>().empty();
+    } else if constexpr (IsVector<V>::value) {
+        using Item = typename IsVector<V>::Item;
+        if (!j.is_array()) return false;
+        v.clear();
+        v.reserve(j.size());
+        for (const auto& e : j) {
+            v.emplace_back();
+            if (!Read<Item>(e, v.back(), ctx)) {
+                v.pop_back();
+                return false;
+            }
+        }
+    } else if constexpr (HasFields<V>) {
+        if (!j.is_object()) return false;
+        bool ok = true;
+        for (const FieldInfo& f : FieldsOf<V>()) {
+            auto it = j.find(f.name);
+            if (it != j.end()) ok = f.read(*it, &v, ctx) && ok;
+        }
+        return ok;
+    } else {
+        static_assert(sizeof(V) == 0, "no JSON form for this field type");
+    }
+    return true;
+}
+
+template <class V>
+void Write(nlohmann::ordered_json& j, const V& v) {
+    if constexpr (NamedEnum<V>) {
+        j = EnumToString(v);
+    } else if constexpr (std::is_enum_v<V>) {
+        j = static_cast<int>(v);
+    } else if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) {
+        j = v;
+    } else if constexpr (std::is_same_v<V, Vec2>) {
+        j = nlohmann::ordered_json::array({v.x, v.y});
+    } else if constexpr (std::is_same_v<V, Vec3>) {
+        j = nlohmann::ordered_json::array({v.x, v.y, v.z});
+    } else if constexpr (std::is_same_v<V, Vec4>) {
+        j = nlohmann::ordered_json::array({v.x, v.y, v.z, v.w});
+    } else if constexpr (std::is_same_v<V, Color>) {
+        j = nlohmann::ordered_json::array({v.r, v.g, v.b, v.a});
+    } else if constexpr (std::is_same_v<V, Quat>) {
+        Vec3 e = math::ToEuler(v);
+        j = nlohmann::ordered_json::array({e.x, e.y, e.z});
+    } else if constexpr (IsRef<V>::value) {
+        auto* t = v.Get();
+        if (!t)
+            j = nullptr;
+        else if constexpr (std::is_same_v<typename IsRef<V>::Target, SceneObject>)
+            j = t->Path();
+        else
+            j = t->GetSceneObject().Path();
+    } else if constexpr (IsShared<V>::value) {
+        if (v)
+            j = v->ResourcePath();
+        else
+            j = nullptr;
+    } else if constexpr (IsVector<V>::value) {
+        j = nlohmann::ordered_json::array();
+        for (const auto& e : v) {
+            nlohmann::ordered_json item;
+            Write(item, e);
+            j.push_back(std::move(item));
+        }
+    } else if constexpr (HasFields<V>) {
+        j = nlohmann::ordered_json::object();
+        for (const FieldInfo& f : FieldsOf<V>()) f.write(j[f.name], &v);
+    }
+}
+
+template <class V>
+void Copy(V& dst, const V& src, const FieldCloneContext* ctx) {
+    if constexpr (IsRef<V>::value) {
+        using Target = typename IsRef<V>::Target;
+        Target* t = src.Get();
+        if (!t || !ctx) {
+            dst = src;
+        } else if constexpr (std::is_same_v<Target, SceneObject>) {
+            dst = Ref<SceneObject>(ctx->Map(t));
+        } else {
+            dst = Ref<Target>(static_cast<Target*>(ctx->Map(static_cast<Component*>(t))));
+        }
+    } else if constexpr (IsVector<V>::value) {
+        dst.resize(src.size());
+        for (size_t i = 0; i < src.size(); ++i) Copy(dst[i], src[i], ctx);
+    } else if constexpr (HasFields<V>) {
+        dst = src;
+        for (const FieldInfo& f : FieldsOf<V>()) f.copy(&dst, &src, ctx);
+    } else {
+        dst = src;
+    }
+}
+
+}  // namespace codec
+
+template <class T, class M>
+void FieldSink::operator()(const char* name, M T::*member) {
+    FieldInfo info;
+    info.name = name;
+    info.read = [member](const nlohmann::json& j, void* owner, FieldReadContext* ctx) {
+        return codec::Read<M>(j, static_cast<T*>(owner)->*member, ctx);
+    };
+    info.write = [member](nlohmann::ordered_json& j, const void* owner) {
+        codec::Write<M>(j, static_cast<const T*>(owner)->*member);
+    };
+    info.copy = [member](void* target, const void* source, const FieldCloneContext* ctx) {
+        codec::Copy<M>(static_cast<T*>(target)->*member, static_cast<const T*>(source)->*member, ctx);
+    };
+    out_.push_back(std::move(info));
+}
+
+}  // namespace platform

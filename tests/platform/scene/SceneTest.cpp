@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "support/TestWorld.h"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+namespace {
+
+// Records the hooks it sees, in order, into a shared journal.
+struct Journal : Component {
+    static inline std::vector<std::string>* log = nullptr;
+    std::string tag;
+    void Note(const char* what) {
+        if (log) log->push_back(tag + ":" + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+class SceneFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Journal::log = &events; }
+    void TearDown() override { Journal::log = nullptr; }
+    std::vector<std::string> events;
+    TestWorld world;
+    Scene& scene() { return world.GetScene(); }
+};
+
+TEST_F(SceneFixture, HooksRunInFrameOrder) {
+    SceneObject* o = scene().CreateObject("A");
+    o->AddComponent<Journal>()->tag = "a";
+    // Awake and OnEnable run inside AddComponent, before the tag is set.
+    ASSERT_EQ(events.size(), 2u);
+    events.clear();
+    world.Frames(1);
+    std::vector<std::string> expected = {"a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"};
+    // One physics step in the first frame: 1/30 s of game time holds one 0.02 s step.
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(SceneFixture, DeactivationDisablesSubtreeAndReactivationDoesNotRestart) {
+    SceneObject* parent = scene().CreateObject("P");
+    SceneObject* child = scene().CreateObject("C", &parent->GetTransform());
+    child->AddComponent<Journal>()->tag = "c";
+    world.Frames(1);
+    events.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    world.Frames(1);
+    EXPECT_EQ(events, std::vector<std::string>{"c:OnDisable"});
+    events.clear();
+    parent->SetActive(true);
+    world.Frames(1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "c:OnEnable");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "c:Start"), 0);
+}
+
+TEST_F(SceneFixture, DestroyIsDeferredToEndOfFrameAndRefsEmpty) {
+    SceneObject* o = scene().CreateObject("Doomed");
+    auto* j = o->AddComponent<Journal>();
+    j->tag = "d";
+    Ref<SceneObject> ref(o);
+    Ref<Journal> jref(j);
+    scene().Destroy(o);
+    EXPECT_TRUE(ref);  // still usable until the end of the frame
+    world.Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(jref);
+    EXPECT_NE(std::find(events.begin(), events.end(), "d:OnDestroy"), events.end());
+    EXPECT_EQ(scene().FindObjectOfType<Journal>(), nullptr);
+}
+
+TEST_F(SceneFixture, InactiveObjectAwakesOnFirstActivation) {
+    SceneObject* o = scene().CreateObject("Sleeper");
+    o->SetActive(false);
+    o->AddComponent<Journal>()->tag = "s";
+    EXPECT_TRUE(events.empty());
+    o->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"s:Awake", "s:OnEnable"}));
+}
+
+TEST_F(SceneFixture, FindByTypeHonoursInactiveFlag) {
+    SceneObject* a = scene().CreateObject("A");
+    SceneObject* b = scene().CreateObject("B");
+    a->AddComponent<Journal>();
+    b->AddComponent<Journal>();
+    a->SetActive(false);
+    EXPECT_EQ(scene().FindObjectOfType<Journal>(), b->GetComponent<Journal>());
+    EXPECT_EQ(scene().FindObjectsOfType<Journal>().size(), 1u);
+    EXPECT_EQ(scene().FindObjectsOfType<Journal>(true).size(), 2u);
+    EXPECT_EQ(scene().FindObjectOfType<Journal>(true), a->GetComponent<Journal>());
+}
+
+TEST_F(SceneFixture, SetParentKeepsWorldOrLocalPlacement) {
+    SceneObject* p = scene().CreateObject("P");
+    p->GetTransform().SetPosition({10, 0, 0});
+    p->GetTransform().SetEulerAngles({0, 90, 0});
+    p->GetTransform().SetLocalScale({2, 2, 2});
+    SceneObject* c = scene().CreateObject("C");
+    c->GetTransform().SetPosition({0, 0, 5});
+
+    c->GetTransform().SetParent(&p->GetTransform(), true);
+    Vec3 w = c->GetTransform().Position();
+    EXPECT_NEAR(w.x, 0, 1e-4);
+    EXPECT_NEAR(w.z, 5, 1e-4);
+
+    SceneObject* d = scene().CreateObject("D");
+    d->GetTransform().SetLocalPosition({0, 0, 1});
+    d->GetTransform().SetParent(&p->GetTransform(), false);
+    EXPECT_EQ(d->GetTransform().LocalPosition(), Vec3(0, 0, 1));
+    // Yaw 90 turns local +Z to world +X; the parent's scale doubles the offset.
+    Vec3 dw = d->GetTransform().Position();
+    EXPECT_NEAR(dw.x, 12, 1e-4);
+    EXPECT_NEAR(dw.z, 0, 1e-4);
+}
+
+TEST_F(SceneFixture, SiblingOrderMoves) {
+    SceneObject* p = scene().CreateObject("P");
+    for (const char* n : {"a", "b", "c"}) scene().CreateObject(n, &p->GetTransform());
+    Transform& t = p->GetTransform();
+    t.GetChild(0)->SetAsLastSibling();
+    EXPECT_EQ(t.GetChild(2)->GetSceneObject().Name(), "a");
+    t.GetChild(2)->SetSiblingIndex(0);
+    EXPECT_EQ(t.GetChild(0)->GetSceneObject().Name(), "a");
+    EXPECT_EQ(t.Find("b")->GetSceneObject().Name(), "b");
+    EXPECT_EQ(t.Find("missing"), nullptr);
+}
+
+TEST(EulerConventions, RoundTripsAndAxes) {
+    struct Case {
+        Vec3 in, out;
+    } cases[] = {
+        {{0, -90, 0}, {0, 270, 0}},
+        {{180, 0, 0}, {0, 180, 180}},
+        {{30, 45, 10}, {30, 45, 10}},
+        {{-10, 0, 0}, {350, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
+        Vec3 e = math::ToEuler(math::Euler(c.in));
+        EXPECT_NEAR(e.x, c.out.x, 1e-3);
+        EXPECT_NEAR(e.y, c.out.y, 1e-3);
+        EXPECT_NEAR(e.z, c.out.z, 1e-3);
+    }
+    Vec3 f = math::Euler({0, 90, 0}) * Vec3(0, 0, 1);
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+}  // namespace
