@@ -43,7 +43,10 @@ void Log::SetEchoInfo(bool on) {
 }
 
 LogCapture::LogCapture() {
-    previous_ = Log::SetSink([this](LogLevel level, const std::string& text) { lines_.push_back({level, text}); });
+    previous_ = Log::SetSink([this](LogLevel level, const std::string& text) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back({level, text});
+    });
 }
 
 LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }

@@ -2,6 +2,7 @@
 // The platform log: information, warning and error lines to stderr, or to a sink that tests
 // install to capture them.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ public:
         LogLevel level;
         std::string text;
     };
+    // Not to be read while another thread may still log.
     const std::vector<Line>& Lines() const { return lines_; }
     bool Contains(std::string_view fragment) const;
     bool Contains(LogLevel level, std::string_view fragment) const;
@@ -45,6 +47,7 @@ public:
 
 private:
     std::vector<Line> lines_;
+    mutable std::mutex mutex_;
     Log::Sink previous_;
 };
 

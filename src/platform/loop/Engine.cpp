@@ -1,6 +1,7 @@
 #include "platform/loop/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/device/Input.h"
@@ -21,6 +22,8 @@ Engine* gCurrent = nullptr;
 Resources* CurrentResources() { return gCurrent ? &gCurrent->GetResources() : nullptr; }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+    static std::atomic<uint64_t> nextId{1};
+    id_ = nextId++;
     previous_ = gCurrent;
     gCurrent = this;
     resources_ = std::make_unique<Resources>(config_.assetRoot);

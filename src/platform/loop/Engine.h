@@ -57,6 +57,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* Current();
+    // Unique for every engine made in this process.
+    uint64_t Id() const { return id_; }
 
     Scene& GetScene() { return *scene_; }
     TaskScheduler& Tasks() { return *tasks_; }
@@ -119,6 +121,7 @@ private:
     std::vector<EngineSystem*> SortedSystems();
 
     EngineConfig config_;
+    uint64_t id_ = 0;
     Engine* previous_ = nullptr;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Prefs> prefs_;

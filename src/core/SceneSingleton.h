@@ -1,0 +1,59 @@
+#pragma once
+// Find-or-create access to a service component of type T. The first Instance() call finds
+// the scene's T or creates "(singleton) <T>" holding a new one; once any T has been
+// destroyed, Instance() yields nothing for the rest of the run. State is per engine, so each
+// test (or run) starts clean.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/loop/Engine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+template <class T>
+class SceneSingleton : public platform::Component {
+public:
+    static T* Instance() {
+        State& s = Current();
+        if (s.applicationIsQuitting) return nullptr;
+        std::lock_guard lock(s.lock);
+        if (!s.instance) {
+            platform::Scene& scene = platform::Engine::Current()->GetScene();
+            s.instance = platform::Ref<T>(scene.FindObjectOfType<T>());
+            const auto all = scene.FindObjectsOfType<T>();
+            if (all.size() >= 2) {
+                s.instance->GetSceneObject().SetSurviveSceneChange();
+            } else if (!s.instance) {
+                const std::string& typeName = platform::ComponentRegistry::TypeOf<T>().name;
+                platform::SceneObject* holder = scene.CreateObject("(singleton) " + typeName);
+                s.instance = platform::Ref<T>(holder->AddComponent<T>());
+                holder->SetSurviveSceneChange();
+            }
+        }
+        return s.instance.Get();
+    }
+
+    void OnDestroy() override { Current().applicationIsQuitting = true; }
+
+private:
+    struct State {
+        uint64_t engineId = 0;
+        platform::Ref<T> instance;
+        std::mutex lock;
+        bool applicationIsQuitting = false;
+    };
+    static State& Current() {
+        static State state;
+        uint64_t id = platform::Engine::Current() ? platform::Engine::Current()->Id() : 0;
+        if (state.engineId != id) {
+            std::lock_guard lock(state.lock);
+            state.engineId = id;
+            state.instance.Reset();
+            state.applicationIsQuitting = false;
+        }
+        return state;
+    }
+};

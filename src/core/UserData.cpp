@@ -1,0 +1,41 @@
+#include "core/UserData.h"
+
+#include "core/log/Vantor.h"
+#include "platform/io/JsonRecord.h"
+#include "platform/io/Prefs.h"
+#include "platform/loop/Engine.h"
+
+void UserData::Fields(platform::FieldSink& f) {
+    f("level", &UserData::level);
+    f("cash", &UserData::cash);
+    f("sound", &UserData::sound);
+    f("vibrate", &UserData::vibrate);
+    f("music", &UserData::music);
+    f("equippedOutfit", &UserData::equippedOutfit);
+    f("equippedWeapon", &UserData::equippedWeapon);
+    f("collectedSkin", &UserData::collectedSkin);
+    f("latestLevel", &UserData::latestLevel);
+}
+
+std::string UserData::ToJson() const { return platform::ToJson(*this); }
+
+void UserData::Save() const {
+    platform::Prefs& prefs = platform::Engine::Current()->GetPrefs();
+    prefs.SetString(KEY, ToJson());
+    prefs.Save();
+}
+
+UserData UserData::Load() {
+    platform::Prefs& prefs = platform::Engine::Current()->GetPrefs();
+    const std::string text = prefs.GetString(KEY, "");
+    UserData data;
+    if (text.empty()) return data;
+    UserData parsed;
+    std::string error;
+    if (platform::FromJsonOverwrite(text, parsed, &error)) return parsed;
+    Vantor::LogError("Save record under \"data\" is unreadable (" + error + "); using defaults, text kept under \"" +
+                     std::string(BACKUP_KEY) + "\"");
+    prefs.SetString(BACKUP_KEY, text);
+    prefs.Save();
+    return data;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// HTTP(S) and file:// GET on one background thread. Get() returns at once; poll IsDone() (or
+// co_await the request) and then read Text() or Error(). Only http://, https:// and file://
+// are fetched, redirects only to http(s), TLS certificates are verified and bodies are capped.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/loop/AsyncOperation.h"
+
+namespace platform {
+
+class HttpRequest;
+void ReadFileUrl(HttpRequest& request);
+
+class HttpRequest : public AsyncOperation {
+public:
+    const std::string& Url() const { return url_; }
+    // The body on success, empty on failure; valid once IsDone().
+    const std::string& Text() const { return text_; }
+    // Empty on success, otherwise why the request failed ("aborted" when the Http object went
+    // away first); valid once IsDone().
+    const std::string& Error() const { return error_; }
+    // The HTTP status code, or 0 when there was no HTTP response (file://, network error).
+    long Status() const { return status_; }
+
+private:
+    friend class Http;
+    friend void ReadFileUrl(HttpRequest&);
+    explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+    void Finish(std::string text, std::string error, long status);
+
+    std::string url_;
+    std::string text_;
+    std::string error_;
+    long status_ = 0;
+};
+
+class Http {
+public:
+    static constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
+
+    Http();
+    // Aborts what is queued or running (those requests finish with "aborted") and joins the
+    // worker thread.
+    ~Http();
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    // Never returns nullptr. A refused URL comes back already done, with the error set.
+    std::shared_ptr<HttpRequest> Get(const std::string& url);
+
+    // Applies to requests that start after the call. Defaults: 10 s to connect, 30 s in all.
+    void SetTimeouts(double connectSeconds, double totalSeconds);
+
+    // An absolute file:// URL for a local path, percent-encoded ("" for an empty path).
+    static std::string FileUrl(const std::filesystem::path& path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,326 @@
+#include "platform/io/Prefs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// JSON only holds UTF-8; checking at Set keeps Save from failing later on a bad string.
+bool IsUtf8(std::string_view s) {
+    static constexpr uint32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+}  // namespace
+
+Prefs::Prefs(fs::path file) : file_(std::move(file)) {
+    if (file_.empty()) {
+        Log::Error("Prefs: empty file path; the store stays in memory and Save will fail");
+        return;
+    }
+    fs::path dir = file_.parent_path();
+    std::error_code ec;
+    if (!dir.empty() && !fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) Log::Error("Prefs: could not create folder " + Quoted(dir) + ": " + ec.message());
+    }
+    Load();
+}
+
+void Prefs::Load() {
+    std::error_code ec;
+    fs::file_status st = fs::status(file_, ec);
+    if (st.type() == fs::file_type::not_found) return;
+    if (st.type() == fs::file_type::none) {
+        Log::Error("Prefs: cannot inspect " + Quoted(file_) + ": " + ec.message() + "; starting empty");
+        return;
+    }
+    if (fs::is_directory(st)) {
+        Log::Error("Prefs: " + Quoted(file_) + " is a folder, not a file; starting empty");
+        return;
+    }
+    std::ifstream in(file_, std::ios::binary);
+    if (!in.is_open()) {
+        Log::Error("Prefs: could not open " + Quoted(file_) + ": " + ErrnoText() + "; starting empty");
+        return;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Log::Error("Prefs: could not read " + Quoted(file_) + "; starting empty");
+        return;
+    }
+
+    json root;
+    std::string problem;
+    try {
+        root = json::parse(text);
+        if (!root.is_object()) problem = "top level is not an object";
+    } catch (const json::exception& e) {
+        problem = e.what();
+    }
+    if (!problem.empty()) {
+        fs::path aside = file_;
+        aside += ".corrupt";
+        fs::copy_file(file_, aside, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            Log::Error("Prefs: " + Quoted(file_) + " does not parse (" + problem + "); could not keep a copy at " +
+                       Quoted(aside) + ": " + ec.message() + "; starting empty");
+        else
+            Log::Error("Prefs: " + Quoted(file_) + " does not parse (" + problem + "); kept a copy at " +
+                       Quoted(aside) + "; starting empty");
+        return;
+    }
+
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, v] : root.items()) {
+        if (v.is_string()) {
+            values_[key] = v.get<std::string>();
+        } else if (v.is_number_unsigned()) {
+            auto n = v.get<uint64_t>();
+            if (n <= static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+                values_[key] = static_cast<int>(n);
+                continue;
+            }
+            Log::Warning("Prefs: ignoring key '" + key + "' in " + Quoted(file_) + ": integer out of range");
+        } else if (v.is_number_integer()) {
+            auto n = v.get<int64_t>();
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
+                values_[key] = static_cast<int>(n);
+                continue;
+            }
+            Log::Warning("Prefs: ignoring key '" + key + "' in " + Quoted(file_) + ": integer out of range");
+        } else if (v.is_number_float()) {
+            double d = v.get<double>();
+            if (std::isfinite(d) && std::fabs(d) <= FLT_MAX) {
+                values_[key] = static_cast<float>(d);
+                continue;
+            }
+            Log::Warning("Prefs: ignoring key '" + key + "' in " + Quoted(file_) + ": number out of float range");
+        } else {
+            Log::Warning("Prefs: ignoring key '" + key + "' in " + Quoted(file_) + ": unsupported value of type " +
+                         v.type_name());
+        }
+    }
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& def) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : def;
+}
+
+int Prefs::GetInt(const std::string& key, int def) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* n = std::get_if<int>(&it->second);
+    return n ? *n : def;
+}
+
+float Prefs::GetFloat(const std::string& key, float def) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* f = std::get_if<float>(&it->second);
+    return f ? *f : def;
+}
+
+void Prefs::Set(const std::string& key, Value value) {
+    if (!IsUtf8(key)) {
+        Log::Warning("Prefs: key is not valid UTF-8; value not stored");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    if (!IsUtf8(value)) {
+        Log::Warning("Prefs: value for key '" + key + "' is not valid UTF-8; not stored");
+        return;
+    }
+    Set(key, value);
+}
+
+void Prefs::SetInt(const std::string& key, int value) { Set(key, value); }
+
+void Prefs::SetFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        Log::Warning("Prefs: value for key '" + key + "' is not a finite number; not stored");
+        return;
+    }
+    Set(key, value);
+}
+
+bool Prefs::HasKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.count(key) != 0;
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    values_.erase(key);
+}
+
+void Prefs::DeleteAll() {
+    std::lock_guard lock(mutex_);
+    values_.clear();
+}
+
+bool Prefs::Save() {
+    // Held for the whole save so that two saves cannot land out of order.
+    std::lock_guard lock(mutex_);
+    if (file_.empty()) {
+        Log::Error("Prefs: cannot save, no file path");
+        return false;
+    }
+
+    std::string text;
+    try {
+        json root = json::object();
+        for (const auto& [key, v] : values_) {
+            if (const auto* s = std::get_if<std::string>(&v))
+                root[key] = *s;
+            else if (const auto* n = std::get_if<int>(&v))
+                root[key] = *n;
+            else
+                root[key] = static_cast<double>(std::get<float>(v));
+        }
+        text = root.dump(2);
+        text += '\n';
+    } catch (const json::exception& e) {
+        Log::Error("Prefs: could not encode " + Quoted(file_) + ": " + e.what());
+        return false;
+    }
+
+    fs::path dir = file_.parent_path();
+    std::error_code ec;
+    if (!dir.empty() && !fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            Log::Error("Prefs: could not save " + Quoted(file_) + ", cannot create its folder: " + ec.message());
+            return false;
+        }
+    }
+
+    // The temporary file sits beside the target so that rename() replaces it atomically.
+    std::string tmpl = (dir / ("." + file_.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        Log::Error("Prefs: could not save " + Quoted(file_) + ", cannot create a temporary file: " + ErrnoText());
+        return false;
+    }
+    const std::string tmp(name.data());
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        std::string why = ErrnoText();
+        close(fd);
+        unlink(tmp.c_str());
+        Log::Error("Prefs: could not save " + Quoted(file_) + ": " + why);
+        return false;
+    }
+    std::string why;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
+        why = "write failed: " + ErrnoText();
+    else if (fsync(fileno(f)) != 0)
+        why = "fsync failed: " + ErrnoText();
+    if (std::fclose(f) != 0 && why.empty()) why = "close failed: " + ErrnoText();
+    if (!why.empty()) {
+        unlink(tmp.c_str());
+        Log::Error("Prefs: could not save " + Quoted(file_) + ", " + why + "; the old file is unchanged");
+        return false;
+    }
+    if (std::rename(tmp.c_str(), file_.c_str()) != 0) {
+        why = ErrnoText();
+        unlink(tmp.c_str());
+        Log::Error("Prefs: could not save " + Quoted(file_) + ", rename failed: " + why +
+                   "; the old file is unchanged");
+        return false;
+    }
+    // Makes the rename itself durable; a failure here does not undo the save.
+    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return true;
+}
+
+fs::path Prefs::DefaultDataDir(const std::string& appName) {
+    std::string name = appName;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+        Log::Error("Prefs: app name '" + std::string(appName.c_str()) +
+                   "' cannot be a folder name; using 'unnamed'");
+        name = "unnamed";
+    }
+    auto env = [](const char* var) -> std::string {
+        const char* v = std::getenv(var);
+        return v ? v : "";
+    };
+    // Relative XDG paths are invalid and ignored, as the base-directory convention asks.
+    if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / name;
+    if (std::string home = env("HOME"); !home.empty()) return fs::path(home) / ".local" / "share" / name;
+    return fs::path(".") / "data" / name;
+}
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "core/CallbackManager.h"
+#include "core/SceneSingleton.h"
+#include "core/UserData.h"
+#include "core/log/Vantor.h"
+#include "platform/io/Prefs.h"
+#include "platform/log/Log.h"
+#include "support/TestWorld.h"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+namespace {
+
+struct ServiceA : SceneSingleton<ServiceA> {};
+struct ServiceB : SceneSingleton<ServiceB> {};
+
+class Singletons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry::Register<ServiceA>("ServiceA");
+        ComponentRegistry::Register<ServiceB>("ServiceB");
+    }
+    TestWorld world;
+};
+
+TEST_F(Singletons, CreatesANamedSurvivingHolderWhenNoneExists) {
+    ServiceA* a = ServiceA::Instance();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetSceneObject().Name(), "(singleton) ServiceA");
+    EXPECT_TRUE(a->GetSceneObject().SurvivesSceneChange());
+    EXPECT_EQ(ServiceA::Instance(), a);
+    EXPECT_EQ(world.GetScene().FindObjectsOfType<ServiceA>().size(), 1u);
+}
+
+TEST_F(Singletons, OneFoundInstanceIsReturnedWithoutTheSurvivalMark) {
+    auto* placed = world.Create("Services")->AddComponent<ServiceA>();
+    EXPECT_EQ(ServiceA::Instance(), placed);
+    EXPECT_FALSE(placed->GetSceneObject().SurvivesSceneChange());
+}
+
+TEST_F(Singletons, TwoInstancesReturnTheFirstFoundAndMarkIt) {
+    auto* first = world.Create("One")->AddComponent<ServiceA>();
+    auto* second = world.Create("Two")->AddComponent<ServiceA>();
+    EXPECT_EQ(ServiceA::Instance(), first);
+    EXPECT_TRUE(first->GetSceneObject().SurvivesSceneChange());
+    EXPECT_FALSE(second->GetSceneObject().SurvivesSceneChange());
+    world.Frames(1);
+    EXPECT_TRUE(Ref<ServiceA>(second));
+}
+
+TEST_F(Singletons, AfterADestroyTheTypeYieldsNothingOthersUnaffected) {
+    auto* a1 = world.Create("One")->AddComponent<ServiceA>();
+    world.Create("Two")->AddComponent<ServiceA>();
+    ServiceB* b = ServiceB::Instance();
+    world.GetScene().Destroy(&a1->GetSceneObject());
+    world.Frames(1);
+    EXPECT_EQ(ServiceA::Instance(), nullptr);
+    EXPECT_EQ(ServiceB::Instance(), b);
+}
+
+TEST_F(Singletons, ANewEngineStartsClean) {
+    world.GetScene().Destroy(&ServiceA::Instance()->GetSceneObject());
+    world.Frames(1);
+    ASSERT_EQ(ServiceA::Instance(), nullptr);
+    TestWorld fresh;
+    EXPECT_NE(ServiceA::Instance(), nullptr);
+}
+
+struct HitListener : Component {
+    int enemyHits = 0;
+    std::vector<int> order;
+    void OnEnemy(Enemy*, Bullet*) { ++enemyHits; }
+    void First(Player*, Bullet*) { order.push_back(1); }
+    void Second(Player*, Bullet*) { order.push_back(2); }
+    void Thrower(Player*, Bullet*) { throw std::runtime_error("subscriber failed"); }
+};
+
+TEST(EventHub, RaiseRules) {
+    TestWorld world;
+    CallbackManager* hub = CallbackManager::Instance();
+    ASSERT_TRUE(hub);
+    hub->EnemyHit(nullptr, nullptr);  // nobody subscribed: nothing happens
+    hub->PlayerKilled(nullptr);
+
+    auto* l = world.Create("L")->AddComponent<HitListener>();
+    hub->OnEnemyHit.Subscribe(l, &HitListener::OnEnemy);
+    hub->EnemyHit(nullptr, nullptr);
+    EXPECT_EQ(l->enemyHits, 1);
+
+    // Twice subscribed → called twice; unsubscribing removes the last addition only.
+    hub->OnPlayerHit.Subscribe(l, &HitListener::First);
+    hub->OnPlayerHit.Subscribe(l, &HitListener::Second);
+    hub->OnPlayerHit.Subscribe(l, &HitListener::First);
+    hub->PlayerHit(nullptr, nullptr);
+    EXPECT_EQ(l->order, (std::vector<int>{1, 2, 1}));
+    hub->OnPlayerHit.Unsubscribe(l, &HitListener::First);
+    l->order.clear();
+    hub->PlayerHit(nullptr, nullptr);
+    EXPECT_EQ(l->order, (std::vector<int>{1, 2}));
+
+    // A throwing subscriber ends the raise and the exception reaches the raiser.
+    hub->OnPlayerHit.Subscribe(l, &HitListener::Thrower);
+    hub->OnPlayerHit.Subscribe(l, &HitListener::First);
+    l->order.clear();
+    EXPECT_THROW(hub->PlayerHit(nullptr, nullptr), std::runtime_error);
+    EXPECT_EQ(l->order, (std::vector<int>{1, 2}));
+
+    // A subscriber whose component is gone is skipped.
+    world.GetScene().Destroy(&l->GetSceneObject());
+    world.Frames(1);
+    EXPECT_NO_THROW(hub->EnemyHit(nullptr, nullptr));
+}
+
+TEST(EventHub, SubscribingDuringARaiseAffectsOnlyLaterRaises) {
+    Event<int> e;
+    int calls = 0;
+    e.Subscribe(&calls, [&](int) {
+        ++calls;
+        e.Subscribe(nullptr, [&](int) { calls += 100; });
+    });
+    e.Raise(1);
+    EXPECT_EQ(calls, 1);
+    e.Raise(1);
+    EXPECT_EQ(calls, 102);
+}
+
+TEST(SaveRecord, NewPlayerDefaultsAndExactStoredText) {
+    TestWorld world;
+    UserData d = UserData::Load();
+    EXPECT_EQ(d, UserData{});
+    EXPECT_FALSE(world.GetEngine().GetPrefs().HasKey("data"));
+    EXPECT_FALSE(std::filesystem::exists(world.DataDir() / "prefs.json"));
+    d.Save();
+    EXPECT_EQ(world.GetEngine().GetPrefs().GetString("data"),
+              R"({"level":1,"cash":20,"sound":true,"vibrate":true,"music":true,"equippedOutfit":"A001",)"
+              R"("equippedWeapon":"WG001","collectedSkin":["A001","WG001"],"latestLevel":1})");
+}
+
+TEST(SaveRecord, RoundTripKeepsEveryFieldAndOrderAcrossRuns) {
+    testing_support::TempDir dir;
+    UserData d;
+    d.level = 7;
+    d.cash = 1234;
+    d.sound = false;
+    d.vibrate = false;
+    d.equippedOutfit = "A004";
+    d.equippedWeapon = "WG003";
+    d.collectedSkin = {"WG003", "A001", "A004", "WG001"};
+    d.latestLevel = 9;
+    {
+        EngineConfig cfg{std::filesystem::path(SLOWFIRE_SOURCE_ASSETS), dir.Path()};
+        Engine e(cfg);
+        d.Save();
+    }
+    EngineConfig cfg{std::filesystem::path(SLOWFIRE_SOURCE_ASSETS), dir.Path()};
+    Engine e(cfg);
+    EXPECT_EQ(UserData::Load(), d);
+}
+
+TEST(SaveRecord, UnreadableTextGivesDefaultsAndIsKeptAside) {
+    struct Case {
+        const char* text;
+        UserData expected;
+        bool error;
+    };
+    UserData partial;
+    partial.level = 5;
+    const Case cases[] = {
+        {"{not json", UserData{}, true},
+        {"[1,2,3]", UserData{}, true},
+        {R"({"level":"five"})", UserData{}, true},
+        {R"({"level":5,"unknown":true})", partial, false},  // missing members keep defaults
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestWorld world;
+        Prefs& prefs = world.GetEngine().GetPrefs();
+        prefs.SetString("data", c.text);
+        LogCapture log;
+        EXPECT_EQ(UserData::Load(), c.expected);
+        EXPECT_EQ(log.Count(LogLevel::Error), c.error ? 1 : 0);
+        if (c.error) {
+            EXPECT_EQ(prefs.GetString(UserData::BACKUP_KEY), c.text);
+            UserData{}.Save();
+            EXPECT_EQ(prefs.GetString(UserData::BACKUP_KEY), c.text);
+        }
+    }
+}
+
+TEST(VantorLog, InfoAndWarningOnlyInDebugBuildsErrorsAlways) {
+    LogCapture log;
+    const bool was = Vantor::isDebugBuild;
+    Vantor::isDebugBuild = false;
+    Vantor::Log("hidden");
+    Vantor::LogWarning("hidden too");
+    Vantor::LogError("shown");
+    Vantor::isDebugBuild = true;
+    Vantor::Log(42);
+    Vantor::LogWarning(true);
+    Vantor::isDebugBuild = was;
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.Lines()[1].text, "42");
+    EXPECT_EQ(log.Lines()[2].level, LogLevel::Warning);
+    EXPECT_EQ(log.Lines()[2].text, "True");
+}
+
+}  // namespace
