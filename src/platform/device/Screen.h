@@ -2,6 +2,8 @@
 // Screen size and the render-resolution request, the sleep timeout and the frame-rate target.
 // Headless runs report a 1080 x 1920 portrait screen unless told otherwise; the windowed app
 // sets the real window size with SetSize.
+#include <string>
+
 namespace platform {
 
 class Screen {
@@ -27,6 +29,8 @@ public:
     static void Quit();
     static bool IsDebugBuild();
     static void SetDebugBuild(bool on);
+    // Opens an http/https link outside the game (UrlOpener); false when refused or failed.
+    static bool OpenURL(const std::string& url);
 };
 
 }  // namespace platform
