@@ -9,7 +9,8 @@ namespace platform {
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     t->owner_ = this;
-    t->type_ = &ComponentRegistry::TypeOf<Transform>();
+    static const ComponentType& transformType = ComponentRegistry::Register<Transform>("Transform");
+    t->type_ = &transformType;
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
