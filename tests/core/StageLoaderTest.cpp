@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "core/StageFile.h"
+#include "platform/io/Resources.h"
+#include "platform/log/Log.h"
+#include "platform/loop/Time.h"
+#include "platform/scene/Transform.h"
+#include "scripting/Commander.h"
+#include "scripting/Commanders.h"
+#include "support/GameWorld.h"
+
+using namespace platform;
+using testing_support::GameWorld;
+using testing_support::TempDir;
+
+namespace {
+
+TEST(StageFile, KeyTableGrammar) {
+    struct Case {
+        const char* ds;
+        std::map<int, std::string> expected;
+        int errors;
+    } cases[] = {
+        {"1;Prefabs/A|2;Prefabs/B", {{1, "Prefabs/A"}, {2, "Prefabs/B"}}, 0},
+        {" 3 ; Prefabs/C |", {{3, " Prefabs/C "}}, 0},  // the path is trimmed when used
+        {"+4;X|-5;Y", {{4, "X"}, {-5, "Y"}}, 0},
+        {"1;First|1;Second", {{1, "Second"}}, 0},
+        {"6;Path;ignored;too", {{6, "Path"}}, 0},
+        {"7|x;Y|8;Z", {{8, "Z"}}, 2},  // no ";" and a key that is not an integer
+        {"||9;W", {{9, "W"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ds);
+        LogCapture log;
+        E_Environment env;
+        env.ds = c.ds;
+        env.FillDicts("test.txt");
+        EXPECT_EQ(env.dicts, c.expected);
+        EXPECT_EQ(log.Count(LogLevel::Error), c.errors);
+    }
+}
+
+TEST(StageFile, LevelToFileNumber) {
+    for (int level = 1; level <= 20; ++level) EXPECT_EQ(StageFileNumber(level), level);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int n = StageFileNumber(21 + i % 7);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, 19);
+        seen.insert(n);
+    }
+    EXPECT_EQ(seen.size(), 19u);
+    EXPECT_EQ(StageFilePath("/sa", 7), "/sa/Map/default/7.txt");
+}
+
+// A tiny asset root: a stage root with a start point, a ground piece and a crate template.
+class LoaderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto res = assets.Path() / "Resources" / "Prefabs";
+        std::filesystem::create_directories(res / "Airdrop");
+        std::filesystem::create_directories(assets.Path() / "StreamingAssets/Map/default");
+        Write(res / "Root.json", R"({"name": "Root", "components": [{"type": "Commanders", "agentStand": "Stand"}],
+            "children": [{"name": "Stand", "position": [2, 1, 0], "components": [{"type": "Commander"}]}]})");
+        Write(res / "Piece.json", R"({"name": "Piece", "children": [{"name": "Inner"}]})");
+        Write(res / "Airdrop/Airdrop.json", R"({"name": "Airdrop"})");
+    }
+    void Write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+    void Stage(int number, const std::string& objs, const std::string& ds = "1;Prefabs/Root|2; Prefabs/Piece ") {
+        Write(assets.Path() / "StreamingAssets/Map/default" / (std::to_string(number) + ".txt"),
+              R"({"l": "Stage", "objs": [)" + objs + R"(], "ds": ")" + ds + R"("})");
+    }
+    static std::string Obj(int k, int px, int py = 0, int pz = 0, int ry = 0, int s = 1000) {
+        return "{\"k\":" + std::to_string(k) + ",\"p\":{\"x\":" + std::to_string(px) + ",\"y\":" + std::to_string(py) +
+               ",\"z\":" + std::to_string(pz) + "},\"s\":{\"x\":" + std::to_string(s) + ",\"y\":" + std::to_string(s) +
+               ",\"z\":" + std::to_string(s) + "},\"r\":{\"x\":0,\"y\":" + std::to_string(ry) + ",\"z\":0}}";
+    }
+    int EnvironmentRoots() {
+        int n = 0;
+        for (const auto& r : world->GetScene().Roots()) n += r->Name() == "Environment";
+        return n;
+    }
+    void Load(int level) {
+        world->game->LoadStage(level);
+    }
+    TempDir assets;
+    std::unique_ptr<GameWorld> world;
+};
+
+TEST_F(LoaderFixture, PlacesOneObjectPerPhysicsStepThenTheCharacter) {
+    Stage(1, Obj(1, 0) + "," + Obj(2, 1500, 0, 0, 90000, 2000) + "," + Obj(2, 20000));
+    world = std::make_unique<GameWorld>(assets.Path());
+    Load(1);  // no stage up yet: the file arrives at once
+    SceneObject* env = world->game->environment.Get();
+    ASSERT_TRUE(env);
+    // Counted at the start of each physics step.
+    struct Counter : Component {
+        Ref<SceneObject> root;
+        Ref<SceneObject> character;
+        std::vector<size_t> seen;
+        std::vector<bool> placed;
+        void FixedUpdate() override {
+            if (root) seen.push_back(root->Children().size());
+            placed.push_back(character->ActiveSelf());
+        }
+    };
+    auto* counter = world->Create("Counter")->AddComponent<Counter>();
+    counter->root = Ref<SceneObject>(env);
+    counter->character = Ref<SceneObject>(&world->player->GetSceneObject());
+    world->PhysicsSteps(6);
+    std::vector<size_t> children(counter->seen.begin(), counter->seen.begin() + 6);
+    std::vector<bool> placed(counter->placed.begin(), counter->placed.begin() + 6);
+    // Three objects: placed at the end of the fourth step.
+    EXPECT_EQ(placed, (std::vector<bool>{false, false, false, false, true, true}));
+    // One clone per physics step; the character comes out after N + 1 steps.
+    EXPECT_EQ(children, (std::vector<size_t>{1, 2, 3, 3, 3, 3}));
+    EXPECT_EQ(world->player->GetTransform().Position(), Vec3(2, 1, 0));
+    Player* p = world->game->player.Get();
+    ASSERT_TRUE(p->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(p->GetTransform().Position(), Vec3(2, 1, 0));
+    EXPECT_TRUE(p->rb->useGravity);
+    EXPECT_TRUE(world->game->commanders);
+
+    Transform* piece = env->GetTransform().GetChild(1);
+    EXPECT_NEAR(piece->LocalPosition().x, 1.5f, 1e-5);
+    EXPECT_NEAR(piece->LocalScale().x, 2.0f, 1e-5);
+    EXPECT_NEAR(piece->EulerAngles().y, 90.0f, 1e-3);
+    // Reset records for every active object placed: root, stand, and two pieces with a child each.
+    EXPECT_EQ(world->game->e_environment->reset.size(), 6u);
+    EXPECT_EQ(world->ui->levelSelected, 1);
+    EXPECT_TRUE(world->ui->isTutorial);
+}
+
+TEST_F(LoaderFixture, CharacterWaitsInactiveUntilPlaced) {
+    Stage(2, Obj(1, 0) + "," + Obj(2, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    Load(2);
+    EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
+    world->PhysicsSteps(2);
+    EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
+    world->PhysicsSteps(1);
+    EXPECT_TRUE(world->player->GetSceneObject().ActiveSelf());
+}
+
+TEST_F(LoaderFixture, ReloadingTearsDownAndLeavesExactlyOneStage) {
+    Stage(1, Obj(1, 0) + "," + Obj(2, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    Load(1);
+    world->PhysicsSteps(5);
+    Ref<SceneObject> first = world->game->environment;
+    Load(1);
+    // Teardown takes two steps before the new root and its objects.
+    world->PhysicsSteps(2 + 3);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(EnvironmentRoots(), 1);
+    EXPECT_EQ(world->game->environment->Children().size(), 2u);
+    EXPECT_TRUE(world->player->GetSceneObject().ActiveSelf());
+    // A load started while another runs replaces it.
+    Load(1);
+    world->PhysicsSteps(3);
+    Load(1);
+    world->PhysicsSteps(8);
+    EXPECT_EQ(EnvironmentRoots(), 1);
+}
+
+TEST_F(LoaderFixture, BadStageContentIsLoggedAndSkipped) {
+    Stage(3, Obj(1, 0) + "," + Obj(9, 0) + "," + Obj(3, 0) + "," + Obj(2, 5000), "1;Prefabs/Root|2;Prefabs/Piece|3;Prefabs/None|x;y");
+    world = std::make_unique<GameWorld>(assets.Path());
+    LogCapture log;
+    Load(3);
+    world->PhysicsSteps(6);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "key table entry 4"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "object 2 has key 9"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Prefabs/None\", which is no template"));
+    EXPECT_EQ(world->game->environment->Children().size(), 2u);
+    EXPECT_TRUE(world->player->GetSceneObject().ActiveSelf());
+}
+
+TEST_F(LoaderFixture, StageWithoutStartPointLeavesTheCharacterInactive) {
+    Stage(4, Obj(2, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    LogCapture log;
+    Load(4);
+    world->PhysicsSteps(4);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no Commanders"));
+    EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
+}
+
+TEST_F(LoaderFixture, MissingOrBrokenFileKeepsThePreviousRecord) {
+    Stage(1, Obj(1, 0));
+    Write(assets.Path() / "StreamingAssets/Map/default/6.txt", "{not json");
+    world = std::make_unique<GameWorld>(assets.Path());
+    Load(1);
+    world->PhysicsSteps(4);
+    auto record = world->game->e_environment;
+    Ref<Commanders> root = world->game->commanders;
+    ASSERT_TRUE(record);
+    for (int level : {5, 6}) {
+        SCOPED_TRACE(level);
+        LogCapture log;
+        Load(level);
+        world->PhysicsSteps(4);
+        if (level == 5) EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while retrieving stage data"));
+        if (level == 6) EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a stage record"));
+        EXPECT_EQ(world->game->e_environment, record);
+        EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
+        EXPECT_EQ(EnvironmentRoots(), 1);  // the new, empty root
+    }
+}
+
+TEST_F(LoaderFixture, TutorialArmsOnlyForSavedLevelOne) {
+    Stage(1, Obj(1, 0));
+    Stage(2, Obj(1, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    world->ui->isTutorial = false;
+    world->ui->SetLevel(3);
+    Load(1);
+    world->PhysicsSteps(3);
+    EXPECT_FALSE(world->ui->isTutorial);
+    world->ui->SetLevel(1);
+    Load(2);
+    world->PhysicsSteps(6);
+    EXPECT_TRUE(world->ui->isTutorial);
+}
+
+TEST(ShippedStages, EveryStageFileLoadsCleanly) {
+    GameWorld world;
+    for (int level : {1, 20}) {
+        SCOPED_TRACE(level);
+        LogCapture log;
+        world.game->LoadStage(level);
+        world.PhysicsSteps(200);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines().front().text);
+        ASSERT_TRUE(world.game->commanders);
+        EXPECT_TRUE(world.player->GetSceneObject().ActiveSelf());
+        EXPECT_EQ(world.player->GetTransform().Position(),
+                  world.game->commanders->agentStand->GetTransform().LocalPosition());
+        EXPECT_FALSE(world.resources->airDrop);  // not preloaded in this world
+    }
+}
+
+}  // namespace

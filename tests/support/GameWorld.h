@@ -1,0 +1,78 @@
+#pragma once
+// A headless world with every component type registered and the game's services in the
+// scene, as the start scene has them, plus a small test character. Header-only: only game
+// test programs (which link the game) include it.
+#include <string>
+
+#include "combat/Player.h"
+#include "content/ResourceManager.h"
+#include "content/SoundManager.h"
+#include "content/VibrateController.h"
+#include "core/CallbackManager.h"
+#include "core/GameManager.h"
+#include "core/RegisterGame.h"
+#include "core/ScreenOptimizer.h"
+#include "platform/animation/RegisterAnimation.h"
+#include "platform/audio/RegisterAudio.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/RegisterPhysics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RegisterRender.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/RegisterUI.h"
+#include "screens/UIManager.h"
+#include "support/TestWorld.h"
+
+namespace testing_support {
+
+inline void RegisterEverything() {
+    platform::RegisterPhysicsComponents();
+    platform::RegisterAnimationComponents();
+    platform::RegisterAudioComponents();
+    platform::RegisterRenderComponents();
+    platform::RegisterUIComponents();
+    RegisterGameComponents();
+}
+
+class GameWorld : public TestWorld {
+public:
+    explicit GameWorld(std::filesystem::path assetRoot = {}, bool withPlayer = true) : TestWorld(std::move(assetRoot)) {
+        RegisterEverything();
+        platform::Scene& s = GetScene();
+        platform::SceneObject* services = s.CreateObject("Services");
+        ui = services->AddComponent<UIManager>();
+        resources = services->AddComponent<ResourceManager>();
+        sound = services->AddComponent<SoundManager>();
+        vib = services->AddComponent<VibrateController>();
+        optimizer = services->AddComponent<ScreenOptimizer>();
+        game = services->AddComponent<GameManager>();
+        game->vib = platform::Ref<VibrateController>(vib);
+        game->screenOptimizer = platform::Ref<ScreenOptimizer>(optimizer);
+        platform::SceneObject* cam = s.CreateObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<platform::Camera>();
+        if (withPlayer) {
+            platform::SceneObject* character = s.CreateObject("Character");
+            character->SetTag("Player");
+            character->SetLayer(platform::Layers::PLAYER);
+            auto* body = character->AddComponent<platform::RigidBody>();
+            body->isKinematic = true;
+            character->AddComponent<platform::CapsuleCollider>();
+            player = character->AddComponent<Player>();
+            game->player = platform::Ref<Player>(player);
+        }
+        Frames(1);  // before-first-frame hooks: the record loads, the hub subscriptions are made
+    }
+
+    UIManager* ui = nullptr;
+    ResourceManager* resources = nullptr;
+    SoundManager* sound = nullptr;
+    VibrateController* vib = nullptr;
+    ScreenOptimizer* optimizer = nullptr;
+    GameManager* game = nullptr;
+    Player* player = nullptr;
+};
+
+}  // namespace testing_support
