@@ -154,7 +154,9 @@ void Scene::AwakeAndEnable(Component& c) {
 
 void Scene::OnActivated(SceneObject& object) {
     if (!object.activeSelf_) return;
-    for (size_t i = 0; i < object.components_.size(); ++i) {
+    // Components added by these hooks were woken and enabled by AddComponent already.
+    const size_t count = object.components_.size();
+    for (size_t i = 0; i < count && i < object.components_.size(); ++i) {
         if (!object.ActiveInHierarchy()) return;
         AwakeAndEnable(*object.components_[i]);
     }
