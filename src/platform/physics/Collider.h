@@ -1,0 +1,63 @@
+#pragma once
+// Base of the collider components: a shape on a scene object that takes part in contacts,
+// triggers and queries. A collider belongs to the nearest enabled RigidBody on its object or
+// an ancestor (colliders on child objects join that body as a compound); without one it is
+// static. The shape itself comes from BoxCollider, SphereCollider or CapsuleCollider.
+//
+// Fields are plain members; changes take effect at the next physics step or query.
+
+#include "platform/math/Math.h"
+#include "platform/physics/Bounds.h"
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+class FieldSink;
+class PhysicsWorld;
+class RigidBody;
+namespace physics_detail {
+struct ColliderSlot;
+struct Impl;
+}  // namespace physics_detail
+
+// A collider's shape in its object's local space, before the transform's scale.
+struct ColliderShape {
+    enum Kind { BOX, SPHERE, CAPSULE };
+    Kind kind = BOX;
+    Vec3 center{0.0f};
+    Vec3 size{1.0f};    // box
+    float radius = 0.5f;  // sphere, capsule
+    float height = 2.0f;  // capsule, end to end
+    int direction = 1;    // capsule axis: 0 = X, 1 = Y, 2 = Z
+    bool operator==(const ColliderShape&) const = default;
+};
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    Vec3 center{0.0f};  // shape centre in the object's local space
+
+    // World axis-aligned box around the shape at the transform's current placement.
+    Bounds GetBounds() const;
+    // The bounds' point nearest to p (p itself when inside the bounds).
+    Vec3 ClosestPointOnBounds(const Vec3& p) const;
+    // The shape's point nearest to p (p itself when inside the shape).
+    Vec3 ClosestPoint(const Vec3& p) const;
+    // The body this collider moves with, or nullptr for a static collider.
+    RigidBody* AttachedRigidbody() const;
+
+    virtual ColliderShape Shape() const = 0;
+
+    static void Fields(FieldSink& f);
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    friend struct physics_detail::Impl;
+    PhysicsWorld* world_ = nullptr;
+    physics_detail::ColliderSlot* slot_ = nullptr;
+};
+
+}  // namespace platform

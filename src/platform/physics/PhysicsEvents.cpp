@@ -1,0 +1,219 @@
+// Trigger and collision contacts: found after each step, compared with the previous step's,
+// and delivered as exits, enters and collision enters in AfterSimulate.
+#include <algorithm>
+#include <functional>
+
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+
+namespace platform::physics_detail {
+
+namespace {
+
+ContactSide SideOf(const ColliderSlot& cs) {
+    return ContactSide{Ref<Collider>(cs.collider), Ref<RigidBody>(cs.body ? cs.body->body : nullptr), cs.trigger};
+}
+
+bool HasBody(const ColliderSlot& cs) { return cs.body != nullptr; }
+bool HasDynamicBody(const ColliderSlot& cs) { return cs.body && !cs.body->kinematic; }
+
+PairKey KeyOf(const ColliderSlot& x, const ColliderSlot& y) {
+    return x.serial < y.serial ? PairKey{x.serial, y.serial} : PairKey{y.serial, x.serial};
+}
+
+// Ghost-style overlap test of one trigger against everything near it, on the real shapes.
+struct TriggerProbe : btCollisionWorld::ContactResultCallback {
+    TriggerProbe(Impl& impl, ColliderSlot& self, std::map<PairKey, PairRecord>& out)
+        : impl(impl), self(self), out(out) {}
+    Impl& impl;
+    ColliderSlot& self;
+    std::map<PairKey, PairRecord>& out;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self.object.get();
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0.0f) return 0;
+        const bool selfFirst = w0->getCollisionObject() == self.object.get();
+        const btCollisionObjectWrapper* other = selfFirst ? w1 : w0;
+        ColliderSlot* os =
+            impl.SlotFor(other->getCollisionObject(), other->getCollisionShape(), selfFirst ? index1 : index0);
+        if (!os || os == &self || !os->collider) return 0;
+        if (!HasBody(self) && !HasBody(*os)) return 0;       // static vs static: nothing
+        if (self.body && self.body == os->body) return 0;  // parts of one body
+        const PairKey key = KeyOf(self, *os);
+        if (out.count(key)) return 0;
+        const bool selfIsA = self.serial < os->serial;
+        out.emplace(key, PairRecord{SideOf(selfIsA ? self : *os), SideOf(selfIsA ? *os : self)});
+        return 0;
+    }
+};
+
+std::vector<Ref<SceneObject>> Receivers(const ContactSide& side, Collider& c, bool trigger) {
+    std::vector<Ref<SceneObject>> out;
+    RigidBody* body = side.body.Get();
+    // A trigger's own object hears about it, and so does its body's; a solid collider reports
+    // through its body's object when it has one.
+    if (trigger && side.trigger) {
+        out.emplace_back(&c.GetSceneObject());
+        if (body && &body->GetSceneObject() != &c.GetSceneObject()) out.emplace_back(&body->GetSceneObject());
+    } else {
+        out.emplace_back(body ? &body->GetSceneObject() : &c.GetSceneObject());
+    }
+    return out;
+}
+
+void Deliver(const std::vector<Ref<SceneObject>>& objects, const std::function<void(Component&)>& call) {
+    for (const Ref<SceneObject>& ref : objects) {
+        SceneObject* o = ref.Get();
+        if (!o || !o->ActiveInHierarchy()) continue;
+        std::vector<Ref<Component>> components;
+        for (Component* c : o->GetComponents<Component>()) components.emplace_back(c);
+        for (const Ref<Component>& cr : components) {
+            Component* c = cr.Get();
+            if (!c || !o->ActiveInHierarchy()) continue;
+            call(*c);
+        }
+    }
+}
+
+Collision MakeCollision(const PhysicsEvent& e, bool forA, Collider& self, Collider& other) {
+    Collision col;
+    const ContactSide& otherSide = forA ? e.b : e.a;
+    col.collider = &other;
+    col.rigidbody = otherSide.body.Get();
+    col.transform = col.rigidbody ? &col.rigidbody->GetTransform() : &other.GetTransform();
+    const float sign = forA ? 1.0f : -1.0f;
+    for (const RawContact& rc : e.contacts) {
+        col.contacts.push_back(ContactPoint{rc.point, rc.normalOnA * sign, rc.separation, &self, &other});
+        col.impulse += rc.normalOnA * sign * rc.impulse;
+    }
+    if (!col.contacts.empty()) col.normal = col.contacts.front().normal;
+    col.relativeVelocity = forA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+    return col;
+}
+
+}  // namespace
+
+ColliderSlot* Impl::SlotFor(const btCollisionObject* o, const btCollisionShape* shape, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == OWNER_COLLIDER) return static_cast<ColliderSlot*>(o->getUserPointer());
+    if (o->getUserIndex() != OWNER_BODY) return nullptr;
+    const auto* bs = static_cast<const BodySlot*>(o->getUserPointer());
+    if (shape && shape != bs->compound.get()) {
+        auto* cs = static_cast<ColliderSlot*>(shape->getUserPointer());
+        if (cs && cs->body == bs) return cs;
+    }
+    if (childIndex >= 0 && childIndex < static_cast<int>(bs->children.size())) return bs->children[childIndex];
+    if (bs->children.size() == 1) return bs->children.front();
+    return nullptr;
+}
+
+void Impl::ForgetPairs(uint64_t serial) {
+    for (auto* pairs : {&triggerPairs, &contactPairs})
+        for (auto it = pairs->begin(); it != pairs->end();)
+            it = (it->first.first == serial || it->first.second == serial) ? pairs->erase(it) : std::next(it);
+}
+
+void Impl::DetectContacts() {
+    std::map<PairKey, PairRecord> nowTriggers;
+    for (auto& cs : colliders) {
+        if (!cs->trigger || !cs->object) continue;
+        TriggerProbe probe(*this, *cs, nowTriggers);
+        world->contactTest(cs->object.get(), probe);
+    }
+
+    struct Touch {
+        PairRecord record;
+        std::vector<RawContact> contacts;
+        Vec3 velocityA{0.0f}, velocityB{0.0f};
+    };
+    std::map<PairKey, Touch> nowContacts;
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
+        for (int k = 0; k < pm->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = pm->getContactPoint(k);
+            if (pt.getDistance() > 0.0f) continue;
+            ColliderSlot* c0 = SlotFor(pm->getBody0(), nullptr, pt.m_index0);
+            ColliderSlot* c1 = SlotFor(pm->getBody1(), nullptr, pt.m_index1);
+            if (!c0 || !c1 || !c0->collider || !c1->collider || c0 == c1) continue;
+            if (c0->body && c0->body == c1->body) continue;
+            if (!HasDynamicBody(*c0) && !HasDynamicBody(*c1)) continue;
+            const bool zeroIsA = c0->serial < c1->serial;
+            ColliderSlot& a = zeroIsA ? *c0 : *c1;
+            ColliderSlot& b = zeroIsA ? *c1 : *c0;
+            auto [it, fresh] = nowContacts.try_emplace(KeyOf(a, b));
+            Touch& touch = it->second;
+            if (fresh) {
+                touch.record = PairRecord{SideOf(a), SideOf(b)};
+                if (a.body) touch.velocityA = a.body->preStepVelocity;
+                if (b.body) touch.velocityB = b.body->preStepVelocity;
+            }
+            // Bullet's normal points from body 1 towards body 0.
+            const Vec3 n = FromBt(pt.m_normalWorldOnB) * (zeroIsA ? 1.0f : -1.0f);
+            touch.contacts.push_back(RawContact{FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), n,
+                                                pt.getDistance(), pt.getAppliedImpulse()});
+        }
+    }
+
+    // Exits first, so that leaving one zone and entering the next in the same step reads in
+    // that order.
+    for (const auto& [key, rec] : triggerPairs)
+        if (!nowTriggers.count(key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_EXIT, rec.a, rec.b, {}, {}, {}});
+    for (const auto& [key, rec] : nowTriggers)
+        if (!triggerPairs.count(key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_ENTER, rec.a, rec.b, {}, {}, {}});
+    std::map<PairKey, PairRecord> contactRecords;
+    for (auto& [key, touch] : nowContacts) {
+        if (!contactPairs.count(key))
+            pending.push_back(PhysicsEvent{PhysicsEvent::COLLISION_ENTER, touch.record.a, touch.record.b,
+                                           std::move(touch.contacts), touch.velocityA, touch.velocityB});
+        contactRecords.emplace(key, touch.record);
+    }
+    triggerPairs = std::move(nowTriggers);
+    contactPairs = std::move(contactRecords);
+}
+
+void Impl::Dispatch() {
+    std::vector<PhysicsEvent> events;
+    events.swap(pending);
+    for (const PhysicsEvent& e : events) {
+        Collider* a = e.a.collider.Get();
+        Collider* b = e.b.collider.Get();
+        if (!a || !b) continue;
+        const Ref<Collider> ra(a), rb(b);
+        switch (e.kind) {
+            case PhysicsEvent::TRIGGER_ENTER:
+            case PhysicsEvent::TRIGGER_EXIT: {
+                const bool enter = e.kind == PhysicsEvent::TRIGGER_ENTER;
+                auto send = [enter](const Ref<Collider>& other) {
+                    return [enter, other](Component& c) {
+                        if (Collider* o = other.Get()) enter ? c.OnTriggerEnter(*o) : c.OnTriggerExit(*o);
+                    };
+                };
+                const auto toA = Receivers(e.a, *a, true);
+                const auto toB = Receivers(e.b, *b, true);
+                Deliver(toA, send(rb));
+                Deliver(toB, send(ra));
+                break;
+            }
+            case PhysicsEvent::COLLISION_ENTER: {
+                const Collision forA = MakeCollision(e, true, *a, *b);
+                const Collision forB = MakeCollision(e, false, *b, *a);
+                const auto toA = Receivers(e.a, *a, false);
+                const auto toB = Receivers(e.b, *b, false);
+                Deliver(toA, [&](Component& c) {
+                    if (ra && rb) c.OnCollisionEnter(forA);
+                });
+                Deliver(toB, [&](Component& c) {
+                    if (ra && rb) c.OnCollisionEnter(forB);
+                });
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace platform::physics_detail

@@ -1,0 +1,225 @@
+#pragma once
+// Internal to the physics module: the Bullet-side state behind PhysicsWorld. Each registered
+// component has a slot; slots own the Bullet objects made for it. Only the module's .cpp
+// files include this.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Object.h"
+
+namespace platform {
+class PhysicsWorld;
+class SceneObject;
+}
+
+namespace platform::physics_detail {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return glm::normalize(Quat(q.w(), q.x(), q.y(), q.z())); }
+inline btTransform Pose(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Collision filter groups: triggers pair with nothing in the broad phase (their contacts are
+// tested explicitly), kinematic and static objects only with dynamic bodies.
+constexpr int GROUP_DYNAMIC = btBroadphaseProxy::DefaultFilter;
+constexpr int GROUP_STATIC = btBroadphaseProxy::StaticFilter;
+constexpr int GROUP_KINEMATIC = btBroadphaseProxy::KinematicFilter;
+constexpr int GROUP_TRIGGER = btBroadphaseProxy::SensorTrigger;
+constexpr int MASK_DYNAMIC = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
+constexpr int MASK_OTHER = GROUP_DYNAMIC;
+
+// What a btCollisionObject's user index says its user pointer is.
+constexpr int OWNER_BODY = 1;
+constexpr int OWNER_COLLIDER = 2;
+
+struct BodySlot;
+
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    uint64_t serial = 0;
+    BodySlot* body = nullptr;  // attachment; nullptr = static
+    uint64_t attachEpoch = 0;
+    bool needsRebuild = true;
+    bool loggedInvalid = false;
+    // As built:
+    ColliderShape spec;
+    Vec3 scale{1.0f};
+    bool trigger = false;
+    ScaledShape dims;
+    std::unique_ptr<btCollisionShape> shape;
+    btTransform local = btTransform::getIdentity();  // shape pose in the body's frame
+    std::unique_ptr<btCollisionObject> object;       // static solids and every trigger
+    int childIndex = -1;                              // in the body's compound
+    uint64_t syncedVersion = ~0ull;
+};
+
+// Accumulated until the next step; see RigidBody::AddForce for the modes.
+struct PendingForces {
+    Vec3 force{0.0f}, impulse{0.0f}, acceleration{0.0f}, velocityChange{0.0f};
+    Vec3 torque{0.0f}, torqueImpulse{0.0f}, angularAcceleration{0.0f}, angularVelocityChange{0.0f};
+    // Turning from mass-independent forces at a point: (p − com) × value, scaled by the mass
+    // at step time.
+    Vec3 accelerationTorque{0.0f}, velocityChangeTorque{0.0f};
+    bool any = false;
+};
+
+struct BodySlot {
+    RigidBody* body = nullptr;
+    uint64_t serial = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderSlot*> colliders;  // attached, solid and trigger
+    std::vector<ColliderSlot*> children;   // compound child index → collider (nullptr once gone)
+    Vec3 com{0.0f};                        // centre of mass in the object's rotated frame, world units
+    bool inWorld = false;
+    bool needsRebuild = true;
+    bool loggedMass = false;
+    // As applied:
+    float mass = 1.0f;
+    bool kinematic = false;
+    int constraints = 0;
+    btVector3 gravity{0, 0, 0};
+    uint64_t syncedVersion = ~0ull;
+    btTransform lastPose = btTransform::getIdentity();
+    PendingForces pending;
+    bool hasMovePosition = false, hasMoveRotation = false;
+    Vec3 movePosition{0.0f};
+    Quat moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool movedByCode = false;  // this step: write back even when kinematic
+    Vec3 preStepVelocity{0.0f};
+};
+
+struct JointSettings {
+    RigidBody* own = nullptr;
+    RigidBody* connected = nullptr;
+    Vec3 anchor{0.0f}, axis{0.0f}, swingAxis{0.0f}, connectedAnchor{0.0f};
+    bool autoConfigure = true;
+    SoftJointLimit low, high, swing1, swing2;
+    float breakForce = 0, breakTorque = 0;
+    bool enableCollision = false;
+    bool operator==(const JointSettings&) const = default;
+};
+
+struct JointSlot {
+    CharacterJoint* joint = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    std::unique_ptr<btJointFeedback> feedback;
+    BodySlot* a = nullptr;
+    BodySlot* b = nullptr;
+    JointSettings built;
+    float twistMid = 0;  // radians
+    float lowDeg = 0, highDeg = 0;
+    bool broken = false;
+    bool warned = false;
+};
+
+// One side of a contact as seen when it was detected.
+struct ContactSide {
+    Ref<Collider> collider;
+    Ref<RigidBody> body;
+    bool trigger = false;
+};
+
+struct PairRecord {
+    ContactSide a, b;  // a has the lower serial
+};
+
+struct RawContact {
+    Vec3 point{0.0f};
+    Vec3 normalOnA{0.0f};  // from b towards a
+    float separation = 0;
+    float impulse = 0;
+};
+
+struct PhysicsEvent {
+    enum Kind { TRIGGER_EXIT, TRIGGER_ENTER, COLLISION_ENTER };
+    Kind kind = TRIGGER_ENTER;
+    ContactSide a, b;
+    std::vector<RawContact> contacts;
+    Vec3 velocityA{0.0f}, velocityB{0.0f};
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+struct Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    bool shutDown = false;
+
+    std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::vector<std::unique_ptr<ColliderSlot>> colliders;
+    std::vector<std::unique_ptr<JointSlot>> joints;
+    // Shapes a compound may still point at until its body is rebuilt.
+    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+    uint64_t nextSerial = 1;
+    uint64_t bodyEpoch = 1;  // grows when bodies come or go; colliders then re-check attachment
+
+    std::map<PairKey, PairRecord> triggerPairs;
+    std::map<PairKey, PairRecord> contactPairs;
+    std::vector<PhysicsEvent> pending;
+
+    // Registration (PhysicsWorld forwards here).
+    void AddBody(RigidBody& rb);
+    void RemoveBody(RigidBody& rb);
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddJoint(CharacterJoint& j);
+    void RemoveJoint(CharacterJoint& j);
+    void ShutdownAll();
+
+    // Bringing Bullet up to date (PhysicsWorld.cpp).
+    void Prepare(bool forStep, float step);
+    void RefreshCollider(ColliderSlot& cs);
+    void BuildColliderShape(ColliderSlot& cs);
+    void RemoveOwnObject(ColliderSlot& cs);
+    void AddOwnObject(ColliderSlot& cs, const btTransform& pose);
+    void RebuildBody(BodySlot& bs);
+    void ApplyBodySettings(BodySlot& bs, bool force);
+    void AddBodyToWorld(BodySlot& bs);
+    void RemoveBodyFromWorld(BodySlot& bs);
+    void TeleportBody(BodySlot& bs, const Vec3& objectPosition, const Quat& objectRotation);
+    void UpdateColliderPose(ColliderSlot& cs);
+    void PlaceTriggers();
+    void ApplyPending(BodySlot& bs, float step);
+    void Step(float step);
+    void WriteBack();
+    btTransform ObjectPose(const SceneObject& o) const;
+    btTransform ShapeWorldFromTransform(const ColliderSlot& cs) const;
+    WorldShape ShapeOf(const ColliderSlot& cs) const;
+    float BodyMass(const BodySlot& bs) const;
+    BodySlot* FindAttachment(const Collider& c) const;
+
+    // Joints (CharacterJoint.cpp).
+    void RefreshJoint(JointSlot& js, float step);
+    void DropJoint(JointSlot& js);
+    void ShiftJointFrames(BodySlot& bs, const Vec3& delta);
+    void CheckBrokenJoints();
+
+    // Contacts and events (PhysicsEvents.cpp).
+    void DetectContacts();
+    void Dispatch();
+    void ForgetPairs(uint64_t serial);
+    ColliderSlot* SlotFor(const btCollisionObject* o, const btCollisionShape* shape, int childIndex) const;
+};
+
+}  // namespace platform::physics_detail
