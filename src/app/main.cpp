@@ -1,0 +1,25 @@
+// The slowfire executable: reads the command line, registers the component types, and runs
+// the start scene windowed or headless.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/RegisterComponents.h"
+#include "platform/app/App.h"
+#include "platform/app/AppOptions.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    platform::ParsedCommandLine parsed = platform::ParseCommandLine(args);
+    if (!parsed.Ok()) {
+        std::fprintf(stderr, "slowfire: %s\n%s", parsed.error.c_str(), platform::UsageText().c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(platform::UsageText().c_str(), stdout);
+        return 0;
+    }
+    RegisterAllComponents();
+    platform::App app(parsed.options);
+    return app.Run();
+}

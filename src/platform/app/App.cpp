@@ -1,0 +1,285 @@
+#include "platform/app/App.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/app/PngFile.h"
+#include "platform/app/RunReport.h"
+#include "platform/app/SdlEvents.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/device/Screen.h"
+#include "platform/io/Prefs.h"
+#include "platform/log/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/GLRenderBackend.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/Transform.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+constexpr int kDefaultFrameRate = 30;
+constexpr int kProgressEvery = 300;
+
+std::atomic<bool> gInterrupted{false};
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+void Notice(const std::string& text) {
+    std::fprintf(stdout, "slowfire: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string Fixed(double v, int digits = 1) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+}  // namespace
+
+struct App::Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLRenderBackend* backend = nullptr;  // owned by the render system
+    SdlEventTranslator events;
+    PointerMapping mapping;
+};
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+    // GL objects go while the context still exists, the engine after the window.
+    if (engine_ && window_) engine_->GetSystem<RenderSystem>().SetBackend(nullptr);
+    CloseWindow();
+    engine_.reset();
+}
+
+void App::AddReportSection(const std::string& name, std::function<nlohmann::json()> section) {
+    ReportSections::Add(name, std::move(section));
+}
+
+std::filesystem::path App::StartScenePath(const std::filesystem::path& assetRoot) { return assetRoot / "Scenes" / "Start.json"; }
+
+bool App::LoadStartScene(Engine& engine, const std::filesystem::path& file, const std::vector<SceneOverride>& overrides) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("start scene: cannot read " + file.string());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::shared_ptr<Template> tpl = Template::FromJson(text.str(), "Scenes/Start");
+    if (!tpl || !tpl->Root()) {
+        Log::Error("start scene: " + file.string() + " is not a scene template");
+        return false;
+    }
+    for (const SceneOverride& o : overrides)
+        if (int n = ApplySceneOverride(*tpl->Root(), o)) Notice("--set " + o.text + ": set on " + std::to_string(n) + " component(s)");
+
+    // One instantiation keeps references between the scene's objects; the container root is
+    // then dissolved so the scene's objects are roots, as in a loaded scene.
+    Scene& scene = engine.GetScene();
+    SceneObject* container = scene.Instantiate(*tpl);
+    if (!container) return false;
+    std::vector<Transform*> children;
+    for (const auto& c : container->Children()) children.push_back(&c->GetTransform());
+    for (Transform* t : children) t->SetParent(nullptr, true);
+    scene.Destroy(container);
+    return true;
+}
+
+bool App::OpenWindow() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Notice(std::string("no display (") + SDL_GetError() + "), running headless");
+        return false;
+    }
+    // SDL falls back to its offscreen driver without a display; that is "no display" unless
+    // the offscreen driver was asked for explicitly.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    const std::string d = driver ? driver : "";
+    if ((d == "offscreen" || d == "dummy") && !(wanted && d == wanted)) {
+        Notice("no display, running headless");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    auto w = std::make_unique<Window>();
+    w->window = SDL_CreateWindow("Slowfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (w->window) w->context = SDL_GL_CreateContext(w->window);
+    if (!w->window || !w->context) {
+        Notice(std::string("cannot open a GL 3.3 window (") + SDL_GetError() + "), running headless");
+        if (w->window) SDL_DestroyWindow(w->window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(w->window, w->context);
+    SDL_GL_SetSwapInterval(0);
+    window_ = std::move(w);
+    return true;
+}
+
+void App::CloseWindow() {
+    if (!window_) return;
+    if (window_->context) SDL_GL_DeleteContext(window_->context);
+    if (window_->window) SDL_DestroyWindow(window_->window);
+    window_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void App::UpdateScreenSize() {
+    if (!window_) return;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_->window, &dw, &dh);
+    SDL_GetWindowSize(window_->window, &ww, &wh);
+    Screen::SetSize(dw, dh);
+    window_->backend->SetOutputSize(dw, dh);
+    window_->mapping.windowWidth = ww;
+    window_->mapping.windowHeight = wh;
+}
+
+bool App::CaptureScreenshot() {
+    screenshotTaken_ = true;
+    if (!window_) {
+        Log::Error("--screenshot: no window in a headless run, nothing to capture");
+        return false;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!engine_->GetSystem<RenderSystem>().Backend().ReadPixels(w, h, rgba)) {
+        Log::Error("--screenshot: the frame could not be read back");
+        return false;
+    }
+    if (!WritePng(options_.screenshot, w, h, rgba)) return false;
+    Notice("screenshot " + std::to_string(w) + "x" + std::to_string(h) + " written to " + options_.screenshot.string());
+    return true;
+}
+
+int App::Run() {
+    Application::SetDebugBuild(options_.debug);
+    Log::SetEchoInfo(options_.debug);
+
+    std::filesystem::path assets = options_.assets.empty() ? std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) : options_.assets;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec)) {
+        Log::Error("asset root " + assets.string() + " is not a folder");
+        return 2;
+    }
+    const std::filesystem::path dataDir = options_.dataDir.empty() ? Prefs::DefaultDataDir("slowfire") : options_.dataDir;
+
+    const bool windowed = !options_.headless && OpenWindow();
+    EngineConfig config;
+    config.assetRoot = assets;
+    config.dataDir = dataDir;
+    config.virtualClock = !windowed;
+    engine_ = std::make_unique<Engine>(config);
+    Engine& engine = *engine_;
+    RenderSystem& render = engine.GetSystem<RenderSystem>();
+    if (windowed) {
+        auto backend = std::make_unique<GLRenderBackend>();
+        window_->backend = backend.get();
+        render.SetBackend(std::move(backend));
+        UpdateScreenSize();
+        AudioSystem::UseDevice(true);
+    }
+    Notice(std::string(windowed ? "windowed " : "headless ") + std::to_string(Screen::Width()) + "x" +
+           std::to_string(Screen::Height()) + ", assets " + assets.string() + ", data " + dataDir.string());
+
+    LoadStartScene(engine, StartScenePath(assets), options_.overrides);
+    if (onSceneLoaded) onSceneLoaded(engine);
+    if (options_.autoplay) {
+        if (onAutoplay)
+            onAutoplay(engine, {options_.stageFirst, options_.stageLast});
+        else
+            Notice("autoplay is not available yet; running without it");
+    }
+
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
+    if (!windowed) {
+        gInterrupted = false;
+        previousInt = std::signal(SIGINT, OnInterrupt);
+        previousTerm = std::signal(SIGTERM, OnInterrupt);
+    }
+
+    using Clock = std::chrono::steady_clock;
+    RunSummary summary;
+    summary.mode = windowed ? "windowed" : "headless";
+    const auto runStart = Clock::now();
+    auto limitReached = [&] {
+        if (options_.frames >= 0 && engine.frameCount >= static_cast<unsigned long long>(options_.frames)) return true;
+        if (options_.seconds > 0 && engine.gameTime + 1e-9 >= options_.seconds) return true;
+        return false;
+    };
+    bool screenshotOk = options_.screenshot.empty();
+    while (!limitReached() && !engine.QuitRequested() && !gInterrupted) {
+        const auto frameStart = Clock::now();
+        if (windowed) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                window_->mapping.screenWidth = Screen::Width();
+                window_->mapping.screenHeight = Screen::Height();
+                if (window_->events.Handle(e, engine, window_->mapping) == SdlEventTranslator::Effect::Resized) UpdateScreenSize();
+            }
+            if (engine.QuitRequested()) break;
+        }
+        engine.Frame();
+        if (windowed) {
+            // The back buffer is only defined until the swap: capture the last frame first.
+            if (!options_.screenshot.empty() && (limitReached() || engine.QuitRequested())) screenshotOk = CaptureScreenshot();
+            SDL_GL_SwapWindow(window_->window);
+        }
+        const auto frameEnd = Clock::now();
+        summary.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+        if (!windowed && engine.frameCount % kProgressEvery == 0)
+            Notice("frame " + std::to_string(engine.frameCount) + ", " + Fixed(engine.gameTime) + " game s, " +
+                   Fixed(std::chrono::duration<double>(frameEnd - runStart).count(), 2) + " wall s");
+        if (windowed) {
+            const int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : kDefaultFrameRate;
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+        }
+    }
+    summary.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+    summary.frames = engine.frameCount;
+    summary.gameSeconds = engine.gameTime;
+
+    if (!screenshotTaken_ && !options_.screenshot.empty()) {
+        // Stopped between frames (quit, interrupt, or no frame at all): draw once more.
+        if (window_) render.Render();
+        screenshotOk = CaptureScreenshot();
+    }
+    if (!windowed) {
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+    }
+    bool reportOk = true;
+    if (!options_.report.empty()) {
+        reportOk = WriteReport(options_.report, summary);
+        if (reportOk) Notice("report written to " + options_.report.string());
+    }
+    const FrameTimePercentiles p = ComputePercentiles(summary.frameMs);
+    Notice(std::to_string(summary.frames) + " frames, " + Fixed(summary.gameSeconds) + " game s in " +
+           Fixed(summary.wallSeconds, 2) + " wall s (frame p50 " + Fixed(p.p50, 2) + " ms, p99 " + Fixed(p.p99, 2) + " ms)");
+    return screenshotOk && reportOk ? 0 : 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+std::optional<long long> ParseCount(const std::string& s) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < 0) return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseSeconds(const std::string& s) {
+    try {
+        size_t used = 0;
+        const double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v) || v <= 0) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommandLine out;
+    AppOptions& o = out.options;
+    auto fail = [&](std::string message) {
+        if (out.error.empty()) out.error = std::move(message);
+    };
+    for (size_t i = 0; i < args.size() && out.Ok(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> joined;
+        if (name.rfind("--", 0) == 0) {
+            if (size_t eq = name.find('='); eq != std::string::npos) {
+                joined = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+        auto flag = [&]() {
+            if (joined) fail(name + " takes no value");
+            return out.Ok();
+        };
+        auto value = [&]() -> std::optional<std::string> {
+            if (joined) return joined;
+            if (i + 1 >= args.size()) {
+                fail(name + " needs a value");
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+
+        if (name == "--help" || name == "-h") {
+            if (flag()) o.help = true;
+        } else if (name == "--headless") {
+            if (flag()) o.headless = true;
+        } else if (name == "--autoplay") {
+            if (flag()) o.autoplay = true;
+        } else if (name == "--debug") {
+            if (flag()) o.debug = true;
+        } else if (name == "--frames") {
+            if (auto v = value()) {
+                if (auto n = ParseCount(*v))
+                    o.frames = *n;
+                else
+                    fail("--frames expects a whole number >= 0, got \"" + *v + "\"");
+            }
+        } else if (name == "--seconds") {
+            if (auto v = value()) {
+                if (auto s = ParseSeconds(*v))
+                    o.seconds = *s;
+                else
+                    fail("--seconds expects a number of seconds > 0, got \"" + *v + "\"");
+            }
+        } else if (name == "--stages") {
+            if (auto v = value()) {
+                const size_t dash = v->find('-');
+                std::optional<long long> a, b;
+                if (dash != std::string::npos) {
+                    a = ParseCount(v->substr(0, dash));
+                    b = ParseCount(v->substr(dash + 1));
+                } else {
+                    a = b = ParseCount(*v);
+                }
+                if (!a || !b || *a < 1 || *b < *a || *b > 1000000)
+                    fail("--stages expects A-B with 1 <= A <= B, got \"" + *v + "\"");
+                else {
+                    o.stageFirst = static_cast<int>(*a);
+                    o.stageLast = static_cast<int>(*b);
+                }
+            }
+        } else if (name == "--data-dir" || name == "--assets" || name == "--report" || name == "--screenshot") {
+            if (auto v = value()) {
+                if (v->empty()) {
+                    fail(name + " needs a non-empty path");
+                } else {
+                    std::filesystem::path& p = name == "--data-dir" ? o.dataDir
+                                               : name == "--assets" ? o.assets
+                                               : name == "--report" ? o.report
+                                                                    : o.screenshot;
+                    p = *v;
+                }
+            }
+        } else if (name == "--set") {
+            if (auto v = value()) {
+                std::string error;
+                if (auto ov = ParseSceneOverride(*v, error))
+                    o.overrides.push_back(std::move(*ov));
+                else
+                    fail(error);
+            }
+        } else {
+            fail("unknown argument \"" + args[i] + "\"");
+        }
+    }
+    if (out.Ok() && o.stageFirst && !o.autoplay) fail("--stages works only with --autoplay");
+    return out;
+}
+
+std::string UsageText() {
+    return "usage: slowfire [options]\n"
+           "  (no options)              windowed game; headless when there is no display\n"
+           "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
+           "  --autoplay                a bot plays the game\n"
+           "  --stages A-B              with --autoplay: play stages A..B, then stop\n"
+           "  --frames N                stop after N frames\n"
+           "  --seconds S               stop after S seconds of game time\n"
+           "  --data-dir DIR            where the preferences store lives\n"
+           "  --assets DIR              asset root (holds Resources/, StreamingAssets/, Scenes/)\n"
+           "  --set Type.field=value    set a stored field on every Type in the start scene\n"
+           "                            (value as JSON, else as a string); may repeat\n"
+           "  --report FILE             write a JSON report of the run\n"
+           "  --screenshot FILE         save a PNG of the last frame (needs a window)\n"
+           "  --debug                   debug build flag on; information lines printed\n"
+           "  --help                    this text\n";
+}
+
+}  // namespace platform

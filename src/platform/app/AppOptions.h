@@ -1,0 +1,38 @@
+#pragma once
+// The command line of the game executable, parsed into options. Parsing never exits or
+// prints; the caller reports `error` and shows UsageText().
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/app/SceneOverride.h"
+
+namespace platform {
+
+struct AppOptions {
+    bool headless = false;
+    bool autoplay = false;
+    int stageFirst = 0, stageLast = 0;  // both 0 without --stages
+    long long frames = -1;              // stop after this many frames; -1 = no limit
+    double seconds = -1;                // stop after this much game time; -1 = no limit
+    std::filesystem::path dataDir;      // empty = the user data folder
+    std::filesystem::path assets;       // empty = the built-in asset root
+    std::vector<SceneOverride> overrides;
+    std::filesystem::path report;
+    std::filesystem::path screenshot;
+    bool debug = false;
+    bool help = false;
+};
+
+struct ParsedCommandLine {
+    AppOptions options;
+    std::string error;  // empty when the line is valid
+    bool Ok() const { return error.empty(); }
+};
+
+// `args` excludes the program name. Values follow their option ("--frames 60") or are joined
+// with '=' ("--frames=60").
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace platform

@@ -1,0 +1,481 @@
+#include "platform/render/GLRenderBackend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "platform/log/Log.h"
+#include "platform/render/GLShaders.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+
+namespace platform {
+namespace {
+
+GLuint Compile(GLenum kind, const std::string& source, const char* name) {
+    GLuint s = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("GL: shader ") + name + " does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs, const char* name) {
+    GLuint v = Compile(GL_VERTEX_SHADER, glsl::kGlslHeader + vs, name);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, glsl::kGlslHeader + fs, name);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("GL: program ") + name + " does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<Texture> source;
+    uint64_t version = 0;
+    GLuint id = 0;
+};
+
+// An offscreen colour + depth target.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+
+    void Ensure(int w, int h) {
+        if (fbo && w == width && h == height) return;
+        Release();
+        width = w;
+        height = h;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("GL: offscreen target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+    }
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+        width = height = 0;
+    }
+};
+
+}  // namespace
+
+struct GLRenderBackend::Impl {
+    bool ok = false;
+    GLuint meshProgram = 0, colorProgram = 0, screenProgram = 0, gradeProgram = 0;
+    GLuint colorVao = 0, colorVbo = 0, screenVao = 0, screenVbo = 0, emptyVao = 0;
+    GLuint whiteTexture = 0;
+    GLuint clampSampler = 0, repeatSampler = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    Target scene, scaled;
+    int outputWidth = 0, outputHeight = 0;
+    int lastWidth = 0, lastHeight = 0;
+    uint64_t frames = 0;
+    std::vector<UIVertex> screenVertices;
+
+    Impl();
+    ~Impl();
+    GLint U(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+    const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    GLuint Upload(const std::shared_ptr<Texture>& texture);
+    void Prune();
+    void SetFogAndCamera(GLuint program, const RenderFrame& f, const Mat4& viewProjection);
+    void DrawMeshes(const RenderFrame& f, const std::vector<MeshDraw>& list, const Mat4& viewProjection);
+    void DrawColored(const RenderFrame& f, const std::vector<ColorVertex>& triangles, const Mat4& viewProjection);
+    void DrawScreen(const UIDrawList& list, int width, int height);
+    void DrawGrade(const RenderFrame& f);
+};
+
+GLRenderBackend::Impl::Impl() {
+    const std::string fogFragment = std::string(glsl::kFog);
+    meshProgram = Link(glsl::kMeshVertex, fogFragment + glsl::kMeshFragment, "mesh");
+    colorProgram = Link(glsl::kColorVertex, fogFragment + glsl::kColorFragment, "color");
+    screenProgram = Link(glsl::kScreenVertex, glsl::kScreenFragment, "screen");
+    gradeProgram = Link(glsl::kFullScreenVertex, glsl::kGradeFragment, "grade");
+    ok = meshProgram && colorProgram && screenProgram && gradeProgram;
+
+    glGenVertexArrays(1, &colorVao);
+    glGenBuffers(1, &colorVbo);
+    glBindVertexArray(colorVao);
+    glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+
+    glGenVertexArrays(1, &screenVao);
+    glGenBuffers(1, &screenVbo);
+    glBindVertexArray(screenVao);
+    glBindBuffer(GL_ARRAY_BUFFER, screenVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glGenVertexArrays(1, &emptyVao);
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    glGenSamplers(1, &clampSampler);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenSamplers(1, &repeatSampler);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+GLRenderBackend::Impl::~Impl() {
+    for (auto& [k, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+    scene.Release();
+    scaled.Release();
+    const GLuint vaos[] = {colorVao, screenVao, emptyVao};
+    glDeleteVertexArrays(3, vaos);
+    const GLuint buffers[] = {colorVbo, screenVbo};
+    glDeleteBuffers(2, buffers);
+    glDeleteTextures(1, &whiteTexture);
+    const GLuint samplers[] = {clampSampler, repeatSampler};
+    glDeleteSamplers(2, samplers);
+    for (GLuint p : {meshProgram, colorProgram, screenProgram, gradeProgram})
+        if (p) glDeleteProgram(p);
+}
+
+const GpuMesh* GLRenderBackend::Impl::Upload(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = meshes[mesh.get()];
+    // The address may have been reused by a new mesh after the old one died.
+    if (g.vao && g.source.lock() == mesh && g.version == mesh->Version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    g.source = mesh;
+    g.version = mesh->Version();
+    g.count = static_cast<GLsizei>(mesh->Indices().size());
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Vertices().size() * sizeof(MeshVertex)), mesh->Vertices().data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices().size() * sizeof(uint32_t)),
+                 mesh->Indices().data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindVertexArray(0);
+    return &g;
+}
+
+GLuint GLRenderBackend::Impl::Upload(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0 ||
+        texture->Pixels().size() < static_cast<size_t>(texture->Width()) * texture->Height() * 4)
+        return whiteTexture;
+    GpuTexture& g = textures[texture.get()];
+    if (g.id && g.source.lock() == texture && g.version == texture->Version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    g.source = texture;
+    g.version = texture->Version();
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->Pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return g.id;
+}
+
+void GLRenderBackend::Impl::Prune() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GLRenderBackend::Impl::SetFogAndCamera(GLuint p, const RenderFrame& f, const Mat4& viewProjection) {
+    glUniformMatrix4fv(U(p, "uViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform1i(U(p, "uFog"), f.fog ? 1 : 0);
+    glUniform3f(U(p, "uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
+    glUniform2f(U(p, "uFogRange"), f.fogStart, f.fogEnd);
+    glUniform3f(U(p, "uCameraPosition"), f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+}
+
+void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<MeshDraw>& list, const Mat4& viewProjection) {
+    if (list.empty()) return;
+    const GLuint p = meshProgram;
+    glUseProgram(p);
+    SetFogAndCamera(p, f, viewProjection);
+    glUniform3f(U(p, "uLightDirection"), f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+    glUniform3f(U(p, "uLightColor"), f.lightColor.r, f.lightColor.g, f.lightColor.b);
+    glUniform3f(U(p, "uAmbient"), f.ambient.r, f.ambient.g, f.ambient.b);
+    glUniform1i(U(p, "uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, repeatSampler);
+    const GLint model = U(p, "uModel"), normalMatrix = U(p, "uNormalMatrix"), color = U(p, "uColor");
+    const GLint emissive = U(p, "uEmissive"), useTexture = U(p, "uUseTexture");
+    for (const MeshDraw& d : list) {
+        if (!d.mesh || d.mesh->Indices().empty()) continue;
+        const GpuMesh* g = Upload(d.mesh);
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix4fv(model, 1, GL_FALSE, &d.model[0][0]);
+        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &n[0][0]);
+        const Material& m = d.material;
+        glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(emissive, m.emissive.r, m.emissive.g, m.emissive.b);
+        glUniform1i(useTexture, m.texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, Upload(m.texture));
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+}
+
+void GLRenderBackend::Impl::DrawColored(const RenderFrame& f, const std::vector<ColorVertex>& triangles,
+                                        const Mat4& viewProjection) {
+    if (triangles.empty()) return;
+    glUseProgram(colorProgram);
+    SetFogAndCamera(colorProgram, f, viewProjection);
+    glBindVertexArray(colorVao);
+    glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(ColorVertex)), triangles.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
+    glBindVertexArray(0);
+}
+
+void GLRenderBackend::Impl::DrawScreen(const UIDrawList& list, int width, int height) {
+    if (list.commands.empty()) return;
+    screenVertices.clear();
+    for (const UIDrawCommand& c : list.commands) screenVertices.insert(screenVertices.end(), c.vertices.begin(), c.vertices.end());
+    if (screenVertices.empty()) return;
+    glUseProgram(screenProgram);
+    glUniform2f(U(screenProgram, "uScreenSize"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(U(screenProgram, "uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, clampSampler);
+    glBindVertexArray(screenVao);
+    glBindBuffer(GL_ARRAY_BUFFER, screenVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(screenVertices.size() * sizeof(UIVertex)), screenVertices.data(),
+                 GL_STREAM_DRAW);
+    GLint first = 0;
+    for (const UIDrawCommand& c : list.commands) {
+        const auto n = static_cast<GLsizei>(c.vertices.size());
+        if (n == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, Upload(c.texture));
+        glDrawArrays(GL_TRIANGLES, first, n - n % 3);
+        first += n;
+    }
+    glBindVertexArray(0);
+}
+
+void GLRenderBackend::Impl::DrawGrade(const RenderFrame& f) {
+    const GLuint p = gradeProgram;
+    glUseProgram(p);
+    const PostProcessProfile& pp = f.post;
+    glUniform1i(U(p, "uScene"), 0);
+    glUniform1f(U(p, "uExposure"), pp.exposure);
+    glUniform3f(U(p, "uTint"), pp.tint.r, pp.tint.g, pp.tint.b);
+    glUniform1f(U(p, "uSaturation"), pp.saturation);
+    glUniform1f(U(p, "uContrast"), pp.contrast);
+    glUniform1f(U(p, "uVignette"), std::clamp(pp.vignette, 0.0f, 1.0f));
+    glUniform1f(U(p, "uWeight"), f.postWeight);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, clampSampler);
+    glBindTexture(GL_TEXTURE_2D, scene.color);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+GLRenderBackend::GLRenderBackend() : impl_(std::make_unique<Impl>()) {
+    if (impl_->ok) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        Log::Info(std::string("GL: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
+    }
+}
+
+GLRenderBackend::~GLRenderBackend() = default;
+
+bool GLRenderBackend::Ok() const { return impl_->ok; }
+
+void GLRenderBackend::SetOutputSize(int width, int height) {
+    impl_->outputWidth = std::max(width, 0);
+    impl_->outputHeight = std::max(height, 0);
+}
+
+void GLRenderBackend::Draw(const RenderFrame& f) {
+    Impl& m = *impl_;
+    const int w = std::max(f.width, 1), h = std::max(f.height, 1);
+    const int ow = m.outputWidth > 0 ? m.outputWidth : w, oh = m.outputHeight > 0 ? m.outputHeight : h;
+    const bool grade = m.ok && f.postProcess && f.hasCamera;
+    const bool rescale = ow != w || oh != h;
+    m.lastWidth = ow;
+    m.lastHeight = oh;
+    if (++m.frames % 120 == 0) m.Prune();
+
+    // The 3D pass goes to the grading source, else to the rescale target, else to the window.
+    GLuint after3D = 0;
+    if (rescale) {
+        m.scaled.Ensure(w, h);
+        after3D = m.scaled.fbo;
+    }
+    if (grade) m.scene.Ensure(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, grade ? m.scene.fbo : after3D);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (m.ok && f.hasCamera) {
+        const Mat4 viewProjection = f.projection * f.view;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Outward winding reads clockwise on screen once the view has flipped z.
+        glFrontFace(GL_CW);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        m.DrawMeshes(f, f.opaque, viewProjection);
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        m.DrawMeshes(f, f.transparent, viewProjection);
+        glDisable(GL_CULL_FACE);
+        m.DrawColored(f, f.lineTriangles, viewProjection);
+        m.DrawColored(f, f.particleTriangles, viewProjection);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    if (grade) {
+        glBindFramebuffer(GL_FRAMEBUFFER, after3D);
+        glViewport(0, 0, w, h);
+        glDisable(GL_BLEND);
+        m.DrawGrade(f);
+    }
+
+    if (m.ok) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (f.ui) m.DrawScreen(*f.ui, w, h);
+        m.DrawScreen(f.overlay, w, h);
+        glDisable(GL_BLEND);
+    }
+
+    if (rescale) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scaled.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, ow, oh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+}
+
+bool GLRenderBackend::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    Impl& m = *impl_;
+    if (m.lastWidth <= 0 || m.lastHeight <= 0) return false;
+    width = m.lastWidth;
+    height = m.lastHeight;
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (glGetError() != GL_NO_ERROR) {
+        Log::Error("GL: reading the frame back failed");
+        return false;
+    }
+    rgba.resize(bottomUp.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row, rgba.data() + static_cast<size_t>(y) * row);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+#pragma once
+// Shader sources of the GL backend (internal). Every program starts with kGlslHeader, so a
+// GLES 3.0 build changes only that line ("#version 300 es" plus a float precision).
+namespace platform::glsl {
+
+inline constexpr const char* kGlslHeader = "#version 330 core\n";
+
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kFog = R"(
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uCameraPosition;
+vec3 ApplyFog(vec3 c, vec3 world) {
+    if (uFog == 0) return c;
+    float d = length(world - uCameraPosition);
+    float f = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    return mix(c, uFogColor, f);
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec3 uEmissive;
+uniform sampler2D uTexture;
+uniform int uUseTexture;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+void main() {
+    vec4 base = uColor;
+    // Mesh uvs grow upwards; texture rows are stored top row first.
+    if (uUseTexture == 1) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    // Surfaces facing up get a little more of the ambient sky than those facing down.
+    float sky = 0.75 + 0.25 * n.y;
+    vec3 c = base.rgb * (uAmbient * sky + uLightColor * diffuse) + uEmissive;
+    fragColor = vec4(ApplyFog(c, vWorld), base.a);
+}
+)";
+
+inline constexpr const char* kColorVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPosition;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kColorFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    // Particles fade to a soft disc; lines carry the centre uv and stay solid.
+    float d = length(vUv - vec2(0.5)) * 2.0;
+    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, d));
+    if (a <= 0.003) discard;
+    fragColor = vec4(ApplyFog(vColor.rgb, vWorld), a);
+}
+)";
+
+inline constexpr const char* kScreenVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kScreenFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() {
+    fragColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+// A triangle that covers the screen, from gl_VertexID alone.
+inline constexpr const char* kFullScreenVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Must match PostProcessProfile::Grade.
+inline constexpr const char* kGradeFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform float uExposure;
+uniform vec3 uTint;
+uniform float uSaturation;
+uniform float uContrast;
+uniform float uVignette;
+uniform float uWeight;
+void main() {
+    vec3 original = texture(uScene, vUv).rgb;
+    vec3 c = original * exp2(uExposure) * uTint;
+    float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    c = mix(vec3(luma), c, uSaturation);
+    c = (c - 0.5) * uContrast + 0.5;
+    c = clamp(c, 0.0, 1.0);
+    vec2 q = (vUv - 0.5) * 1.41421356;
+    c *= 1.0 - uVignette * smoothstep(0.25, 1.0, dot(q, q));
+    fragColor = vec4(mix(original, c, uWeight), 1.0);
+}
+)";
+
+}  // namespace platform::glsl

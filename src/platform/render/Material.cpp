@@ -1,0 +1,36 @@
+#include "platform/render/Material.h"
+
+#include <fstream>
+
+#include "platform/log/Log.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/FieldCodec.h"
+
+namespace platform {
+
+void Material::Fields(FieldSink& f) {
+    f("color", &Material::color);
+    f("texture", &Material::texture);
+    f("emissive", &Material::emissive);
+    f("transparent", &Material::transparent);
+}
+
+std::shared_ptr<Material> Material::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {
+    const std::filesystem::path file = resourcesDir / (path + ".json");
+    std::ifstream in(file);
+    if (!in) return nullptr;
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error("Material: " + file.string() + " is not a JSON object");
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>();
+    for (const FieldInfo& field : FieldsOf<Material>()) {
+        auto it = j.find(field.name);
+        if (it != j.end() && !field.read(*it, m.get(), nullptr))
+            Log::Error("Material: " + file.string() + ": bad value for \"" + field.name + "\"");
+    }
+    return m;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// Triangle geometry in the engine's coordinates (left-handed, Y up, Z forward): vertices with
+// normals and texture coordinates, and an index list whose triangles wind so that
+// cross(b - a, c - a) points out of the surface. A mesh asset is either a built-in primitive
+// ("Box", "Sphere", "Capsule", "Cylinder", "Plane", "Cone", "Quad"; the names win over files)
+// or a Wavefront OBJ file ("Meshes/Car" reads Resources/Meshes/Car.obj, authored right-handed
+// and converted on load). Backends upload it and re-upload when Version() changes.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/io/Resource.h"
+#include "platform/math/Math.h"
+
+namespace platform {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;  // v grows upwards in the image
+};
+
+class Mesh : public Resource {
+public:
+    Mesh() = default;
+    Mesh(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+
+    const std::vector<MeshVertex>& Vertices() const { return vertices_; }
+    const std::vector<uint32_t>& Indices() const { return indices_; }
+    // Replaces the geometry; indices out of range are dropped with their triangle (logged).
+    void SetGeometry(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+    uint64_t Version() const { return version_; }
+    // Local-space bounding box; both zero for an empty mesh.
+    Vec3 BoundsMin() const { return boundsMin_; }
+    Vec3 BoundsMax() const { return boundsMax_; }
+
+    // The shared built-in primitive, or nullptr for an unknown name. Unit sized: the box,
+    // sphere and cylinder span [-0.5, 0.5]; the capsule is 2 tall and 1 wide (Y axis); the
+    // plane is 10 x 10 facing +Y; the quad is 1 x 1 facing -Z (towards a default camera);
+    // the cone has its unit-wide base at y = 0 and its tip at y = 1.
+    static std::shared_ptr<Mesh> Primitive(const std::string& name);
+    static bool IsPrimitiveName(const std::string& name);
+
+    // OBJ text: v, vn, vt and f (polygons fanned; negative indices allowed). Right-handed
+    // input: z is negated and the winding reversed. nullptr (logged with `where`) when the text
+    // holds no valid face.
+    static std::shared_ptr<Mesh> FromObj(const std::string& text, const std::string& where);
+    static std::shared_ptr<Mesh> LoadResource(const std::filesystem::path& resourcesDir, const std::string& path);
+
+private:
+    std::vector<MeshVertex> vertices_;
+    std::vector<uint32_t> indices_;
+    Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
+    uint64_t version_ = 1;
+};
+
+}  // namespace platform

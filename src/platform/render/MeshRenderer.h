@@ -1,0 +1,25 @@
+#pragma once
+// Draws a mesh (a primitive by name or a mesh asset by resource path) at its object's
+// transform with one material. Stored fields: "mesh" ("Box" or "Meshes/Car"), "material"
+// ({"color", "texture", "emissive", "transparent"}), "castShadows" (kept, not used).
+#include <memory>
+
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+
+namespace platform {
+
+class FieldSink;
+class Mesh;
+
+class MeshRenderer : public Renderer {
+public:
+    std::shared_ptr<Mesh> mesh;
+    Material material;
+    bool castShadows = true;
+
+    Material* GetMaterial() override { return &material; }
+    static void Fields(FieldSink& f);
+};
+
+}  // namespace platform

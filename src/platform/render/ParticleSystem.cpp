@@ -1,0 +1,128 @@
+#include "platform/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+
+namespace platform {
+
+void ParticleSystem::Fields(FieldSink& f) {
+    f("duration", &ParticleSystem::duration);
+    f("looping", &ParticleSystem::looping);
+    f("playOnAwake", &ParticleSystem::playOnAwake);
+    f("startLifetime", &ParticleSystem::startLifetime);
+    f("startSpeed", &ParticleSystem::startSpeed);
+    f("startSize", &ParticleSystem::startSize);
+    f("endSize", &ParticleSystem::endSize);
+    f("startColor", &ParticleSystem::startColor);
+    f("endColor", &ParticleSystem::endColor);
+    f("gravityModifier", &ParticleSystem::gravityModifier);
+    f("emissionRate", &ParticleSystem::emissionRate);
+    f("burstCount", &ParticleSystem::burstCount);
+    f("spreadAngle", &ParticleSystem::spreadAngle);
+    f("shapeRadius", &ParticleSystem::shapeRadius);
+    f("maxParticles", &ParticleSystem::maxParticles);
+    f("useUnscaledTime", &ParticleSystem::useUnscaledTime);
+    f("randomSeed", &ParticleSystem::randomSeed);
+}
+
+template <class F>
+void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
+    for (ParticleSystem* ps : GetSceneObject().GetComponentsInChildren<ParticleSystem>(true)) f(*ps);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+        if (ps.playing_) return;
+        ps.playing_ = ps.emitting_ = true;
+        ps.burstPending_ = true;
+        ps.time_ = 0;
+        ps.emitDebt_ = 0;
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.playing_ = ps.emitting_ = ps.burstPending_ = false; });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake && !playing_) Play(false);
+}
+
+void ParticleSystem::Emit(int count) {
+    if (!seeded_) {
+        rng_.seed(randomSeed ? randomSeed : 1);
+        seeded_ = true;
+    }
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const Transform& t = GetTransform();
+    const Vec3 origin = t.Position();
+    const Quat rotation = t.Rotation();
+    const float cosSpread = std::cos(std::clamp(spreadAngle, 0.0f, 180.0f) * math::DEG2RAD);
+    const int room = std::max(0, maxParticles - ParticleCount());
+    count = std::min(count, room);
+    for (int i = 0; i < count; ++i) {
+        // Uniform over the spherical cap around +Z.
+        const float cosTheta = 1 - unit(rng_) * (1 - cosSpread);
+        const float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+        const float phi = 2 * math::PI * unit(rng_);
+        const Vec3 dir = rotation * Vec3(sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta);
+        Vec3 offset(0.0f);
+        if (shapeRadius > 0) {
+            const Vec3 r(unit(rng_) * 2 - 1, unit(rng_) * 2 - 1, unit(rng_) * 2 - 1);
+            offset = r * shapeRadius;
+        }
+        particles_.push_back({origin + offset, dir * startSpeed, 0.0f, std::max(startLifetime, 1e-3f)});
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt < 0) dt = 0;
+    const Vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+                     particles_.end());
+
+    if (!playing_) return;
+    if (emitting_) {
+        if (burstPending_) {
+            burstPending_ = false;
+            Emit(burstCount);
+        }
+        time_ += dt;
+        const float cycle = std::max(duration, 1e-3f);
+        // Steady emission stops at the end of a non-looping cycle.
+        const float emitSpan = looping ? dt : std::max(0.0f, dt - std::max(0.0f, time_ - cycle));
+        emitDebt_ += std::max(emissionRate, 0.0f) * emitSpan;
+        // The epsilon keeps float sums such as 30 x (1/30 s) from losing a whole particle.
+        const int n = static_cast<int>(emitDebt_ + 1e-4f);
+        emitDebt_ -= static_cast<float>(n);
+        Emit(n);
+        if (time_ >= cycle) {
+            if (looping) {
+                time_ = std::fmod(time_, cycle);
+                burstPending_ = true;
+            } else {
+                emitting_ = false;
+            }
+        }
+    }
+    if (!emitting_ && particles_.empty()) playing_ = false;
+}
+
+}  // namespace platform

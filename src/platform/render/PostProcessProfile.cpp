@@ -1,0 +1,46 @@
+#include "platform/render/PostProcessProfile.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/log/Log.h"
+#include "platform/scene/FieldCodec.h"
+
+namespace platform {
+
+void PostProcessProfile::Fields(FieldSink& f) {
+    f("exposure", &PostProcessProfile::exposure);
+    f("tint", &PostProcessProfile::tint);
+    f("saturation", &PostProcessProfile::saturation);
+    f("contrast", &PostProcessProfile::contrast);
+    f("vignette", &PostProcessProfile::vignette);
+}
+
+std::shared_ptr<PostProcessProfile> PostProcessProfile::LoadResource(const std::filesystem::path& resourcesDir,
+                                                                     const std::string& path) {
+    const std::filesystem::path file = resourcesDir / (path + ".json");
+    std::ifstream in(file);
+    if (!in) return nullptr;
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error("PostProcessProfile: " + file.string() + " is not a JSON object");
+        return nullptr;
+    }
+    auto p = std::make_shared<PostProcessProfile>();
+    for (const FieldInfo& field : FieldsOf<PostProcessProfile>()) {
+        auto it = j.find(field.name);
+        if (it != j.end() && !field.read(*it, p.get(), nullptr))
+            Log::Error("PostProcessProfile: " + file.string() + ": bad value for \"" + field.name + "\"");
+    }
+    return p;
+}
+
+Vec3 PostProcessProfile::Grade(const Vec3& rgb) const {
+    Vec3 c = rgb * std::exp2(exposure) * Vec3(tint.r, tint.g, tint.b);
+    const float luma = glm::dot(c, Vec3(0.2126f, 0.7152f, 0.0722f));
+    c = glm::mix(Vec3(luma), c, saturation);
+    c = (c - 0.5f) * contrast + 0.5f;
+    return glm::clamp(c, 0.0f, 1.0f);
+}
+
+}  // namespace platform

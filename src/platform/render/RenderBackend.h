@@ -1,0 +1,74 @@
+#pragma once
+// What the RenderSystem hands a backend each frame, and the backend interface. The frame is
+// complete and backend-neutral: meshes with their world matrices, lines and particles already
+// expanded into camera-facing triangles, the UI list and the engine's own overlay, and the
+// post-processing look in effect. Matrices follow GL conventions (right-handed eye space).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/render/Material.h"
+#include "platform/render/PostProcessProfile.h"
+#include "platform/ui/UIDrawList.h"
+
+namespace platform {
+
+class Mesh;
+
+struct MeshDraw {
+    std::shared_ptr<Mesh> mesh;
+    Mat4 model{1.0f};
+    Material material;
+    float distance = 0;  // from the camera, for ordering transparent surfaces
+};
+
+// World-space vertex of lines and particles; uv spans the quad (particles fade out to a disc
+// around uv (0.5, 0.5); lines keep uv at the centre).
+struct ColorVertex {
+    Vec3 position;
+    Vec2 uv;
+    Color color;
+};
+
+struct RenderFrame {
+    int width = 0, height = 0;  // the screen in pixels
+    bool hasCamera = false;
+    Color clearColor{0, 0, 0, 1};
+    Mat4 view{1.0f}, projection{1.0f};
+    Vec3 cameraPosition{0.0f};
+
+    Vec3 lightDirection{0, -1, 0};  // where the light travels
+    Color lightColor{0, 0, 0, 1};   // colour x intensity; black without a light
+    Color ambient{0, 0, 0, 1};
+    bool fog = false;
+    Color fogColor{0, 0, 0, 1};
+    float fogStart = 0, fogEnd = 1;
+
+    std::vector<MeshDraw> opaque;
+    std::vector<MeshDraw> transparent;  // far to near
+    std::vector<ColorVertex> lineTriangles;
+    std::vector<ColorVertex> particleTriangles;  // far to near
+    int lineCount = 0;
+    int particleCount = 0;
+
+    const UIDrawList* ui = nullptr;  // may be null
+    UIDrawList overlay;              // drawn over the UI (video placeholders)
+
+    bool postProcess = false;
+    PostProcessProfile post;
+    float postWeight = 1;
+
+    void Clear();
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* Name() const = 0;
+    virtual void Draw(const RenderFrame& frame) = 0;
+    // The last drawn frame as top-down RGBA rows; false when the backend cannot read back.
+    virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
+};
+
+}  // namespace platform

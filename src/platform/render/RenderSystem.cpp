@@ -1,0 +1,219 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "platform/device/Screen.h"
+#include "platform/loop/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderBackend.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/PostProcessVolume.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/VideoPlayer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+
+namespace platform {
+
+void RenderFrame::Clear() {
+    std::vector<MeshDraw> o = std::move(opaque), t = std::move(transparent);
+    std::vector<ColorVertex> l = std::move(lineTriangles), p = std::move(particleTriangles);
+    UIDrawList ov = std::move(overlay);
+    o.clear();
+    t.clear();
+    l.clear();
+    p.clear();
+    ov.Clear();
+    *this = RenderFrame{};
+    // Keep the capacity of the big lists from frame to frame.
+    opaque = std::move(o);
+    transparent = std::move(t);
+    lineTriangles = std::move(l);
+    particleTriangles = std::move(p);
+    overlay = std::move(ov);
+}
+
+RenderSystem::RenderSystem() : backend_(std::make_unique<NullRenderBackend>()) {}
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem* RenderSystem::Current() {
+    Engine* e = Engine::Current();
+    return e ? &e->GetSystem<RenderSystem>() : nullptr;
+}
+
+void RenderSystem::Add(Renderer* r) { renderers_.emplace_back(r); }
+void RenderSystem::Add(Camera* c) { cameras_.emplace_back(c); }
+void RenderSystem::Add(Light* l) { lights_.emplace_back(l); }
+void RenderSystem::Add(RenderSettings* s) { settings_.emplace_back(s); }
+void RenderSystem::Add(PostProcessVolume* v) { volumes_.emplace_back(v); }
+void RenderSystem::Add(VideoPlayer* v) { videos_.emplace_back(v); }
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+}
+
+void RenderSystem::Shutdown() {
+    // Drop references into the scene before it is torn down; the backend stays for the app
+    // to replace while its GL context still exists.
+    frame_.Clear();
+    uiSource_ = nullptr;
+}
+
+namespace {
+template <class T>
+void Prune(std::vector<Ref<T>>& v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
+}
+
+void AddQuad(std::vector<ColorVertex>& out, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& col,
+             bool spanUv) {
+    const Vec2 mid(0.5f);
+    const ColorVertex va{a, spanUv ? Vec2(0, 0) : mid, col}, vb{b, spanUv ? Vec2(1, 0) : mid, col};
+    const ColorVertex vc{c, spanUv ? Vec2(1, 1) : mid, col}, vd{d, spanUv ? Vec2(0, 1) : mid, col};
+    out.insert(out.end(), {va, vb, vc, va, vc, vd});
+}
+}  // namespace
+
+void RenderSystem::Compact() {
+    Prune(renderers_);
+    Prune(cameras_);
+    Prune(lights_);
+    Prune(settings_);
+    Prune(volumes_);
+    Prune(videos_);
+}
+
+void RenderSystem::AfterLateUpdate() {
+    Prune(renderers_);
+    for (const Ref<Renderer>& ref : renderers_) {
+        auto* ps = dynamic_cast<ParticleSystem*>(ref.Get());
+        if (!ps || !ps->GetSceneObject().ActiveInHierarchy()) continue;
+        ps->Simulate(ps->useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+    }
+}
+
+void RenderSystem::BuildFrame(RenderFrame& f) {
+    Compact();
+    f.Clear();
+    f.width = Screen::Width();
+    f.height = Screen::Height();
+
+    const RenderSettings* settings = RenderSettings::Active();
+    if (!settings) settings = &RenderSettings::Defaults();
+    f.ambient = settings->ambientLight;
+    f.fog = settings->fog;
+    f.fogColor = settings->fogColor;
+    f.fogStart = settings->fogStartDistance;
+    f.fogEnd = std::max(settings->fogEndDistance, settings->fogStartDistance + 1e-3f);
+
+    for (const Ref<Light>& ref : lights_) {
+        Light* l = ref.Get();
+        if (!l->IsActiveAndEnabled()) continue;
+        f.lightDirection = l->GetTransform().Forward();
+        f.lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        break;
+    }
+
+    Camera* cam = Camera::Main();
+    if (cam) {
+        f.hasCamera = true;
+        f.clearColor = cam->backgroundColor;
+        f.view = cam->ViewMatrix();
+        f.projection = cam->ProjectionMatrix();
+        const Transform& ct = cam->GetTransform();
+        f.cameraPosition = ct.Position();
+        const Vec3 camRight = ct.Right(), camUp = ct.Up();
+
+        struct Billboard {
+            Vec3 position;
+            float size, distance;
+            Color color;
+        };
+        std::vector<Billboard> billboards;
+        for (const Ref<Renderer>& ref : renderers_) {
+            Renderer* r = ref.Get();
+            if (!r->IsActiveAndEnabled()) continue;
+            std::shared_ptr<Mesh> mesh;
+            const Material* material = nullptr;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+                mesh = mr->mesh;
+                material = &mr->material;
+            } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+                mesh = sr->mesh;
+                material = &sr->material;
+            } else if (auto* lr = dynamic_cast<LineRenderer*>(r)) {
+                const std::vector<Vec3> pts = lr->WorldPositions();
+                if (pts.size() < 2) continue;
+                ++f.lineCount;
+                const float half = std::max(lr->width, 0.0f) * 0.5f;
+                for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                    const Vec3 a = pts[i], b = pts[i + 1];
+                    Vec3 side = glm::cross(b - a, f.cameraPosition - (a + b) * 0.5f);
+                    side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
+                    side *= half;
+                    AddQuad(f.lineTriangles, a - side, a + side, b + side, b - side, lr->color, false);
+                }
+                continue;
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
+                for (const Particle& p : ps->Particles()) {
+                    const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+                    billboards.push_back({p.position, ps->startSize + (ps->endSize - ps->startSize) * t,
+                                          glm::length(p.position - f.cameraPosition),
+                                          Color::Lerp(ps->startColor, ps->endColor, t)});
+                }
+                continue;
+            }
+            if (!mesh || !material) continue;
+            MeshDraw d;
+            d.mesh = std::move(mesh);
+            d.model = r->GetTransform().LocalToWorldMatrix();
+            d.material = *material;
+            d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
+            (material->transparent ? f.transparent : f.opaque).push_back(std::move(d));
+        }
+        std::stable_sort(f.transparent.begin(), f.transparent.end(),
+                         [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
+        std::stable_sort(billboards.begin(), billboards.end(),
+                         [](const Billboard& a, const Billboard& b) { return a.distance > b.distance; });
+        f.particleCount = static_cast<int>(billboards.size());
+        for (const Billboard& b : billboards) {
+            const Vec3 r = camRight * (b.size * 0.5f), u = camUp * (b.size * 0.5f);
+            AddQuad(f.particleTriangles, b.position - r - u, b.position + r - u, b.position + r + u, b.position - r + u, b.color,
+                    true);
+        }
+
+        // The volume on the camera's object wins over any other.
+        PostProcessVolume* chosen = nullptr;
+        for (const Ref<PostProcessVolume>& ref : volumes_) {
+            PostProcessVolume* v = ref.Get();
+            if (!v->IsActiveAndEnabled() || !v->profile) continue;
+            if (&v->GetSceneObject() == &cam->GetSceneObject()) {
+                chosen = v;
+                break;
+            }
+            if (!chosen) chosen = v;
+        }
+        if (chosen) {
+            f.postProcess = true;
+            f.post = *chosen->profile;
+            f.postWeight = std::clamp(chosen->weight, 0.0f, 1.0f);
+        }
+    }
+
+    f.ui = uiSource_ ? uiSource_() : nullptr;
+    for (const Ref<VideoPlayer>& ref : videos_) {
+        VideoPlayer* v = ref.Get();
+        if (v->IsActiveAndEnabled() && v->IsPlaying()) v->AppendPlaceholder(f.overlay, f.width, f.height);
+    }
+}
+
+void RenderSystem::Render() {
+    BuildFrame(frame_);
+    backend_->Draw(frame_);
+}
+
+}  // namespace platform

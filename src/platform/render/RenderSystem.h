@@ -1,0 +1,76 @@
+#pragma once
+// The engine-wide renderer: knows the scene's cameras, lights, renderers, volumes and video
+// players (each registers when it wakes; handles expire with their components), simulates
+// particles after LateUpdate, and in its Render slot gathers one RenderFrame and hands it to
+// the backend. The backend is the null one until the app installs a GL backend. The UI list
+// comes from a source the UI installs, so this module needs only the UIDrawList contract.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/loop/Engine.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/scene/Object.h"
+
+namespace platform {
+
+class Camera;
+class Light;
+class Renderer;
+class RenderSettings;
+class PostProcessVolume;
+class VideoPlayer;
+class ParticleSystem;
+
+class RenderSystem : public EngineSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+
+    // The current engine's render system (created on first use); nullptr without an engine.
+    static RenderSystem* Current();
+
+    int Order() const override { return 1000; }
+    void AfterLateUpdate() override;
+    void Render() override;
+    void Shutdown() override;
+
+    // nullptr restores the null backend. Replacing a GL backend must happen while its context
+    // is current (the old backend frees its GL objects in its destructor).
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& Backend() { return *backend_; }
+
+    // Called in the Render slot before drawing; returns the UI's list for this frame or null.
+    void SetUIDrawListSource(std::function<const UIDrawList*()> source) { uiSource_ = std::move(source); }
+
+    // The frame handed to the backend most recently.
+    const RenderFrame& LastFrame() const { return frame_; }
+
+    // Registration (components call these when they wake).
+    void Add(Renderer* r);
+    void Add(Camera* c);
+    void Add(Light* l);
+    void Add(RenderSettings* s);
+    void Add(PostProcessVolume* v);
+    void Add(VideoPlayer* v);
+    const std::vector<Ref<Camera>>& Cameras() const { return cameras_; }
+    const std::vector<Ref<RenderSettings>>& Settings() const { return settings_; }
+
+    // Builds the frame the backend would get now (Render does this, then draws).
+    void BuildFrame(RenderFrame& frame);
+
+private:
+    void Compact();
+
+    std::unique_ptr<RenderBackend> backend_;
+    std::function<const UIDrawList*()> uiSource_;
+    RenderFrame frame_;
+    std::vector<Ref<Renderer>> renderers_;
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<Light>> lights_;
+    std::vector<Ref<RenderSettings>> settings_;
+    std::vector<Ref<PostProcessVolume>> volumes_;
+    std::vector<Ref<VideoPlayer>> videos_;
+};
+
+}  // namespace platform

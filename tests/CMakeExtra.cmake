@@ -1,0 +1,25 @@
+# Tests that need a GL context. Mesa and libdbus keep allocations LeakSanitizer reports but
+# no suppression can match, so these run with leak detection off.
+set(gl_test_env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+
+# The GL render backend through SDL's offscreen driver.
+file(GLOB render_gl_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/render/gl/*.cpp)
+add_executable(test_platform_render_gl ${render_gl_srcs})
+target_link_libraries(test_platform_render_gl PRIVATE sf_test_support sf_platform_render GTest::gtest_main)
+gtest_discover_tests(test_platform_render_gl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${gl_test_env}")
+
+# End-to-end tests of the slowfire executable: a headless run with a report, and a windowed
+# run under Xvfb with a screenshot, each checked by app_output_check.
+add_executable(app_output_check ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/check/AppOutputCheck.cpp)
+target_link_libraries(app_output_check PRIVATE slowfire_options PkgConfig::STB nlohmann_json::nlohmann_json)
+
+if(TARGET slowfire)
+  set(app_check_script ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/check/run_app_check.sh)
+  set(app_check_out ${CMAKE_CURRENT_BINARY_DIR}/app_check)
+  foreach(mode headless screenshot)
+    add_test(NAME app_${mode}
+             COMMAND sh ${app_check_script} ${mode} $<TARGET_FILE:slowfire> $<TARGET_FILE:app_output_check> ${app_check_out})
+    set_tests_properties(app_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)
+  endforeach()
+  set_tests_properties(app_screenshot PROPERTIES ENVIRONMENT "${gl_test_env}")
+endif()

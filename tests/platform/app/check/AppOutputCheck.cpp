@@ -1,0 +1,111 @@
+// Checks what a slowfire run left behind, for the end-to-end CTests:
+//   app_output_check png FILE WIDTH HEIGHT   the demo start scene's screenshot
+//   app_output_check report FILE FRAMES      a --report file
+// Exit 0 when every check passes; otherwise each failure is printed and the exit code is 1.
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    if (!ok) ++failures;
+}
+
+struct Image {
+    int w = 0, h = 0;
+    const unsigned char* px = nullptr;
+    const unsigned char* At(int x, int y) const { return px + (static_cast<size_t>(y) * w + x) * 4; }
+};
+
+// Fraction of pixels in the region (fractions of the image, top-left origin) that pass.
+template <class Pred>
+double Share(const Image& img, double x0, double y0, double x1, double y1, Pred pred) {
+    int n = 0, hit = 0;
+    for (int y = static_cast<int>(y0 * img.h); y < static_cast<int>(y1 * img.h); ++y)
+        for (int x = static_cast<int>(x0 * img.w); x < static_cast<int>(x1 * img.w); ++x) {
+            const unsigned char* p = img.At(x, y);
+            ++n;
+            hit += pred(p[0], p[1], p[2]) ? 1 : 0;
+        }
+    return n ? static_cast<double>(hit) / n : 0.0;
+}
+
+int CheckPng(const char* file, int width, int height) {
+    Image img;
+    int n = 0;
+    unsigned char* data = stbi_load(file, &img.w, &img.h, &n, 4);
+    Check(data != nullptr, std::string("readable PNG ") + file);
+    if (!data) return 1;
+    img.px = data;
+    Check(img.w == width && img.h == height,
+          "size " + std::to_string(img.w) + "x" + std::to_string(img.h) + ", expected " + std::to_string(width) + "x" + std::to_string(height));
+
+    std::set<int> colours;
+    for (int y = 0; y < img.h; y += 2)
+        for (int x = 0; x < img.w; x += 2) {
+            const unsigned char* p = img.At(x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    Check(colours.size() >= 64, "not blank: " + std::to_string(colours.size()) + " distinct colours");
+
+    // The clear colour (0.55, 0.74, 0.93) fills the top corners.
+    auto sky = [](int r, int g, int b) { return std::abs(r - 140) < 20 && std::abs(g - 189) < 20 && std::abs(b - 237) < 20; };
+    const double skyLeft = Share(img, 0.0, 0.0, 0.15, 0.04, sky), skyRight = Share(img, 0.85, 0.0, 1.0, 0.04, sky);
+    Check(skyLeft > 0.95 && skyRight > 0.95, "sky at the top corners: " + std::to_string(skyLeft) + ", " + std::to_string(skyRight));
+
+    // The lit green ground at the lower left, beside the road.
+    auto green = [](int r, int g, int b) { return g > r + 25 && g > b + 25; };
+    const double ground = Share(img, 0.0, 0.70, 0.04, 0.80, green);
+    Check(ground > 0.8, "green ground at the lower left: " + std::to_string(ground));
+
+    // The white title text near the top.
+    auto light = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
+    const double title = Share(img, 0.2, 0.08, 0.8, 0.16, light);
+    Check(title > 0.03, "light title text near the top: " + std::to_string(title));
+    // The orange button near the bottom.
+    auto orange = [](int r, int g, int b) { return r > 200 && g > 110 && g < 170 && b < 80; };
+    const double button = Share(img, 0.3, 0.85, 0.7, 0.9, orange);
+    Check(button > 0.3, "orange button near the bottom: " + std::to_string(button));
+    stbi_image_free(data);
+    return failures ? 1 : 0;
+}
+
+int CheckReport(const char* file, long long frames) {
+    std::ifstream in(file);
+    Check(static_cast<bool>(in), std::string("readable report ") + file);
+    if (!in) return 1;
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    Check(j.is_object(), "report is a JSON object");
+    if (!j.is_object()) return 1;
+    Check(j.value("frames", -1LL) == frames, "frames == " + std::to_string(frames));
+    Check(j.contains("gameSeconds") && std::abs(j["gameSeconds"].get<double>() - frames / 30.0) < 1e-6, "gameSeconds == frames / 30");
+    Check(j.contains("wallSeconds") && j["wallSeconds"].is_number() && j["wallSeconds"].get<double>() >= 0, "wallSeconds present");
+    bool percentiles = j.contains("frameTimeMs") && j["frameTimeMs"].is_object();
+    for (const char* k : {"p50", "p95", "p99", "max"}) percentiles = percentiles && j["frameTimeMs"].contains(k) && j["frameTimeMs"][k].is_number();
+    Check(percentiles, "frameTimeMs has p50, p95, p99, max");
+    if (percentiles) {
+        const auto& p = j["frameTimeMs"];
+        Check(p["p50"] <= p["p95"] && p["p95"] <= p["p99"] && p["p99"] <= p["max"], "percentiles are ordered");
+    }
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "png" && argc == 5) return CheckPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (mode == "report" && argc == 4) return CheckReport(argv[2], std::atoll(argv[3]));
+    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,38 @@
+#!/bin/sh
+# End-to-end runs of the slowfire executable, checked by app_output_check.
+#   run_app_check.sh headless|screenshot SLOWFIRE CHECKER OUTDIR
+# Exit 77 (a skip) only when the screenshot run cannot start because xvfb-run is missing.
+set -u
+mode=$1
+slowfire=$2
+checker=$3
+out=$4
+mkdir -p "$out"
+data="$out/data-$mode"
+case "$mode" in
+headless)
+    rm -f "$out/report.json"
+    "$slowfire" --headless --frames 300 --data-dir "$data" --report "$out/report.json" || {
+        echo "slowfire exited with status $?"
+        exit 1
+    }
+    exec "$checker" report "$out/report.json" 300
+    ;;
+screenshot)
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "xvfb-run is not installed; skipping the screenshot test"
+        exit 77
+    fi
+    rm -f "$out/screenshot.png"
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1080x1920x24" \
+        "$slowfire" --frames 60 --data-dir "$data" --screenshot "$out/screenshot.png" || {
+        echo "slowfire under xvfb-run exited with status $?"
+        exit 1
+    }
+    exec "$checker" png "$out/screenshot.png" 540 960
+    ;;
+*)
+    echo "unknown mode $mode"
+    exit 2
+    ;;
+esac
