@@ -1,12 +1,10 @@
 #include "app/RegisterComponents.h"
 
-#include "app/Spinner.h"
 #include "core/RegisterGame.h"
 #include "platform/animation/RegisterAnimation.h"
 #include "platform/audio/RegisterAudio.h"
 #include "platform/physics/RegisterPhysics.h"
 #include "platform/render/RegisterRender.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/RegisterUI.h"
 
 void RegisterAllComponents() {
@@ -16,5 +14,4 @@ void RegisterAllComponents() {
     platform::RegisterRenderComponents();
     platform::RegisterUIComponents();
     RegisterGameComponents();
-    platform::ComponentRegistry::Register<Spinner>("Spinner");
 }

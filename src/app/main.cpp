@@ -7,6 +7,7 @@
 #include "app/RegisterComponents.h"
 #include "platform/app/App.h"
 #include "platform/app/AppOptions.h"
+#include "app/GameReport.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     }
     RegisterAllComponents();
     platform::App app(parsed.options);
+    AddGameReportSection();
     return app.Run();
 }

@@ -1,13 +1,42 @@
 #pragma once
-// A projectile in flight.
+// Every projectile of the game: the character's bullets and throwables and the enemies' shots.
+// A body pushed once by its shooter and then left to the physics engine, kept in the x-y
+// plane and destroyed 5 s of scaled time after it appears. Its trigger contacts raise the
+// hub's hit events, leave impact effects on the environment and stop it there.
 #include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 class FieldSink;
-}
+class MeshRenderer;
+class RigidBody;
+}  // namespace platform
 
 class Bullet : public platform::Component {
 public:
+    static constexpr float LIFETIME_SECONDS = 5;
+
+    platform::Ref<platform::RigidBody> rb;     // found on the projectile when unset
+    platform::Ref<platform::MeshRenderer> mr;  // hidden on an environment hit
+    float velocity = 50;                       // launch impulse is velocity / 2 along forward
     int damage = 1;
+    bool fromPlayer = false;
+    bool isRegistered = true;  // false: a player projectile no longer hits enemies
+    bool onHead = false;       // set by a head contact; stays set
+    bool isRotating = false;
+    float rotatingSpeed = 0;  // degrees per frame about the forward axis
+
     static void Fields(platform::FieldSink& f);
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(platform::Collider& other) override;
+    void OnCollisionEnter(const platform::Collision& collision) override;
+
+    // Gives the projectile its launch push: forward axis × velocity / 2.
+    void Launch();
+
+private:
+    void HitEnemy(platform::Collider& other);
+    void HitPlayer(platform::Collider& other);
+    void HitEnvironment(platform::Collider& other);
 };

@@ -1,13 +1,132 @@
 #include "combat/Enemy.h"
 
-#include "platform/scene/FieldCodec.h"
+#include <algorithm>
 
-void Enemy::Fields(platform::FieldSink& f) {
-    f("BaseHP", &Enemy::BaseHP);
+#include "combat/Bullet.h"
+#include "combat/LookAt.h"
+#include "combat/Player.h"
+#include "core/GameManager.h"
+#include "core/log/Vantor.h"
+#include "platform/animation/Animator.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/Transform.h"
+#include "screens/UIManager.h"
+
+using namespace platform;
+
+void Enemy::Fields(FieldSink& f) {
     f("gem", &Enemy::gem);
+    f("_baseHP", &Enemy::baseHP_);
+    f("isBoss", &Enemy::isBoss);
+    f("healthBar", &Enemy::healthBar);
+    f("firepoint", &Enemy::firepoint);
+    f("lookAt", &Enemy::lookAt);
+    f("distanceTrigger", &Enemy::distanceTrigger);
+    f("isPassed", &Enemy::isPassed);
+    f("bullet", &Enemy::bullet);
+    f("animator", &Enemy::animator);
+    f("shootNoMiss", &Enemy::shootNoMiss);
+    f("wasBeingShot", &Enemy::wasBeingShot);
+    f("rb", &Enemy::rb);
 }
 
-void Enemy::GetHit(Bullet*, Enemy*) {
-    if (isDead) return;
-    if (--BaseHP <= 0) isDead = true;
+void Enemy::Start() {
+    HP_ = BaseHP();
+    if (healthBar) SetHealthFill(1);
+    animator = Ref<Animator>(GetComponent<Animator>());
+    lookAt = Ref<LookAt>(GetComponent<LookAt>());
+    rb.clear();
+    for (RigidBody* b : GetSceneObject().GetComponentsInChildren<RigidBody>(true)) rb.emplace_back(b);
+}
+
+void Enemy::SetHealthFill(float fill) {
+    healthFill = fill;
+    if (Transform* bar = healthBar.Get()) {
+        Vec3 s = bar->LocalScale();
+        s.x = std::max(0.0f, fill);
+        bar->SetLocalScale(s);
+    }
+}
+
+void Enemy::FixedUpdate() {
+    if (isPassed) return;
+    GameManager* gm = GameManager::Instance();
+    Player* p = gm ? gm->player.Get() : nullptr;
+    if (!p) return;
+    LookAt* look = lookAt.Get();
+    if (!look) return;
+    const float d = glm::distance(GetTransform().Position(), p->GetTransform().Position());
+    SceneObject* neck = p->neck.Get();
+    if (d <= distanceTrigger && neck)
+        look->lookTarget = Ref<Transform>(&neck->GetTransform());
+    else
+        look->lookTarget.Reset();
+}
+
+void Enemy::GetHit(Bullet* bullet, Enemy* enemy) {
+    if (!bullet) return;
+    if (!enemy) enemy = this;
+    const bool wasAlive = HP_ > 0;
+    wasBeingShot = true;
+    const int damage = bullet->onHead ? bullet->damage * 2 : bullet->damage;
+    HP_ -= static_cast<float>(damage);
+    GameManager* gm = GameManager::Instance();
+    if (enemy->isBoss) {
+        if (Animator* a = animator.Get()) a->Play("HIT");
+        SetHealthFill(BaseHP() != 0 ? HP_ / BaseHP() : 0.0f);
+        if (gm)
+            for (auto& b : gm->bulletHolder)
+                if (Bullet* flying = b.Get()) flying->isRegistered = false;
+    }
+    UIManager* ui = UIManager::Instance;
+    if (ui) ui->UIEffect(bullet->onHead);
+    // A hit on an enemy that was already dead never counts a second kill.
+    if (HP_ <= 0 && wasAlive && gm && gm->isPlaying) {
+        if (Animator* a = animator.Get()) a->SetEnabled(false);
+        if (ui) {
+            ui->tempKill += 1;
+            ui->tempCash += gem;
+        }
+        if (isBoss)
+            if (Player* p = gm->player.Get()) p->isBossKilled = true;
+    }
+}
+
+void Enemy::ShootNoMiss() {
+    if (IsDead() || (shootNoMiss && !isBoss)) return;
+    GameManager* gm = GameManager::Instance();
+    Player* p = gm ? gm->player.Get() : nullptr;
+    SceneObject* neck = p ? p->neck.Get() : nullptr;
+    if (!p || !neck) {
+        Vantor::LogWarning(GetSceneObject().Name() + ": no character neck to shoot at");
+        return;
+    }
+    if (!bullet || !bullet->Root()) {
+        Vantor::LogError(GetSceneObject().Path() + ": enemy has no bullet template; shot skipped");
+        return;
+    }
+    if (LookAt* look = lookAt.Get()) look->lookTarget = Ref<Transform>(&neck->GetTransform());
+    SceneObject* shot = GetSceneObject().GetScene()->Instantiate(*bullet);
+    Bullet* b = shot ? shot->GetComponent<Bullet>() : nullptr;
+    if (!b) {
+        Vantor::LogError(GetSceneObject().Path() + ": enemy bullet template has no Bullet; shot skipped");
+        if (shot) Destroy(shot);
+        return;
+    }
+    const Vec3 neckPos = neck->GetTransform().Position();
+    const Vec3 from = firepoint ? firepoint->Position() : GetTransform().Position();
+    Transform& t = shot->GetTransform();
+    t.SetPosition(Vec3(from.x, from.y, neckPos.z));
+    const Vec3 at = p->GetTransform().Position();
+    Animator* pa = p->animator.Get();
+    if (pa && pa->GetBool("IsSlide_Front"))
+        t.LookAt(Vec3(at.x + (p->isFlip ? -4.0f : 4.0f), at.y, at.z));
+    else
+        t.LookAt(neckPos);
+    b->Launch();
+    shootNoMiss = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The follow camera on the main camera.
+// The follow camera: keeps the main camera a fixed distance behind the character's heading,
+// 3 units further along +x, with its height following the character's smoothly.
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -10,7 +11,13 @@ class Transform;
 
 class MainCamera : public platform::Component {
 public:
-    platform::Ref<platform::Transform> target;
+    platform::Ref<platform::Transform> player;
+    float distance = 6;
+    float heightDamping = 3;
+    float rotationDamping = 0;
+
     static void Fields(platform::FieldSink& f);
+    void LateUpdate() override;
+
     void SetTarget(platform::Transform* t);
 };

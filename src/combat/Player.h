@@ -1,49 +1,105 @@
 #pragma once
 // The player character's root component: runs along the stage, is moved by trigger zones,
 // holds a weapon set, aims, shoots on taps and becomes a ragdoll when hit.
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "combat/RagdollPart.h"
+#include "combat/UpperBody.h"
+#include "combat/Weapon.h"
+#include "platform/loop/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
 namespace platform {
 class Animator;
 class FieldSink;
+class ParticleSystem;
 class RigidBody;
 class SceneObject;
 class Template;
+class Transform;
+template <class E>
+struct EnumNames;
 }  // namespace platform
 
 class Weapons;
 class LookAt;
+class LaserAim;
+class MetaTarget;
 
 enum class CHARACTER_STATE { IDLE, RUNNING, ANIMATION };
 
+template <>
+struct platform::EnumNames<CHARACTER_STATE> {
+    static constexpr std::array<const char*, 3> names{"IDLE", "RUNNING", "ANIMATION"};
+};
+static_assert(platform::EnumNames<CHARACTER_STATE>::names.size() == static_cast<size_t>(CHARACTER_STATE::ANIMATION) + 1);
+
 class Player : public platform::Component {
 public:
+    static constexpr float DISTANCE_FROM_NECK = 6.0f;
+
     platform::Ref<platform::Animator> animator;
     bool isFlip = false;
     bool isBoss = false;
     bool isBossKilled = false;
+    UpperBody upperBody;
     platform::Ref<platform::RigidBody> rb;
+    platform::Ref<LaserAim> laserAim;
     std::vector<std::string> characterParams;
     platform::Ref<platform::SceneObject> neck;
+    platform::Ref<platform::SceneObject> aimTarget;
     std::shared_ptr<platform::Template> aimTargetPrefab;
+    platform::Ref<platform::SceneObject> direction;
     platform::Ref<LookAt> lookAt;
+    std::vector<platform::Ref<platform::RigidBody>> rbChild;
     platform::Ref<Weapons> weapons;
+    std::shared_ptr<platform::Template> bullet;
+    std::vector<platform::Ref<platform::ParticleSystem>> dustRunning;
+    std::vector<RagdollPart> ragdollParts;
+    std::map<Weapon::PLACEMENT, platform::Ref<platform::Transform>> weaponPlacements;
     CHARACTER_STATE state = CHARACTER_STATE::IDLE;
     bool canShoot = false;
-    bool isRagdoll = false;
+    platform::Ref<::MetaTarget> metaTarget;
+    float rotSmoothing = 10;
 
     static void Fields(platform::FieldSink& f);
-    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
 
     CHARACTER_STATE STATE() const { return state; }
     void SetSTATE(CHARACTER_STATE s) { state = s; }
+
     void StartGame();
     void SetIdle();
-    void SetRagdoll(bool on);
+    void CelebrationBoss();
+    void ParticleSet(bool isActive);
+    void Walk();
+    void WaitAndExecute(std::function<void()> action, float f);
+    void CanShoot();
+
     void EquipWeapon(Weapons* set);
+    void Shoot();
+    void Shoot(Weapon* w);
+
+    void SetAimDegree(float degree, float degreeZ);
+    void SetAimTarget(platform::Transform* transform);
+    ::MetaTarget* MetaTarget() const { return metaTarget.Get(); }
+    void SetMetaTarget(::MetaTarget* value);
+
+    void SetRagdoll(bool isActive);
+
+private:
+    void AlignToGround(const platform::Vec3& rayDirection);
+    platform::Task WaitAndExecuteTask(std::function<void()> action, float f);
+    platform::Task CelebrationTask();
+    // The root's own collider and kinematic flag while the ragdoll is on.
+    bool rootKinematicBeforeRagdoll_ = false;
+    bool ragdollOn_ = false;
 };

@@ -1,11 +1,58 @@
 #include "combat/Weapons.h"
 
 #include "combat/Weapon.h"
+#include "content/SoundManager.h"
+#include "core/log/Vantor.h"
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/Transform.h"
+#include "screens/UIManager.h"
 
-void Weapons::Fields(platform::FieldSink& f) {
+using namespace platform;
+
+void Weapons::Fields(FieldSink& f) {
+    f("id", &Weapons::id);
     f("weapons", &Weapons::weapons);
+    f("_ammo", &Weapons::ammo_);
+    f("damage", &Weapons::damage);
     f("MAX_AMMO", &Weapons::MAX_AMMO);
+    f("totalWeapons", &Weapons::totalWeapons);
+    f("counter", &Weapons::counter);
 }
 
-void Weapon::Fields(platform::FieldSink&) {}
+void Weapon::Fields(FieldSink& f) {
+    f("firePoint", &Weapon::firePoint);
+    f("bullet", &Weapon::bullet);
+    // "type" names the component kind in a template entry, so the field goes by another key.
+    f("weaponType", &Weapon::type);
+    f("placement", &Weapon::placement);
+}
+
+void Weapons::Start() {
+    // A template may carry a negative count; the magazine never shows one.
+    Setammo(ammo_);
+    if (weapons.empty())
+        for (Weapon* w : GetSceneObject().GetComponentsInChildren<Weapon>()) weapons.emplace_back(w);
+    totalWeapons = static_cast<int>(weapons.size());
+    id = GetSceneObject().Name();
+}
+
+void Weapons::Reload() {
+    Setammo(MAX_AMMO);
+    if (SoundManager* sm = SoundManager::Instance) sm->PlaySFX(SFX::EMPTYAMMO);
+    if (UIManager* ui = UIManager::Instance) ui->StartTask(ui->ReloadBulletTask(MAX_AMMO));
+}
+
+Weapon* Weapons::GetAvailableWeapon() {
+    if (totalWeapons <= 0) {
+        Vantor::LogWarning("No Available Weapon");
+        return nullptr;
+    }
+    counter = counter + 1 >= totalWeapons ? 0 : counter + 1;
+    if (counter >= static_cast<int>(weapons.size())) {
+        Vantor::LogWarning("No Available Weapon");
+        return nullptr;
+    }
+    return weapons[static_cast<size_t>(counter)].Get();
+}

@@ -1,7 +1,11 @@
 #pragma once
-// A weapon set: the pieces the character holds and the magazine they share.
+// A weapon set: the pieces the character holds and the magazine they share. Shots take the
+// pieces in turn (a pair fires left, right, left ...). Attaching the set to the character is
+// the character's business (Player::EquipWeapon).
+#include <string>
 #include <vector>
 
+#include "platform/loop/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -13,7 +17,23 @@ class Weapon;
 
 class Weapons : public platform::Component {
 public:
+    std::string id;  // the set's object name, taken before the first frame
+    // The pieces; when the template leaves it empty, every Weapon of the set's hierarchy.
     std::vector<platform::Ref<Weapon>> weapons;
-    int MAX_AMMO = 6;
+    int ammo_ = 0;    // rounds left; use ammo()/Setammo()
+    int damage = 1;   // damage of each projectile fired from this set
+    int MAX_AMMO = 6; // magazine size, also the HUD's round icons
+    int totalWeapons = 0;
+    int counter = -1;  // index of the piece that fired last
+
     static void Fields(platform::FieldSink& f);
+    void Start() override;
+
+    int ammo() const { return ammo_; }
+    void Setammo(int value) { ammo_ = value < 0 ? 0 : value; }
+
+    // Refills the magazine, plays EMPTYAMMO and refills the HUD's round icons.
+    void Reload();
+    // The piece for the next shot, or nullptr (with a warning) when the set has none.
+    Weapon* GetAvailableWeapon();
 };

@@ -1,6 +1,10 @@
 #include "core/RegisterGame.h"
 
+#include "combat/AimTarget.h"
 #include "combat/Bullet.h"
+#include "combat/ChangeEnemySkin.h"
+#include "combat/Explosion.h"
+#include "combat/LaserAim.h"
 #include "combat/Enemy.h"
 #include "combat/LookAt.h"
 #include "combat/MainCamera.h"
@@ -22,11 +26,13 @@
 #include "scripting/Commanders.h"
 #include "scripting/SceneryComponents.h"
 #include "scripting/VehicleCar.h"
+#include "shop/UIMainMenu.h"
 
 using platform::ComponentRegistry;
 
 void RegisterGameComponents() {
     ComponentRegistry::Register<LoadManager>("LoadManager");
+    ComponentRegistry::Register<UIMainMenu>("UIMainMenu");
     ComponentRegistry::Register<GameManager>("GameManager");
     ComponentRegistry::Register<CallbackManager>("CallbackManager");
     ComponentRegistry::Register<ColliderCallback>("ColliderCallback");
@@ -47,7 +53,11 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<Weapon>("Weapon");
     ComponentRegistry::Register<Enemy>("Enemy");
     ComponentRegistry::Register<Bullet>("Bullet");
+    ComponentRegistry::Register<Explosion>("Explosion");
+    ComponentRegistry::Register<ChangeEnemySkin>("ChangeEnemySkin");
     ComponentRegistry::Register<MainCamera>("MainCamera");
     ComponentRegistry::Register<LookAt>("LookAt");
     ComponentRegistry::Register<MetaTarget>("MetaTarget");
+    ComponentRegistry::Register<LaserAim>("LaserAim");
+    ComponentRegistry::Register<AimTarget>("AimTarget");
 }

@@ -1,5 +1,7 @@
 #include "screens/UIManager.h"
 
+#include <random>
+
 #include "combat/Bullet.h"
 #include "combat/MainCamera.h"
 #include "combat/Player.h"
@@ -22,17 +24,13 @@
 
 using namespace platform;
 
-template <>
-struct platform::EnumNames<UISTATE> {
-    static constexpr std::array<const char*, 10> names{"LOADING", "MAINMENU", "GAMEPLAY", "WIN",     "LOSE",
-                                                       "LEAVECONFIRM", "SHOP", "PAUSE",    "SETTING", "STAGESELECT"};
-};
 
 void UIManager::Fields(FieldSink& f) {
     f("isTesting", &UIManager::isTesting);
     f("stageTesting", &UIManager::stageTesting);
     f("UIInGameShop", &UIManager::UIInGameShop);
     f("UIShop", &UIManager::UIShop);
+    f("UITutorial", &UIManager::UITutorial);
     f("useSkin", &UIManager::useSkin);
 }
 
@@ -204,3 +202,16 @@ void UIManager::UIInit() {
 }
 
 void UIManager::LoadingComplete() { SetUIState(UISTATE::MAINMENU); }
+
+void UIManager::UIEffect(bool isHead) {
+    static std::mt19937 rng{std::random_device{}()};
+    if (isHead) hitEffect = 5;
+    else if (useSkin == SKIN::Melee) hitEffect = 3;
+    else if (useSkin == SKIN::Throwable) hitEffect = 4;
+    else if (useSkin == SKIN::Gun) hitEffect = std::uniform_int_distribution<int>(0, 2)(rng);
+}
+
+Task UIManager::ReloadBulletTask(int totalBullet) {
+    co_await WaitForFixedUpdate();
+    roundsShown = totalBullet;
+}

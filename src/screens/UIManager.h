@@ -3,6 +3,7 @@
 // record and the progress numbers, and it is the game's way into the screens. This build
 // carries the state, the progress properties, the stage play flow and the in-stage offer pose;
 // the screens themselves (menus, HUD, win and lose) are not part of it yet.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ class SceneObject;
 class MainCamera;
 
 enum class UISTATE { LOADING, MAINMENU, GAMEPLAY, WIN, LOSE, LEAVECONFIRM, SHOP, PAUSE, SETTING, STAGESELECT };
+
+namespace platform {
+template <class E>
+struct EnumNames;
+}
+template <>
+struct platform::EnumNames<UISTATE> {
+    static constexpr std::array<const char*, 10> names{"LOADING", "MAINMENU", "GAMEPLAY", "WIN",     "LOSE",
+                                                       "LEAVECONFIRM", "SHOP", "PAUSE",    "SETTING", "STAGESELECT"};
+};
 
 class UIManager : public platform::Component {
 public:
@@ -48,6 +59,8 @@ public:
     // The in-stage offer screen and the level label text, when the scene has them.
     platform::Ref<platform::SceneObject> UIInGameShop;
     platform::Ref<platform::SceneObject> UIShop;
+    // The tutorial hint shown when the laser first crosses an enemy.
+    platform::Ref<platform::SceneObject> UITutorial;
     std::string levelText;
 
     static void Fields(platform::FieldSink& f);
@@ -84,6 +97,13 @@ public:
     void SetMain();
     // Destroys the character's weapon set and loads `weaponId` for it.
     void ChangeWeapon(const std::string& weaponId);
+    // HUD hooks of the combat code. Until the HUD screen exists they only keep what it would
+    // show: the round icons refilled by a reload, and the overlay index of the last hit notice
+    // (-1 none).
+    int roundsShown = 0;
+    int hitEffect = -1;
+    void UIEffect(bool isHead);
+    platform::Task ReloadBulletTask(int totalBullet);
 
     // Start-up (see LoadManager).
     platform::Task Preload();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "combat/Bullet.h"
+#include "combat/Bullet.h"
 #include "combat/Enemy.h"
 #include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
@@ -44,7 +46,10 @@ TEST(TimeScaleSlide, EdgeCases) {
     EXPECT_FLOAT_EQ(Time::TimeScale(), 0.3f);
     world.game->InterpolateTimeScale(1.0f, 0.3f);  // to the current scale: ends in the first pass
     EXPECT_FLOAT_EQ(Time::TimeScale(), 0.3f);
-    EXPECT_EQ(world.GetEngine().Tasks().Count(), 0u);
+    // Nothing is left sliding: a scale set by hand stays.
+    Time::SetTimeScale(0.7f);
+    world.PhysicsSteps(3);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.7f);
 
     // A new slide replaces a running one and starts from its intermediate value.
     Time::SetTimeScale(1);
@@ -89,13 +94,14 @@ TEST(HitRouting, EnemyHitsReachTheEnemyAndPlayTheSound) {
     world.GetEngine().RunFrames(1);
     world.GetEngine().GetSystem<AudioSystem>();
     auto* enemy = world.Create("Enemy")->AddComponent<Enemy>();
-    enemy->BaseHP = 2;
+    enemy->SetHP(2);
+    auto* bullet = world.Create("Shot")->AddComponent<Bullet>();
     world.sound->SFXClip.assign(SoundManager::SFX_COUNT, nullptr);
     world.sound->SFXClip[static_cast<size_t>(SFX::HITENEMY)] =
         world.GetEngine().GetResources().Load<AudioClip>(SoundManager::ClipPath(SFX::HITENEMY));
     AudioSystem::ClearRecord();
-    CallbackManager::Instance()->EnemyHit(enemy, nullptr);
-    EXPECT_EQ(enemy->BaseHP, 1);
+    CallbackManager::Instance()->EnemyHit(enemy, bullet);
+    EXPECT_FLOAT_EQ(enemy->HP(), 1);
     world.Frames(1);
     ASSERT_FALSE(AudioSystem::Recorded().empty());
     EXPECT_EQ(AudioSystem::Recorded().back().clip, "Prefabs/Audio/SFX/GrumletHitted");

@@ -63,10 +63,10 @@ int CheckPng(const char* file, int width, int height) {
     const double skyLeft = Share(img, 0.0, 0.0, 0.15, 0.04, sky), skyRight = Share(img, 0.85, 0.0, 1.0, 0.04, sky);
     Check(skyLeft > 0.95 && skyRight > 0.95, "sky at the top corners: " + std::to_string(skyLeft) + ", " + std::to_string(skyRight));
 
-    // The lit green ground at the lower left, beside the road.
+    // The lit green ground of the stage along the bottom edge.
     auto green = [](int r, int g, int b) { return g > r + 25 && g > b + 25; };
-    const double ground = Share(img, 0.0, 0.70, 0.04, 0.80, green);
-    Check(ground > 0.8, "green ground at the lower left: " + std::to_string(ground));
+    const double ground = Share(img, 0.0, 0.94, 0.1, 0.99, green);
+    Check(ground > 0.8, "green ground along the bottom: " + std::to_string(ground));
 
     // The white title text near the top.
     auto light = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };

@@ -1,0 +1,5 @@
+#include "combat/AimTarget.h"
+
+#include "platform/scene/FieldCodec.h"
+
+void AimTarget::Fields(platform::FieldSink&) {}

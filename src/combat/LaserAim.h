@@ -1,0 +1,38 @@
+#pragma once
+// The laser sight: a two-point line from the gun through the aim target, drawn while an aim
+// window is open.
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
+
+namespace platform {
+class FieldSink;
+class LineRenderer;
+}  // namespace platform
+
+class Player;
+
+class LaserAim : public platform::Component {
+public:
+    platform::Ref<platform::LineRenderer> line;
+    bool isRendering = false;
+    // Kept for content; no behaviour reads them.
+    float laserDistance = 100;
+    int bounceLayer = 0;
+    int stopLayer = 0;
+    int maxBounce = 0;
+    int bounceUsed = 0;
+    platform::Vec3 hitpoint{0.0f};
+    platform::Vec3 lookAtDirection{0.0f};
+    int layer = 0;
+
+    static void Fields(platform::FieldSink& f);
+    void Start() override;
+    void Update() override;
+
+    void SetAim(bool isActive);
+
+private:
+    void DrawLaser();
+    Player* Owner() const;
+};

@@ -1,0 +1,32 @@
+#include "combat/MetaTarget.h"
+
+#include "combat/Player.h"
+#include "core/GameManager.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/Transform.h"
+#include "platform/tween/Tweens.h"
+
+using namespace platform;
+
+void MetaTarget::Fields(FieldSink& f) {
+    f("targetMove", &MetaTarget::targetMove);
+    f("duration", &MetaTarget::duration);
+}
+
+void MetaTarget::StartAnim() {
+    Tweens::LocalMove(&GetTransform(), targetMove, duration);
+    GameManager* gm = GameManager::Instance();
+    Player* p = gm ? gm->player.Get() : nullptr;
+    if (!p) return;
+    p->SetMetaTarget(this);
+    p->canShoot = true;
+}
+
+void MetaTarget::StopAnim() {
+    Tweens::Kill(&GetTransform());
+    GameManager* gm = GameManager::Instance();
+    Player* p = gm ? gm->player.Get() : nullptr;
+    if (!p) return;
+    p->SetMetaTarget(nullptr);
+    p->canShoot = false;
+}

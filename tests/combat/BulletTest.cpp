@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "BulletFixture.h"
+#include "combat/Player.h"
+#include "core/CallbackManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/MeshRenderer.h"
+#include "screens/UIManager.h"
+
+using namespace platform;
+using combat_test::BulletFixture;
+
+namespace {
+
+class BulletTest : public BulletFixture {
+protected:
+    // The character at the origin with a neck, in a running stage.
+    void PlayingCharacter() {
+        world.player->GetTransform().SetPosition(Vec3(0.0f));
+        SceneObject* neck = world.Create("Neck");
+        neck->GetTransform().SetParent(&world.player->GetTransform(), false);
+        neck->GetTransform().SetLocalPosition(Vec3(0, 1.5f, 0));
+        world.player->neck = Ref<SceneObject>(neck);
+        // Stand the test character's capsule on its feet, as a figure's is, so it covers the neck.
+        world.player->GetComponent<CapsuleCollider>()->center = Vec3(0, 1, 0);
+        world.game->isPlaying = true;
+        world.ui->isGameplay = true;
+        world.ui->currState = UISTATE::GAMEPLAY;
+        CallbackManager::Instance()->OnPlayerHit.Subscribe(this, [this](Player* p, Bullet* b) {
+            hitPlayer = p;
+            hitBy = b;
+        });
+    }
+    void ExpectLost() {
+        EXPECT_EQ(hitPlayer, world.player);
+        EXPECT_NE(hitBy, nullptr);
+        EXPECT_FLOAT_EQ(Time::TimeScale(), 0.6f);
+        EXPECT_NEAR(Time::FixedDeltaTime(), 0.012f, 1e-6);
+        EXPECT_FALSE(world.game->isPlaying);
+        EXPECT_EQ(world.ui->currState, UISTATE::LOSE);
+        EXPECT_EQ(SFXPlays(SoundManager::ClipPath(SFX::GETSHOOT)), 1);
+    }
+    Player* hitPlayer = nullptr;
+    Bullet* hitBy = nullptr;
+};
+
+TEST_F(BulletTest, EnvironmentHitLeavesAnImpactBesideTheBoundsPoint) {
+    // A wall whose near face is x = 10, from y 0 to 4.
+    SceneObject* wall = world.FromJson(R"({"name": "Wall", "tag": "Environment", "position": [11, 2, 0],
+        "components": [{"type": "BoxCollider", "size": [2, 4, 4]}]})");
+    ASSERT_NE(wall, nullptr);
+    struct Case {
+        bool fromPlayer;
+    } cases[] = {{true}, {false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromPlayer);
+        // Resting just touching the face, so the nearest bounds point is exactly (10, 2, 0).
+        Bullet* b = Spawn("Prefabs/Bullets/PlayerBullet", Vec3(9.9f, 2, 0))->GetComponent<Bullet>();
+        b->fromPlayer = c.fromPlayer;
+        world.PhysicsSteps(1);
+        EXPECT_FALSE(b->mr->Enabled());
+        EXPECT_EQ(b->rb->Velocity(), Vec3(0.0f));
+        world.PhysicsSteps(5);
+        auto impacts = Named("Bullet_Impact");
+        ASSERT_EQ(impacts.size(), 1u);
+        const Vec3 at = impacts[0]->GetTransform().Position();
+        EXPECT_NEAR(at.x, 8.5f, 1e-4);
+        EXPECT_NEAR(at.y, 2, 1e-4);
+        EXPECT_NEAR(at.z, 0, 1e-4);
+        // Nearly a half turn about x.
+        EXPECT_NEAR(std::abs(glm::dot(impacts[0]->GetTransform().Rotation(), math::Euler(Vec3(180, 0, 0)))), 1, 1e-3);
+        // The projectile stays, invisible, until its lifetime ends.
+        EXPECT_FALSE(b->GetSceneObject().IsDestroyRequested());
+        world.GameSeconds(6);
+        EXPECT_TRUE(Named("Bullet_Impact").empty());
+    }
+}
+
+TEST_F(BulletTest, FlightStaysInThePlaneAndEndsAfterFiveSeconds) {
+    Bullet* b = Fire(Vec3(0, 50, 0), Vec3(10, 50, 10));
+    Ref<Bullet> ref(b);
+    world.PhysicsSteps(1);
+    world.Frames(1);
+    EXPECT_EQ(b->rb->Velocity().z, 0);
+    EXPECT_GT(b->rb->Velocity().x, 0);
+    world.GameSeconds(4.8);
+    EXPECT_TRUE(ref);
+    world.GameSeconds(0.4);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(BulletTest, ASpinningProjectileTurnsAboutItsForwardAxis) {
+    SceneObject* o = Spawn("Prefabs/Bullets/Throwable", Vec3(0, 50, 0));
+    auto* b = o->GetComponent<Bullet>();
+    ASSERT_TRUE(b->isRotating);
+    o->GetComponent<RigidBody>()->useGravity = false;
+    o->GetTransform().LookAt(Vec3(10, 50, 0));
+    const Vec3 forward = o->GetTransform().Forward();
+    const Vec3 up = o->GetTransform().Up();
+    world.Frames(1);
+    EXPECT_NEAR(glm::dot(o->GetTransform().Forward(), forward), 1, 1e-4);
+    EXPECT_NEAR(glm::dot(o->GetTransform().Up(), up), std::cos(glm::radians(b->rotatingSpeed)), 1e-3);
+}
+
+TEST_F(BulletTest, AnEnemyShotThatHitsTheCharacterLosesTheRun) {
+    PlayingCharacter();
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(12, 0, 0));
+    e->GetTransform().SetEulerAngles(Vec3(0, -90, 0));
+    world.Frames(1);
+    e->ShootNoMiss();
+    world.PhysicsSteps(40);
+    ExpectLost();
+}
+
+TEST_F(BulletTest, PlayerProjectilesNeverHitTheCharacter) {
+    PlayingCharacter();
+    Fire(Vec3(-3, 1.5f, 0), Vec3(3, 1.5f, 0), true);
+    world.PhysicsSteps(20);
+    EXPECT_EQ(hitPlayer, nullptr);
+    EXPECT_TRUE(world.game->isPlaying);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
+}
+
+TEST_F(BulletTest, AZoneOrderedShotHitsTheCharacter) {
+    PlayingCharacter();
+    // An enemy ahead and a zone around the character that orders it to fire.
+    SceneObject* stage = world.FromJson(R"({"name": "Stage", "children": [
+        {"name": "Gunman", "template": "Prefabs/Enemies/Enemy", "position": [12, 0, 0], "rotation": [0, -90, 0]},
+        {"name": "Zone", "position": [0, 1, 0], "components": [
+            {"type": "BoxCollider", "isTrigger": true, "size": [2, 3, 3]},
+            {"type": "Commander", "interpolateEnter": 0, "timeSlowDown": 1,
+             "commands": [{"anim": "ENEMY_SHOOT", "destination": "Gunman"}]}]}]})");
+    ASSERT_NE(stage, nullptr);
+    Enemy* e = stage->GetTransform().Find("Gunman")->GetSceneObject().GetComponent<Enemy>();
+    ASSERT_NE(e, nullptr);
+    world.PhysicsSteps(40);
+    EXPECT_TRUE(e->shootNoMiss);
+    ExpectLost();
+}
+
+TEST_F(BulletTest, ASolidProjectileBumpingIntoAnEnemyHitsIt) {
+    world.game->isPlaying = true;
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(0.0f));
+    world.Frames(1);
+    SceneObject* o = Spawn("Prefabs/Bullets/EnemyBullet", Vec3(-3, 0.9f, 0));
+    o->GetComponent<SphereCollider>()->isTrigger = false;
+    auto* b = o->GetComponent<Bullet>();
+    o->GetTransform().LookAt(Vec3(3, 0.9f, 0));
+    b->Launch();
+    world.PhysicsSteps(20);
+    // Enemy projectiles count too on this path.
+    EXPECT_FLOAT_EQ(e->HP(), e->BaseHP() - 1);
+    EXPECT_FALSE(b->onHead);
+}
+
+}  // namespace

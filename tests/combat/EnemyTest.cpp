@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "BulletFixture.h"
+#include "combat/ChangeEnemySkin.h"
+#include "combat/LookAt.h"
+#include "platform/log/Log.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/physics/CapsuleCollider.h"
+
+using namespace platform;
+using combat_test::BulletFixture;
+
+namespace {
+
+const Vec3 kEnemyAt(0, 0, 0);
+// Head shots fly at capsule height, body shots at box height.
+const float kHeadY = 1.8f, kBodyY = 0.9f;
+
+class EnemyTest : public BulletFixture {
+protected:
+    void SetUp() override {
+        BulletFixture::SetUp();
+        world.game->isPlaying = true;
+    }
+    void Shot(float y, int damage = 1, float fromX = -3) {
+        Fire(Vec3(fromX, y, 0), Vec3(3, y, 0), true, damage);
+        world.PhysicsSteps(20);
+    }
+    std::vector<Bullet*> EnemyShots() {
+        std::vector<Bullet*> out;
+        for (Bullet* b : world.GetScene().FindObjectsOfType<Bullet>())
+            if (!b->fromPlayer && !b->GetSceneObject().IsDestroyRequested()) out.push_back(b);
+        return out;
+    }
+    // The character at the origin, facing +x, with a neck 1.5 above its feet.
+    SceneObject* PlaceCharacter() {
+        world.player->GetTransform().SetPosition(Vec3(0.0f));
+        SceneObject* neck = world.Create("Neck");
+        neck->GetTransform().SetParent(&world.player->GetTransform(), false);
+        neck->GetTransform().SetLocalPosition(Vec3(0, 1.5f, 0));
+        world.player->neck = Ref<SceneObject>(neck);
+        return neck;
+    }
+};
+
+TEST_F(EnemyTest, TwoHeadHitsKillABaseHpThreeEnemyOnce) {
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", kEnemyAt);
+    ASSERT_NE(e, nullptr);
+    world.Frames(1);
+    ASSERT_FLOAT_EQ(e->BaseHP(), 3);
+    ASSERT_FLOAT_EQ(e->HP(), 3);
+    const int gem = e->gem;
+    ASSERT_GT(gem, 0);
+
+    Shot(kHeadY);
+    EXPECT_FLOAT_EQ(e->HP(), 1);
+    EXPECT_FALSE(e->IsDead());
+    EXPECT_TRUE(e->wasBeingShot);
+    EXPECT_EQ(world.ui->tempKill, 0);
+    EXPECT_EQ(world.ui->hitEffect, 5);  // head-shot notice
+
+    Shot(kHeadY);
+    EXPECT_FLOAT_EQ(e->HP(), -1);
+    EXPECT_TRUE(e->IsDead());
+    EXPECT_EQ(world.ui->tempKill, 1);
+    EXPECT_EQ(world.ui->tempCash, gem);
+    ASSERT_TRUE(e->animator);
+    EXPECT_FALSE(e->animator->Enabled());
+
+    // A dead enemy takes no more hits and pays nothing more.
+    Shot(kHeadY);
+    Shot(kBodyY);
+    EXPECT_FLOAT_EQ(e->HP(), -1);
+    EXPECT_EQ(world.ui->tempKill, 1);
+    EXPECT_EQ(world.ui->tempCash, gem);
+}
+
+TEST_F(EnemyTest, DamageByWhereTheShotLands) {
+    struct Case {
+        const char* what;
+        float y;
+        int damage;
+        float hpAfter;
+        bool onHead;
+    } cases[] = {
+        {"body", kBodyY, 1, 2, false},
+        {"head", kHeadY, 1, 1, true},
+        {"body, set damage 2", kBodyY, 2, 1, false},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 20;  // a fresh enemy each time, far from the last
+        Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(x, 0, 0));
+        world.Frames(1);
+        Bullet* b = Fire(Vec3(x - 3, c.y, 0), Vec3(x + 3, c.y, 0), true, c.damage);
+        world.PhysicsSteps(20);
+        EXPECT_FLOAT_EQ(e->HP(), c.hpAfter);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->onHead, c.onHead);
+        // A player projectile flies on through the enemy.
+        EXPECT_GT(b->GetTransform().Position().x, x + 1);
+    }
+}
+
+TEST_F(EnemyTest, AKillOutsidePlayCountsNothing) {
+    world.game->isPlaying = false;
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", kEnemyAt);
+    world.Frames(1);
+    Shot(kHeadY, 2);
+    EXPECT_TRUE(e->IsDead());
+    EXPECT_EQ(world.ui->tempKill, 0);
+    EXPECT_EQ(world.ui->tempCash, 0);
+}
+
+TEST_F(EnemyTest, BossBarFollowsHealth) {
+    struct Case {
+        float y;
+        float fill;
+    } cases[] = {{kBodyY * 1.4f, 0.8f}, {kHeadY * 1.4f, 0.6f}};
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill);
+        x += 30;
+        Enemy* boss = SpawnEnemy("Prefabs/Enemies/Boss", Vec3(x, 0, 0));
+        world.Frames(1);
+        ASSERT_TRUE(boss->isBoss);
+        ASSERT_FLOAT_EQ(boss->BaseHP(), 10);
+        ASSERT_TRUE(boss->healthBar);
+        EXPECT_FLOAT_EQ(boss->healthFill, 1);
+        Fire(Vec3(x - 3, c.y, 0), Vec3(x + 3, c.y, 0), true, 2);
+        world.PhysicsSteps(20);
+        EXPECT_FLOAT_EQ(boss->healthFill, c.fill);
+        EXPECT_FLOAT_EQ(boss->healthBar->LocalScale().x, c.fill);
+        world.Frames(2);
+        EXPECT_TRUE(boss->animator->IsInState("HIT"));
+    }
+}
+
+TEST_F(EnemyTest, AfterABossHitProjectilesInFlightPassThrough) {
+    Enemy* boss = SpawnEnemy("Prefabs/Enemies/Boss", kEnemyAt);
+    world.Frames(1);
+    world.player->isBoss = true;
+    world.player->canShoot = true;
+    const float y = kBodyY * 1.4f;
+    Bullet* first = Fire(Vec3(-3, y, 0), Vec3(3, y, 0));
+    Bullet* second = Fire(Vec3(-6, y, 0), Vec3(3, y, 0));
+    world.PhysicsSteps(30);
+    EXPECT_FLOAT_EQ(boss->HP(), 9);
+    EXPECT_FALSE(first->isRegistered);
+    EXPECT_FALSE(second->isRegistered);
+    EXPECT_GT(second->GetTransform().Position().x, 1);
+    // Every boss-fight contact closes the aim window.
+    EXPECT_FALSE(world.player->canShoot);
+    EXPECT_EQ(world.player->MetaTarget(), nullptr);
+    // A projectile fired after the hit is registered again and counts.
+    Shot(y);
+    EXPECT_FLOAT_EQ(boss->HP(), 8);
+}
+
+TEST_F(EnemyTest, OrdinaryEnemiesFireOnceBossesEveryTime) {
+    struct Case {
+        const char* path;
+        bool dead;
+        size_t shots;
+    } cases[] = {
+        {"Prefabs/Enemies/Enemy", false, 1},
+        {"Prefabs/Enemies/Boss", false, 2},
+        {"Prefabs/Enemies/Enemy", true, 0},
+        {"Prefabs/Enemies/Boss", true, 0},
+    };
+    PlaceCharacter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.dead ? " dead" : ""));
+        Enemy* e = SpawnEnemy(c.path, Vec3(15, 0, 0));
+        e->GetTransform().SetEulerAngles(Vec3(0, -90, 0));
+        world.Frames(1);
+        if (c.dead) e->SetHP(0);
+        e->ShootNoMiss();
+        e->ShootNoMiss();
+        EXPECT_EQ(EnemyShots().size(), c.shots);
+        EXPECT_EQ(e->shootNoMiss, c.shots > 0);
+        for (Bullet* b : EnemyShots()) Destroy(&b->GetSceneObject());
+        Destroy(&e->GetSceneObject());
+        world.Frames(1);
+    }
+}
+
+TEST_F(EnemyTest, TheShotAimsAtTheNeckOrBesideASlidingCharacter) {
+    SceneObject* neck = PlaceCharacter();
+    auto* anim = world.player->GetSceneObject().AddComponent<Animator>();
+    anim->controller = world.GetEngine().GetResources().Load<AnimatorController>("Animators/Player");
+    ASSERT_TRUE(anim->controller);
+    world.player->animator = Ref<Animator>(anim);
+    world.player->GetTransform().SetPosition(Vec3(0, 0, 0.5f));
+    struct Case {
+        bool slide, flip;
+        Vec3 target;
+    } cases[] = {
+        {false, false, Vec3(0, 1.5f, 0.5f)},
+        {true, false, Vec3(4, 0, 0.5f)},
+        {true, true, Vec3(-4, 0, 0.5f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slide) + std::to_string(c.flip));
+        Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(15, 0, 3));
+        e->GetTransform().SetEulerAngles(Vec3(0, -90, 0));
+        world.Frames(1);
+        anim->SetBool("IsSlide_Front", c.slide);
+        world.player->isFlip = c.flip;
+        e->ShootNoMiss();
+        auto shots = EnemyShots();
+        ASSERT_EQ(shots.size(), 1u);
+        Transform& t = shots[0]->GetTransform();
+        const Vec3 fp = e->firepoint->Position();
+        // Starts at the fire point's x and y, at the neck's depth.
+        EXPECT_NEAR(t.Position().x, fp.x, 1e-4);
+        EXPECT_NEAR(t.Position().y, fp.y, 1e-4);
+        EXPECT_NEAR(t.Position().z, neck->GetTransform().Position().z, 1e-4);
+        const Vec3 want = glm::normalize(c.target - t.Position());
+        EXPECT_NEAR(glm::dot(t.Forward(), want), 1, 1e-4);
+        world.PhysicsSteps(1);
+        const Vec3 v = shots[0]->rb->Velocity();
+        EXPECT_NEAR(glm::length(v), shots[0]->velocity / 2, 1e-3);
+        EXPECT_NEAR(glm::dot(glm::normalize(v), want), 1, 1e-3);
+        EXPECT_EQ(e->lookAt->lookTarget.Get(), &neck->GetTransform());
+        Destroy(&shots[0]->GetSceneObject());
+        Destroy(&e->GetSceneObject());
+        world.Frames(1);
+    }
+}
+
+TEST_F(EnemyTest, LooksAtTheCharacterOnlyWithinItsTriggerDistance) {
+    PlaceCharacter();
+    struct Case {
+        float distanceTrigger, enemyX;
+        bool passed, looks;
+    } cases[] = {
+        {25, 15, false, true}, {10, 15, false, false}, {0, 15, false, false}, {25, 15, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distanceTrigger);
+        Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(c.enemyX, 0, 0));
+        e->distanceTrigger = c.distanceTrigger;
+        e->isPassed = c.passed;
+        world.PhysicsSteps(2);
+        ASSERT_TRUE(e->lookAt);
+        EXPECT_EQ(static_cast<bool>(e->lookAt->lookTarget), c.looks);
+        Destroy(&e->GetSceneObject());
+        world.Frames(1);
+    }
+}
+
+TEST_F(EnemyTest, TheLookTurnsTheHeadOnlyWhileThereIsATarget) {
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", kEnemyAt);
+    e->isPassed = true;  // no tracking of the (far away) character
+    world.Frames(2);
+    Transform* head = e->GetTransform().Find("Head");
+    ASSERT_NE(head, nullptr);
+    const Vec3 still = head->Forward();
+    SceneObject* mark = world.Create("Mark");
+    mark->GetTransform().SetPosition(Vec3(5, 1.75f, 0));  // to the enemy's right
+    e->lookAt->lookTarget = Ref<Transform>(&mark->GetTransform());
+    world.Frames(2);
+    EXPECT_GT(head->Forward().x, still.x + 0.2f);
+    e->lookAt->lookTarget.Reset();
+    world.Frames(2);
+    EXPECT_NEAR(glm::dot(head->Forward(), still), 1, 1e-3);
+}
+
+TEST_F(EnemyTest, SkinIsOneOfTheListedMaterials) {
+    for (int i = 0; i < 5; ++i) {
+        Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(20.0f * i, 0, 0));
+        auto* skin = e->GetComponent<ChangeEnemySkin>();
+        ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(skin->skins.size(), 3u);
+        const Color got = skin->render->GetMaterial()->color;
+        bool listed = false;
+        for (const auto& m : skin->skins) listed = listed || m->color == got;
+        EXPECT_TRUE(listed);
+    }
+    LogCapture log;
+    world.FromJson(R"({"name": "Bare", "components": [{"type": "MeshRenderer", "mesh": "Box"},
+        {"type": "ChangeEnemySkin", "render": "."}]})");
+    EXPECT_TRUE(log.Contains("no skins"));
+}
+
+}  // namespace
