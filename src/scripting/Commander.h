@@ -1,5 +1,6 @@
 #pragma once
-// A trigger zone: slows time while the character is inside and runs its command list.
+// A trigger zone: when the character enters, slides the time scale down and runs its command
+// list; when it leaves, slides the time scale back to 1 and ends the aim. No per-frame work.
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -7,20 +8,31 @@
 #include "scripting/Command.h"
 
 namespace platform {
+class Collider;
 class FieldSink;
-}
+}  // namespace platform
 class MetaTarget;
 
 class Commander : public platform::Component {
 public:
-    float interpolateEnter = 0;
-    float interpolateExit = 0;
-    float timeSlowDown = 0.5f;
+    float interpolateEnter = 0;  // seconds of scaled time of both time-scale slides
+    float interpolateExit = 0;   // carried by the zone; nothing reads it
+    float timeSlowDown = 0.5f;   // time scale slid to on entering
     std::vector<Command> commands;
-    bool isFlip = false;
-    bool isWantFlip = false;
+    bool isFlip = false;      // the zone acts only while the character's isFlip equals this
+    bool isWantFlip = false;  // during a boss fight, entering toggles the character's isFlip
     platform::Ref<MetaTarget> metaTarget;
     bool executeOnExit = true;
 
     static void Fields(platform::FieldSink& f);
+
+    void OnTriggerEnter(platform::Collider& other) override;
+    void OnTriggerExit(platform::Collider& other) override;
+
+    void DoCommandEnter(platform::Collider* other);
+    // The exit reset of the aim kinds (AIM_45 is not reset).
+    void DoCommandExit(platform::Collider* other);
+
+private:
+    void EndAim();
 };

@@ -1,0 +1,85 @@
+#pragma once
+// A headless world for whole runs: the game's services as the start scene has them, the real
+// character (outfit "A001"), a stage loaded by the stage loader and the run started as the
+// play button starts it. A run is stepped until the screen layer reaches WIN or LOSE.
+// Header-only: only game test programs include it.
+#include <functional>
+#include <string>
+
+#include "combat/Enemy.h"
+#include "combat/LaserAim.h"
+#include "combat/Player.h"
+#include "platform/device/Screen.h"
+#include "platform/loop/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "support/GameWorld.h"
+
+namespace testing_support {
+
+class RunWorld : public GameWorld {
+public:
+    RunWorld() : GameWorld(std::filesystem::path{}, false) {
+        resources->StartTask(resources->Preload());
+        Frames(3);
+        resources->ChangeOutfit("A001", false);
+        Frames(2);
+    }
+
+    Player* Character() const { return game->player.Get(); }
+
+    // Loads the stage of `level` and waits for the loader to finish (the new root in place).
+    bool Load(int level, double maxSeconds = 20) {
+        ui->userData.level = level;
+        game->commanders.Reset();
+        game->LoadStage(level);
+        const double until = platform::Time::GameTime() + maxSeconds;
+        while (!game->commanders && platform::Time::GameTime() < until) Frames(1);
+        Frames(10);  // the start zone's first contact stands the character idle
+        return static_cast<bool>(game->commanders);
+    }
+
+    // The enemy the laser points at, or nullptr: the laser's ray as the sight draws it.
+    Enemy* EnemyUnderLaser() const {
+        Player* p = Character();
+        LaserAim* laser = p ? p->laserAim.Get() : nullptr;
+        platform::SceneObject* target = p ? p->aimTarget.Get() : nullptr;
+        if (!laser || !laser->isRendering || !target) return nullptr;
+        const platform::Vec3 origin = laser->GetTransform().Position();
+        const platform::Vec3 dir = target->GetTransform().Position() - origin;
+        platform::RaycastHit hit;
+        if (glm::length(dir) <= 0 || !platform::Physics::Raycast(origin, dir, hit, 100.0f)) return nullptr;
+        Enemy* e = hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
+        return e && !e->IsDead() ? e : nullptr;
+    }
+
+    enum class Tapping { Never, OnEnemy };
+
+    // Starts the run and steps it until WIN or LOSE (or maxSeconds of game time). With OnEnemy
+    // a tap goes in whenever the laser is on a living enemy, at most once per `tapGap` real s.
+    UISTATE Run(Tapping tapping, double maxSeconds = 240, double tapGap = 0.2) {
+        ui->StartGame();
+        const double until = platform::Time::GameTime() + maxSeconds;
+        double lastTap = -1e9;
+        while (platform::Time::GameTime() < until) {
+            if (ui->currState == UISTATE::WIN || ui->currState == UISTATE::LOSE) break;
+            if (tapping == Tapping::OnEnemy && EnemyUnderLaser() &&
+                platform::Time::RealTime() - lastTap >= tapGap) {
+                lastTap = platform::Time::RealTime();
+                ++taps;
+                Tap(platform::Vec2(platform::Screen::Width() * 0.5f, platform::Screen::Height() * 0.3f));
+            }
+            Frames(1);
+            if (onFrame) onFrame();
+        }
+        return ui->currState;
+    }
+
+    int taps = 0;
+    std::function<void()> onFrame;  // for diagnosing a stage
+};
+
+}  // namespace testing_support
