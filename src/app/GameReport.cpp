@@ -1,5 +1,10 @@
 #include "app/GameReport.h"
 
+#include "app/Autoplay.h"
+#include "combat/Player.h"
+#include "core/GameManager.h"
+#include "platform/scene/Transform.h"
+
 #include <nlohmann/json.hpp>
 
 #include "platform/app/App.h"
@@ -18,6 +23,18 @@ void AddGameReportSection() {
         j["cash"] = ui->Cash();
         j["stageGems"] = ui->tempCash;
         j["stageKills"] = ui->tempKill;
+        if (GameManager* gm = GameManager::Instance())
+            if (Player* p = gm->player.Get()) {
+                const platform::Vec3 at = p->GetTransform().Position();
+                j["character"] = {{"active", p->GetSceneObject().ActiveInHierarchy()}, {"x", at.x}, {"y", at.y}, {"z", at.z}};
+            }
         return j;
+    });
+    platform::App::AddReportSection("stages", [] {
+        nlohmann::json list = nlohmann::json::array();
+        for (const StageResult& r : Autoplay::ReportedResults())
+            list.push_back({{"stage", r.stage}, {"result", r.result}, {"kills", r.kills}, {"gems", r.gems},
+                            {"gameSeconds", r.gameSeconds}, {"taps", r.taps}});
+        return list;
     });
 }

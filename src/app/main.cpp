@@ -7,7 +7,10 @@
 #include "app/RegisterComponents.h"
 #include "platform/app/App.h"
 #include "platform/app/AppOptions.h"
+#include "app/Autoplay.h"
 #include "app/GameReport.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/Scene.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,5 +26,10 @@ int main(int argc, char** argv) {
     RegisterAllComponents();
     platform::App app(parsed.options);
     AddGameReportSection();
+    app.onAutoplay = [](platform::Engine& engine, const platform::AutoplayRequest& request) {
+        auto* bot = engine.GetScene().CreateObject("Autoplay")->AddComponent<Autoplay>();
+        bot->stageFirst = request.stageFirst;
+        bot->stageLast = request.stageLast;
+    };
     return app.Run();
 }

@@ -164,7 +164,15 @@ Task GameManager::OfferTask() {
     if (Player* p = player.Get()) p->SetIdle();
     UIManager* ui = UIManager::Instance;
     if (!ui) co_return;
-    if (SceneObject* offer = ui->UIInGameShop.Get()) offer->SetActive(true);
+    SceneObject* offer = ui->UIInGameShop.Get();
+    if (!offer) {
+        // The offer ends the stage when the player is done with it; without an offer screen the
+        // stage would never end, so it ends here.
+        Vantor::LogWarning("InGameShop: no offer screen; finishing the stage");
+        FinishGame();
+        co_return;
+    }
+    offer->SetActive(true);
     ui->SetShop();
 }
 

@@ -154,4 +154,14 @@ TEST(Airdrop, DropsFromAboveLandsAfterASecondAndOpensTheOfferAfterThree) {
     EXPECT_NEAR(Time::GameTime() - start, 3.0, 1.0 / 30 + 1e-6);
 }
 
+TEST(Airdrop, WithoutAnOfferScreenTheStageStillEnds) {
+    GameWorld world;
+    world.game->isPlaying = true;
+    const double start = Time::GameTime();
+    world.game->InGameShop();
+    while (world.ui->currState != UISTATE::WIN && Time::GameTime() - start < 5) world.Frames(1);
+    EXPECT_EQ(world.ui->currState, UISTATE::WIN);
+    EXPECT_NEAR(Time::GameTime() - start, 3.0, 1.0 / 30 + 1e-6);
+}
+
 }  // namespace

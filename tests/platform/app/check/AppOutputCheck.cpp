@@ -1,6 +1,8 @@
 // Checks what a slowfire run left behind, for the end-to-end CTests:
-//   app_output_check png FILE WIDTH HEIGHT   the demo start scene's screenshot
+//   app_output_check png FILE WIDTH HEIGHT   the start scene's screenshot
 //   app_output_check report FILE FRAMES      a --report file
+//   app_output_check stages FILE1 FILE2 A B  two autoplay reports of stages A..B: every stage won,
+//                                            the same outcome both times
 // Exit 0 when every check passes; otherwise each failure is printed and the exit code is 1.
 #include <stb/stb_image.h>
 
@@ -102,10 +104,33 @@ int CheckReport(const char* file, long long frames) {
 
 }  // namespace
 
+nlohmann::json ReadJson(const char* file) {
+    std::ifstream in(file);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    Check(!j.is_discarded(), std::string("readable report ") + file);
+    return j;
+}
+
+int CheckStages(const char* first, const char* second, int from, int to) {
+    const nlohmann::json a = ReadJson(first), b = ReadJson(second);
+    if (a.is_discarded() || b.is_discarded()) return 1;
+    const nlohmann::json& stages = a["stages"];
+    Check(stages.is_array() && stages.size() == static_cast<size_t>(to - from + 1),
+          "one result per stage: " + stages.dump());
+    for (size_t i = 0; stages.is_array() && i < stages.size(); ++i) {
+        const nlohmann::json& s = stages[i];
+        Check(s.value("stage", 0) == from + static_cast<int>(i), "stage order: " + s.dump());
+        Check(s.value("result", std::string()) == "WIN", "stage won: " + s.dump());
+    }
+    Check(a["stages"] == b["stages"] && a["frames"] == b["frames"], "the same run twice gives the same outcome");
+    return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "png" && argc == 5) return CheckPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (mode == "report" && argc == 4) return CheckReport(argv[2], std::atoll(argv[3]));
-    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES\n", argv[0]);
+    if (mode == "stages" && argc == 6) return CheckStages(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B\n", argv[0]);
     return 2;
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # End-to-end runs of the slowfire executable, checked by app_output_check.
-#   run_app_check.sh headless|screenshot SLOWFIRE CHECKER OUTDIR
+#   run_app_check.sh headless|screenshot|autoplay SLOWFIRE CHECKER OUTDIR
 # Exit 77 (a skip) only when the screenshot run cannot start because xvfb-run is missing.
 set -u
 mode=$1
@@ -18,6 +18,18 @@ headless)
     }
     exec "$checker" report "$out/report.json" 300
     ;;
+autoplay)
+    # The bot plays stages 1 and 2 twice from a new save; both runs must win both stages alike.
+    for run in 1 2; do
+        rm -rf "$data-$run" "$out/autoplay-$run.json"
+        "$slowfire" --headless --autoplay --stages 1-2 --seconds 600 --data-dir "$data-$run" \
+            --report "$out/autoplay-$run.json" >/dev/null || {
+            echo "slowfire --autoplay exited with status $?"
+            exit 1
+        }
+    done
+    exec "$checker" stages "$out/autoplay-1.json" "$out/autoplay-2.json" 1 2
+    ;;
 screenshot)
     if ! command -v xvfb-run >/dev/null 2>&1; then
         echo "xvfb-run is not installed; skipping the screenshot test"
@@ -25,7 +37,7 @@ screenshot)
     fi
     rm -f "$out/screenshot.png"
     SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1080x1920x24" \
-        "$slowfire" --frames 60 --data-dir "$data" --screenshot "$out/screenshot.png" || {
+        "$slowfire" --frames 150 --data-dir "$data" --screenshot "$out/screenshot.png" || {
         echo "slowfire under xvfb-run exited with status $?"
         exit 1
     }
