@@ -1,5 +1,7 @@
 #include "combat/Player.h"
 
+#include "core/WaitThenRun.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -154,7 +156,7 @@ void Player::StartGame() {
     SetAimDegree(-20, 0);
 }
 
-void Player::SetIdle() {
+void Player::StandIdle() {
     canShoot = false;
     ParticleSet(false);
     SetRagdoll(false);
@@ -171,25 +173,17 @@ void Player::SetIdle() {
         for (const char* name : {"IsJump", "IsSlide_Front", "IsFrontflip", "IsFallshoot", "IsBackflip", "IsReload"})
             anim->SetBool(name, false);
     }
+}
+
+void Player::SetIdle() {
+    StandIdle();
     state = CHARACTER_STATE::IDLE;
     if (Animator* anim = animator.Get()) anim->Play("IDLE");
     if (RigidBody* own = rb.Get()) own->useGravity = true;
 }
 
 void Player::CelebrationBoss() {
-    canShoot = false;
-    ParticleSet(false);
-    SetRagdoll(false);
-    if (LaserAim* laser = laserAim.Get()) laser->SetAim(false);
-    if (SceneObject* bone = upperBody.part.Get()) upperBody.initRotation = bone->GetTransform().EulerAngles();
-    if (!lookAt) lookAt = Ref<LookAt>(GetSceneObject().GetComponentInChildren<LookAt>(true));
-    GetTransform().SetEulerAngles(Vec3(0, 90, 0));
-    SetAimDegree(0, 0);
-    if (Animator* anim = animator.Get()) {
-        anim->SetBool("IsIdle", true);
-        for (const char* name : {"IsJump", "IsSlide_Front", "IsFrontflip", "IsFallshoot", "IsBackflip", "IsReload"})
-            anim->SetBool(name, false);
-    }
+    StandIdle();
 
     state = CHARACTER_STATE::IDLE;
     if (RigidBody* own = rb.Get()) own->useGravity = true;
@@ -216,16 +210,7 @@ void Player::ParticleSet(bool isActive) {
     }
 }
 
-void Player::WaitAndExecute(std::function<void()> action, float f) { StartTask(WaitAndExecuteTask(std::move(action), f)); }
-
-Task Player::WaitAndExecuteTask(std::function<void()> action, float f) {
-    const float wait = std::fabs(f);
-    if (wait != 0)
-        co_await WaitForSeconds(wait);
-    else
-        co_await WaitForFixedUpdate();
-    if (action) action();
-}
+void Player::WaitAndExecute(std::function<void()> action, float f) { StartTask(WaitThenRun(std::move(action), f)); }
 
 void Player::CanShoot() { canShoot = true; }
 

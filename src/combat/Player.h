@@ -96,8 +96,9 @@ public:
     void SetRagdoll(bool isActive);
 
 private:
+    // The common start of SetIdle and CelebrationBoss.
+    void StandIdle();
     void AlignToGround(const platform::Vec3& rayDirection);
-    platform::Task WaitAndExecuteTask(std::function<void()> action, float f);
     platform::Task CelebrationTask();
     // The root's own collider and kinematic flag while the ragdoll is on.
     bool rootKinematicBeforeRagdoll_ = false;

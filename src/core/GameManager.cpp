@@ -10,6 +10,7 @@
 #include "content/VibrateController.h"
 #include "core/CallbackManager.h"
 #include "core/ScreenOptimizer.h"
+#include "core/WaitThenRun.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/device/Screen.h"
@@ -71,16 +72,7 @@ void GameManager::PlayerHit(Player* p, Bullet* /*bullet*/) {
 }
 
 void GameManager::WaitAndExecute(std::function<void()> action, float f) {
-    StartTask(WaitAndExecuteTask(std::move(action), f));
-}
-
-Task GameManager::WaitAndExecuteTask(std::function<void()> action, float f) {
-    const float wait = std::fabs(f);
-    if (wait != 0)
-        co_await WaitForSeconds(wait);
-    else
-        co_await WaitForFixedUpdate();
-    if (action) action();
+    StartTask(WaitThenRun(std::move(action), f));
 }
 
 void GameManager::DestroyObject(SceneObject* obj) {

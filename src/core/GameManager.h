@@ -56,7 +56,6 @@ public:
 
 private:
     platform::Task InterpolateTimeScaleTask(float interpolateTime, float value);
-    platform::Task WaitAndExecuteTask(std::function<void()> action, float f);
     platform::Task UseWeaponTask(std::string weaponId);
     platform::Task OfferTask();
     platform::TaskHandle interpolation_;

@@ -17,8 +17,9 @@ protected:
         return o ? o->GetComponent<Explosion>() : nullptr;
     }
     // A player projectile from the left into the barrel at x.
-    Bullet* Into(float x, bool fromPlayer = true) {
-        Bullet* b = Fire(Vec3(x - 3, 0.6f, 0), Vec3(x + 3, 0.6f, 0), fromPlayer);
+    // The projectile may be gone afterwards, so it comes back as a handle.
+    Ref<Bullet> Into(float x, bool fromPlayer = true) {
+        Ref<Bullet> b(Fire(Vec3(x - 3, 0.6f, 0), Vec3(x + 3, 0.6f, 0), fromPlayer));
         world.PhysicsSteps(20);
         return b;
     }
@@ -36,7 +37,7 @@ TEST_F(ExplosionTest, EveryBlastPaysEveryEnemyInRange) {
     b->gem = 3;
     far->gem = 100;
 
-    Ref<Bullet> first(Into(0));
+    Ref<Bullet> first = Into(0);
     EXPECT_FALSE(first);  // the blast takes the projectile
     EXPECT_EQ(world.ui->tempCash, 10);
     EXPECT_FLOAT_EQ(a->HP(), a->BaseHP() - 10);

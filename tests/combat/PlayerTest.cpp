@@ -347,7 +347,7 @@ TEST_F(ArmedCharacterTest, EachPieceKindFiresAsItShould) {
         player->Shoot(gun);
         EXPECT_EQ(set->ammo(), c.launches ? 3 : 4);
         EXPECT_EQ(world.game->bulletHolder.size(), before + (c.launches ? 1 : 0));
-        if (c.warning) EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+        if (c.warning) { EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)); }
     }
 }
 

@@ -203,8 +203,8 @@ TEST_F(LoaderFixture, MissingOrBrokenFileKeepsThePreviousRecord) {
         LogCapture log;
         Load(level);
         world->PhysicsSteps(4);
-        if (level == 5) EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while retrieving stage data"));
-        if (level == 6) EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a stage record"));
+        if (level == 5) { EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while retrieving stage data")); }
+        if (level == 6) { EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a stage record")); }
         EXPECT_EQ(world->game->e_environment, record);
         EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
         EXPECT_EQ(EnvironmentRoots(), 1);  // the new, empty root

@@ -75,7 +75,7 @@ TEST(Run, StagesAreWonTappingOnEnemiesAndLostToAShotWithoutTapping) {
         ASSERT_TRUE(w.Character());
         EXPECT_EQ(InRagdoll(w.Character()), c.outcome == UISTATE::LOSE);
         EXPECT_EQ(w.ui->tempKill > 0, taps);
-        if (!taps) EXPECT_EQ(w.taps, 0);
+        if (!taps) { EXPECT_EQ(w.taps, 0); }
     }
 }
 

@@ -127,7 +127,10 @@ void Image::FillRadial(UIMeshBuilder& mesh, const Rect& r, float amount) const {
         const float along = std::fmod(dir * (corner - start) + 720.0f, 360.0f);
         if (along > 0.0f && along < sweep) corners[nc++] = along;
     }
-    std::sort(corners, corners + nc);
+    // At most four values: an insertion sort (std::sort on this tiny array trips a false
+    // array-bounds warning in GCC 12).
+    for (int i = 1; i < nc; ++i)
+        for (int j = i; j > 0 && corners[j - 1] > corners[j]; --j) std::swap(corners[j - 1], corners[j]);
     for (int i = 0; i < nc; ++i) stops[n++] = {corners[i], boundary(start + dir * corners[i])};
     stops[n++] = {sweep, boundary(start + dir * sweep)};
 

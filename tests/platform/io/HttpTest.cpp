@@ -409,8 +409,9 @@ TEST(Http, ReadsLocalFiles) {
         ASSERT_TRUE(req->IsDone());
         EXPECT_EQ(req->Status(), 0);
         EXPECT_EQ(req->Text(), c.text);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(req->Error(), "");
+        }
         else
             EXPECT_NE(req->Error(), "");
     }

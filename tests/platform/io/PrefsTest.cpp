@@ -82,8 +82,9 @@ void Put(Prefs& p, const std::string& key, const Value& v) {
 
 void ExpectHolds(const Prefs& p, const std::string& key, const Value& v) {
     EXPECT_TRUE(p.HasKey(key));
-    if (const auto* s = std::get_if<std::string>(&v))
+    if (const auto* s = std::get_if<std::string>(&v)) {
         EXPECT_EQ(p.GetString(key, "<default>"), *s);
+    }
     else if (const auto* n = std::get_if<int>(&v))
         EXPECT_EQ(p.GetInt(key, -12345), *n);
     else
