@@ -54,7 +54,7 @@ struct ColliderSlot {
     bool needsRebuild = true;
     bool loggedInvalid = false;
     // As built:
-    ColliderShape spec;
+    ColliderShape geometry;
     Vec3 scale{1.0f};
     bool trigger = false;
     ScaledShape dims;

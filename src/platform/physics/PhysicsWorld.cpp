@@ -298,10 +298,10 @@ void Impl::RefreshCollider(ColliderSlot& cs) {
         }
     }
     const Vec3 scale = moved ? t.LossyScale() : cs.scale;
-    const ColliderShape spec = c.Shape();
-    if (spec != cs.spec || scale != cs.scale || c.isTrigger != cs.trigger) cs.needsRebuild = true;
+    const ColliderShape wanted = c.Shape();
+    if (wanted != cs.geometry || scale != cs.scale || c.isTrigger != cs.trigger) cs.needsRebuild = true;
     if (!cs.needsRebuild) return;
-    cs.spec = spec;
+    cs.geometry = wanted;
     cs.scale = scale;
     cs.trigger = c.isTrigger;
     BuildColliderShape(cs);
@@ -311,7 +311,7 @@ void Impl::RefreshCollider(ColliderSlot& cs) {
 
 void Impl::BuildColliderShape(ColliderSlot& cs) {
     bool valid = true;
-    cs.dims = Scale(cs.spec, cs.scale, &valid);
+    cs.dims = Scale(cs.geometry, cs.scale, &valid);
     if (!valid && !cs.loggedInvalid) {
         Log::Warning("Collider on " + cs.collider->GetSceneObject().Path() +
                      ": size, radius, scale or direction is not usable; substituted finite values");

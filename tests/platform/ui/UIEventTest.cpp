@@ -21,8 +21,8 @@ const Vec2 kCentre(540, 960);
 
 class Clicks : public UIScene {
 protected:
-    Button* MakeButton(SceneObject* parent, const std::string& name, int& counter, const ElementSpec& spec = {}) {
-        auto* b = Element<Image, Button>(parent, name, spec)->GetComponent<Button>();
+    Button* MakeButton(SceneObject* parent, const std::string& name, int& counter, const ElementSpec& layout = {}) {
+        auto* b = Element<Image, Button>(parent, name, layout)->GetComponent<Button>();
         b->onClick.AddListener([&counter] { ++counter; });
         return b;
     }

@@ -25,7 +25,7 @@ TEST_F(RectMath, RectAndScreenPlacementFollowAnchorsPivotAndSize) {
     SceneObject* parent = Element(canvas, "Parent", {.sizeDelta = {400, 200}});
     struct Case {
         const char* name;
-        ElementSpec spec;
+        ElementSpec layout;
         Rect local;   // own rectangle about the pivot
         Rect screen;  // screen pixels
     } cases[] = {
@@ -44,7 +44,7 @@ TEST_F(RectMath, RectAndScreenPlacementFollowAnchorsPivotAndSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* rt = Element(parent, c.name, c.spec)->GetComponent<RectTransform>();
+        auto* rt = Element(parent, c.name, c.layout)->GetComponent<RectTransform>();
         ExpectRectNear(rt->GetRect(), c.local);
         ExpectRectNear(rt->ScreenRect(), c.screen);
     }

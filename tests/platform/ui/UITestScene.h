@@ -42,13 +42,13 @@ protected:
     }
 
     template <class... Components>
-    SceneObject* Element(SceneObject* parent, const std::string& name, const ElementSpec& spec = {}) {
+    SceneObject* Element(SceneObject* parent, const std::string& name, const ElementSpec& layout = {}) {
         SceneObject* o = world.GetScene().CreateObject(name, &parent->GetTransform());
         auto* rt = o->AddComponent<RectTransform>();
-        rt->SetAnchors(spec.anchorMin, spec.anchorMax);
-        rt->SetPivot(spec.pivot);
-        rt->SetSizeDelta(spec.sizeDelta);
-        rt->SetAnchoredPosition(spec.anchoredPosition);
+        rt->SetAnchors(layout.anchorMin, layout.anchorMax);
+        rt->SetPivot(layout.pivot);
+        rt->SetSizeDelta(layout.sizeDelta);
+        rt->SetAnchoredPosition(layout.anchoredPosition);
         (o->AddComponent<Components>(), ...);
         return o;
     }
