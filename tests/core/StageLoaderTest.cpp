@@ -134,6 +134,19 @@ TEST_F(LoaderFixture, PlacesOneObjectPerPhysicsStepThenTheCharacter) {
     EXPECT_TRUE(world->ui->isTutorial);
 }
 
+TEST_F(LoaderFixture, EveryLoadHidesTheAirdropCrate) {
+    Stage(1, Obj(1, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    world->resources->StartTask(world->resources->Preload());
+    world->PhysicsSteps(2);
+    SceneObject* crate = world->resources->airDrop.Get();
+    ASSERT_TRUE(crate);
+    crate->SetActive(true);  // left showing by the previous stage's offer
+    Load(1);
+    world->PhysicsSteps(3);
+    EXPECT_FALSE(crate->ActiveSelf());
+}
+
 TEST_F(LoaderFixture, CharacterWaitsInactiveUntilPlaced) {
     Stage(2, Obj(1, 0) + "," + Obj(2, 0));
     world = std::make_unique<GameWorld>(assets.Path());
