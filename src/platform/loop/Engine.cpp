@@ -50,6 +50,7 @@ Engine::~Engine() {
     tweens_->KillAll();
     scene_.reset();
     // Systems go after the scene: components unregister from them while being destroyed.
+    sorted_.clear();
     while (!systems_.empty()) systems_.pop_back();
     tasks_.reset();
     tweens_.reset();
@@ -67,14 +68,14 @@ EngineSystem* Engine::FindSystem(std::type_index type) {
 
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
     systems_.emplace_back(type, std::move(system));
+    sorted_.clear();
+    for (auto& [t, s] : systems_) sorted_.push_back(s.get());
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
 }
 
-std::vector<EngineSystem*> Engine::SortedSystems() {
-    std::vector<EngineSystem*> out;
-    for (auto& [t, s] : systems_) out.push_back(s.get());
-    std::stable_sort(out.begin(), out.end(), [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
-    return out;
-}
+// A copy: a system may be created while the list is being walked.
+std::vector<EngineSystem*> Engine::SortedSystems() { return sorted_; }
 
 void Engine::Frame() {
     Engine* prev = gCurrent;

@@ -130,6 +130,7 @@ private:
     std::unique_ptr<TaskScheduler> tasks_;
     std::unique_ptr<TweenManager> tweens_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+    std::vector<EngineSystem*> sorted_;  // systems_ by Order()
     std::unique_ptr<Scene> scene_;
     std::chrono::steady_clock::time_point lastFrame_;
     bool started_ = false;
