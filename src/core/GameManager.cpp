@@ -221,9 +221,7 @@ Task GameManager::LoadStageTask(int level) {
                              ", which the key table does not name; skipped");
             continue;
         }
-        std::string path = key->second;
-        while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back()))) path.pop_back();
-        while (!path.empty() && std::isspace(static_cast<unsigned char>(path.front()))) path.erase(path.begin());
+        const std::string path = TrimBlanks(key->second);
         auto tmpl = resources.Load<Template>(path);
         SceneObject* clone = tmpl && tmpl->Root() && environment ? scene.Instantiate(*tmpl) : nullptr;
         if (!clone) {

@@ -37,7 +37,7 @@ std::unique_ptr<E_Environment> E_Environment::Parse(const std::string& text, con
     return env;
 }
 
-static std::string Trim(const std::string& s) {
+std::string TrimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
@@ -45,7 +45,7 @@ static std::string Trim(const std::string& s) {
 }
 
 static bool ParseKey(const std::string& text, int& key) {
-    std::string t = Trim(text);
+    std::string t = TrimBlanks(text);
     if (t.empty()) return false;
     char* end = nullptr;
     errno = 0;
@@ -65,7 +65,7 @@ void E_Environment::FillDicts(const std::string& where) {
         std::string piece = ds.substr(start, bar - start);
         start = bar + 1;
         ++index;
-        if (Trim(piece).empty()) continue;  // e.g. after a trailing "|"
+        if (TrimBlanks(piece).empty()) continue;  // e.g. after a trailing "|"
         size_t semi = piece.find(';');
         if (semi == std::string::npos) {
             Vantor::LogError("Stage file " + where + ": key table entry " + std::to_string(index) + " \"" + piece +

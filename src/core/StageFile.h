@@ -62,6 +62,9 @@ struct E_Environment {
     void FillDicts(const std::string& where);
 };
 
+// The text without surrounding white space (key table keys and paths).
+std::string TrimBlanks(const std::string& s);
+
 // Levels 1..20 use their own file; above 20 a file from 1 to 19 drawn uniformly.
 int StageFileNumber(int level);
 // Streaming-assets folder + "/Map/default/" + number + ".txt".
