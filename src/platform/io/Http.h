@@ -1,13 +1,15 @@
 #pragma once
-// HTTP(S) and file:// GET on one background thread. Get() returns at once; poll IsDone() (or
-// co_await the request) and then read Text() or Error(). Only http://, https:// and file://
-// are fetched, redirects only to http(s), TLS certificates are verified and bodies are capped.
+// HTTP(S) GET on one background thread (up to four transfers at a time); file:// URLs are read
+// on the caller's thread, so such a request is already done when Get() returns. Poll IsDone()
+// or `co_await WaitFor(request)`, then read Text() or Error(). Only http://, https:// and
+// file:// are fetched, redirects only to http(s), TLS certificates are verified and bodies are
+// capped at kMaxBodyBytes.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "platform/loop/AsyncOperation.h"
+#include "platform/io/AsyncOperation.h"
 
 namespace platform {
 
@@ -39,6 +41,7 @@ private:
 
 class Http {
 public:
+    // 64 MiB; a longer body fails the request.
     static constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
 
     Http();
@@ -48,10 +51,14 @@ public:
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
-    // Never returns nullptr. A refused URL comes back already done, with the error set.
+    // Never returns nullptr. A refused URL (bad scheme, control characters) comes back already
+    // done with the error set, as does every request while HTTP is unavailable. A file:// URL
+    // comes back done too, read or failed.
     std::shared_ptr<HttpRequest> Get(const std::string& url);
 
-    // Applies to requests that start after the call. Defaults: 10 s to connect, 30 s in all.
+    // Applies to transfers that begin after the call, queued requests included. Each must be
+    // positive, finite and at most a day; otherwise the call is logged and the old values stay.
+    // Defaults: 10 s to connect, 30 s in all. file:// reads have no time-out.
     void SetTimeouts(double connectSeconds, double totalSeconds);
 
     // An absolute file:// URL for a local path, percent-encoded ("" for an empty path).

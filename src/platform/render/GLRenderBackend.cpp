@@ -58,6 +58,94 @@ GLuint Link(const std::string& vs, const std::string& fs, const char* name) {
     return p;
 }
 
+// Looks a uniform up once, when its program has linked. A missing name is our bug (a typo, or
+// a uniform the shader no longer uses): setting it would silently do nothing.
+GLint Location(GLuint program, const char* name, const char* programName) {
+    const GLint at = glGetUniformLocation(program, name);
+    if (at < 0) Log::Warning(std::string("GL: program ") + programName + " has no uniform " + name);
+    return at;
+}
+
+// The camera and fog uniforms that the mesh and the colour programs both declare. Each program
+// has its own locations for them.
+struct SceneUniforms {
+    GLint viewProjection = -1, fog = -1, fogColor = -1, fogRange = -1, cameraPosition = -1;
+
+    void Find(GLuint p, const char* name) {
+        viewProjection = Location(p, "uViewProjection", name);
+        fog = Location(p, "uFog", name);
+        fogColor = Location(p, "uFogColor", name);
+        fogRange = Location(p, "uFogRange", name);
+        cameraPosition = Location(p, "uCameraPosition", name);
+    }
+};
+
+// Binds a sampler uniform to a texture unit; done once, the unit never changes.
+void BindSampler(GLuint p, const char* uniform, GLint unit, const char* name) {
+    glUseProgram(p);
+    glUniform1i(Location(p, uniform, name), unit);
+    glUseProgram(0);
+}
+
+struct MeshProgram {
+    GLuint id = 0;
+    SceneUniforms scene;
+    GLint model = -1, normalMatrix = -1, color = -1, emissive = -1, useTexture = -1;
+    GLint lightDirection = -1, lightColor = -1, ambient = -1;
+
+    explicit MeshProgram(GLuint p) : id(p) {
+        if (!p) return;
+        const char* name = "mesh";
+        scene.Find(p, name);
+        model = Location(p, "uModel", name);
+        normalMatrix = Location(p, "uNormalMatrix", name);
+        color = Location(p, "uColor", name);
+        emissive = Location(p, "uEmissive", name);
+        useTexture = Location(p, "uUseTexture", name);
+        lightDirection = Location(p, "uLightDirection", name);
+        lightColor = Location(p, "uLightColor", name);
+        ambient = Location(p, "uAmbient", name);
+        BindSampler(p, "uTexture", 0, name);
+    }
+};
+
+struct ColorProgram {
+    GLuint id = 0;
+    SceneUniforms scene;
+
+    explicit ColorProgram(GLuint p) : id(p) {
+        if (p) scene.Find(p, "color");
+    }
+};
+
+struct ScreenProgram {
+    GLuint id = 0;
+    GLint screenSize = -1;
+
+    explicit ScreenProgram(GLuint p) : id(p) {
+        if (!p) return;
+        screenSize = Location(p, "uScreenSize", "screen");
+        BindSampler(p, "uTexture", 0, "screen");
+    }
+};
+
+struct GradeProgram {
+    GLuint id = 0;
+    GLint exposure = -1, tint = -1, saturation = -1, contrast = -1, vignette = -1, weight = -1;
+
+    explicit GradeProgram(GLuint p) : id(p) {
+        if (!p) return;
+        const char* name = "grade";
+        exposure = Location(p, "uExposure", name);
+        tint = Location(p, "uTint", name);
+        saturation = Location(p, "uSaturation", name);
+        contrast = Location(p, "uContrast", name);
+        vignette = Location(p, "uVignette", name);
+        weight = Location(p, "uWeight", name);
+        BindSampler(p, "uScene", 0, name);
+    }
+};
+
 struct GpuMesh {
     std::weak_ptr<Mesh> source;
     uint64_t version = 0;
@@ -111,7 +199,10 @@ struct Target {
 
 struct GLRenderBackend::Impl {
     bool ok = false;
-    GLuint meshProgram = 0, colorProgram = 0, screenProgram = 0, gradeProgram = 0;
+    MeshProgram meshProgram{0};
+    ColorProgram colorProgram{0};
+    ScreenProgram screenProgram{0};
+    GradeProgram gradeProgram{0};
     GLuint colorVao = 0, colorVbo = 0, screenVao = 0, screenVbo = 0, emptyVao = 0;
     GLuint whiteTexture = 0;
     GLuint clampSampler = 0, repeatSampler = 0;
@@ -125,11 +216,10 @@ struct GLRenderBackend::Impl {
 
     Impl();
     ~Impl();
-    GLint U(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
     const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     GLuint Upload(const std::shared_ptr<Texture>& texture);
     void Prune();
-    void SetFogAndCamera(GLuint program, const RenderFrame& f, const Mat4& viewProjection);
+    void SetFogAndCamera(const SceneUniforms& u, const RenderFrame& f, const Mat4& viewProjection);
     void DrawMeshes(const RenderFrame& f, const std::vector<MeshDraw>& list, const Mat4& viewProjection);
     void DrawColored(const RenderFrame& f, const std::vector<ColorVertex>& triangles, const Mat4& viewProjection);
     void DrawScreen(const UIDrawList& list, int width, int height);
@@ -138,11 +228,11 @@ struct GLRenderBackend::Impl {
 
 GLRenderBackend::Impl::Impl() {
     const std::string fogFragment = std::string(glsl::kFog);
-    meshProgram = Link(glsl::kMeshVertex, fogFragment + glsl::kMeshFragment, "mesh");
-    colorProgram = Link(glsl::kColorVertex, fogFragment + glsl::kColorFragment, "color");
-    screenProgram = Link(glsl::kScreenVertex, glsl::kScreenFragment, "screen");
-    gradeProgram = Link(glsl::kFullScreenVertex, glsl::kGradeFragment, "grade");
-    ok = meshProgram && colorProgram && screenProgram && gradeProgram;
+    meshProgram = MeshProgram(Link(glsl::kMeshVertex, fogFragment + glsl::kMeshFragment, "mesh"));
+    colorProgram = ColorProgram(Link(glsl::kColorVertex, fogFragment + glsl::kColorFragment, "color"));
+    screenProgram = ScreenProgram(Link(glsl::kScreenVertex, glsl::kScreenFragment, "screen"));
+    gradeProgram = GradeProgram(Link(glsl::kFullScreenVertex, glsl::kGradeFragment, "grade"));
+    ok = meshProgram.id && colorProgram.id && screenProgram.id && gradeProgram.id;
 
     glGenVertexArrays(1, &colorVao);
     glGenBuffers(1, &colorVbo);
@@ -201,7 +291,7 @@ GLRenderBackend::Impl::~Impl() {
     glDeleteTextures(1, &whiteTexture);
     const GLuint samplers[] = {clampSampler, repeatSampler};
     glDeleteSamplers(2, samplers);
-    for (GLuint p : {meshProgram, colorProgram, screenProgram, gradeProgram})
+    for (GLuint p : {meshProgram.id, colorProgram.id, screenProgram.id, gradeProgram.id})
         if (p) glDeleteProgram(p);
 }
 
@@ -272,37 +362,34 @@ void GLRenderBackend::Impl::Prune() {
     }
 }
 
-void GLRenderBackend::Impl::SetFogAndCamera(GLuint p, const RenderFrame& f, const Mat4& viewProjection) {
-    glUniformMatrix4fv(U(p, "uViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-    glUniform1i(U(p, "uFog"), f.fog ? 1 : 0);
-    glUniform3f(U(p, "uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
-    glUniform2f(U(p, "uFogRange"), f.fogStart, f.fogEnd);
-    glUniform3f(U(p, "uCameraPosition"), f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+void GLRenderBackend::Impl::SetFogAndCamera(const SceneUniforms& u, const RenderFrame& f, const Mat4& viewProjection) {
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform1i(u.fog, f.fog ? 1 : 0);
+    glUniform3f(u.fogColor, f.fogColor.r, f.fogColor.g, f.fogColor.b);
+    glUniform2f(u.fogRange, f.fogStart, f.fogEnd);
+    glUniform3f(u.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
 }
 
 void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<MeshDraw>& list, const Mat4& viewProjection) {
     if (list.empty()) return;
-    const GLuint p = meshProgram;
-    glUseProgram(p);
-    SetFogAndCamera(p, f, viewProjection);
-    glUniform3f(U(p, "uLightDirection"), f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
-    glUniform3f(U(p, "uLightColor"), f.lightColor.r, f.lightColor.g, f.lightColor.b);
-    glUniform3f(U(p, "uAmbient"), f.ambient.r, f.ambient.g, f.ambient.b);
-    glUniform1i(U(p, "uTexture"), 0);
+    const MeshProgram& p = meshProgram;
+    glUseProgram(p.id);
+    SetFogAndCamera(p.scene, f, viewProjection);
+    glUniform3f(p.lightDirection, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+    glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
+    glUniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, repeatSampler);
-    const GLint model = U(p, "uModel"), normalMatrix = U(p, "uNormalMatrix"), color = U(p, "uColor");
-    const GLint emissive = U(p, "uEmissive"), useTexture = U(p, "uUseTexture");
     for (const MeshDraw& d : list) {
         if (!d.mesh || d.mesh->Indices().empty()) continue;
         const GpuMesh* g = Upload(d.mesh);
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix4fv(model, 1, GL_FALSE, &d.model[0][0]);
-        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &n[0][0]);
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
+        glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &n[0][0]);
         const Material& m = d.material;
-        glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(emissive, m.emissive.r, m.emissive.g, m.emissive.b);
-        glUniform1i(useTexture, m.texture ? 1 : 0);
+        glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(p.emissive, m.emissive.r, m.emissive.g, m.emissive.b);
+        glUniform1i(p.useTexture, m.texture ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, Upload(m.texture));
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
@@ -313,8 +400,8 @@ void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<M
 void GLRenderBackend::Impl::DrawColored(const RenderFrame& f, const std::vector<ColorVertex>& triangles,
                                         const Mat4& viewProjection) {
     if (triangles.empty()) return;
-    glUseProgram(colorProgram);
-    SetFogAndCamera(colorProgram, f, viewProjection);
+    glUseProgram(colorProgram.id);
+    SetFogAndCamera(colorProgram.scene, f, viewProjection);
     glBindVertexArray(colorVao);
     glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(ColorVertex)), triangles.data(),
@@ -328,9 +415,8 @@ void GLRenderBackend::Impl::DrawScreen(const UIDrawList& list, int width, int he
     screenVertices.clear();
     for (const UIDrawCommand& c : list.commands) screenVertices.insert(screenVertices.end(), c.vertices.begin(), c.vertices.end());
     if (screenVertices.empty()) return;
-    glUseProgram(screenProgram);
-    glUniform2f(U(screenProgram, "uScreenSize"), static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(U(screenProgram, "uTexture"), 0);
+    glUseProgram(screenProgram.id);
+    glUniform2f(screenProgram.screenSize, static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, clampSampler);
     glBindVertexArray(screenVao);
@@ -349,16 +435,15 @@ void GLRenderBackend::Impl::DrawScreen(const UIDrawList& list, int width, int he
 }
 
 void GLRenderBackend::Impl::DrawGrade(const RenderFrame& f) {
-    const GLuint p = gradeProgram;
-    glUseProgram(p);
+    const GradeProgram& p = gradeProgram;
+    glUseProgram(p.id);
     const PostProcessProfile& pp = f.post;
-    glUniform1i(U(p, "uScene"), 0);
-    glUniform1f(U(p, "uExposure"), pp.exposure);
-    glUniform3f(U(p, "uTint"), pp.tint.r, pp.tint.g, pp.tint.b);
-    glUniform1f(U(p, "uSaturation"), pp.saturation);
-    glUniform1f(U(p, "uContrast"), pp.contrast);
-    glUniform1f(U(p, "uVignette"), std::clamp(pp.vignette, 0.0f, 1.0f));
-    glUniform1f(U(p, "uWeight"), f.postWeight);
+    glUniform1f(p.exposure, pp.exposure);
+    glUniform3f(p.tint, pp.tint.r, pp.tint.g, pp.tint.b);
+    glUniform1f(p.saturation, pp.saturation);
+    glUniform1f(p.contrast, pp.contrast);
+    glUniform1f(p.vignette, std::clamp(pp.vignette, 0.0f, 1.0f));
+    glUniform1f(p.weight, f.postWeight);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, clampSampler);
     glBindTexture(GL_TEXTURE_2D, scene.color);

@@ -1,6 +1,8 @@
 #pragma once
 // Shader sources of the GL backend (internal). Every program starts with kGlslHeader, so a
-// GLES 3.0 build changes only that line ("#version 300 es" plus a float precision).
+// GLES 3.0 build changes only that line ("#version 300 es" plus a float precision). The
+// backend looks each uniform up by name once, when the program links: a uniform renamed or
+// dropped here is renamed or dropped there too (a missing one is logged at start-up).
 namespace platform::glsl {
 
 inline constexpr const char* kGlslHeader = "#version 330 core\n";

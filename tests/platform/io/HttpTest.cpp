@@ -12,18 +12,19 @@
 #include <cmath>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using platform::Http;
 using platform::HttpRequest;
 using platform::LogCapture;
 using platform::LogLevel;
+using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 namespace {
@@ -176,26 +177,6 @@ private:
     std::atomic<int> seen_{0};
     std::atomic<int> accepted_{0};
     std::thread thread_;
-};
-
-// A fresh folder under the system temp folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("slowfire-http-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(counter++) + "-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 TEST(Http, StatusCodesDecideSuccess) {
@@ -382,7 +363,7 @@ TEST(Http, RefusedUrlsFinishAtOnceWithoutTheNetwork) {
 }
 
 TEST(Http, ReadsLocalFiles) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string contents = std::string("first line\nsecond \0 line", 24);
     const fs::path file = dir.Path() / "a b#c%d \xC3\xA9.txt";
     std::ofstream(file, std::ios::binary).write(contents.data(), static_cast<std::streamsize>(contents.size()));
@@ -418,7 +399,7 @@ TEST(Http, ReadsLocalFiles) {
 }
 
 TEST(Http, LocalFilesAreCappedAtTheLimit) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path big = dir.Path() / "big.bin";
     std::ofstream(big).close();
     fs::resize_file(big, Http::kMaxBodyBytes + 1);  // sparse, so cheap on disk

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -13,45 +11,21 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using platform::LogCapture;
 using platform::LogLevel;
 using platform::Prefs;
+using testing_support::TempDir;
 
 namespace {
-
-// A fresh folder under the system temp folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("slowfire-prefs-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(counter++) + "-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        // A test may have left a folder read-only.
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -113,7 +87,7 @@ TEST(Prefs, ValuesSurviveSaveAndReload) {
         {"float max", std::numeric_limits<float>::max()},
         {"negative float", -0.1f},
     };
-    ScratchDir dir;
+    TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
     {
         Prefs p(file);
@@ -132,7 +106,7 @@ TEST(Prefs, ValuesSurviveSaveAndReload) {
 }
 
 TEST(Prefs, ValuesAreTypedAndKeysCaseSensitive) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
     {
         Prefs p(file);
@@ -172,7 +146,7 @@ TEST(Prefs, ValuesAreTypedAndKeysCaseSensitive) {
 }
 
 TEST(Prefs, DeletionsReachTheFileOnlyOnSave) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
     Prefs p(file);
     p.SetInt("a", 1);
@@ -205,7 +179,7 @@ TEST(Prefs, DeletionsReachTheFileOnlyOnSave) {
 }
 
 TEST(Prefs, CreatesFoldersAndLeavesNoTemporaryFiles) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path folder = dir.Path() / "a" / "b c" / "d";
     const fs::path file = folder / "prefs.json";
     Prefs p(file);
@@ -224,7 +198,7 @@ TEST(Prefs, CreatesFoldersAndLeavesNoTemporaryFiles) {
 }
 
 TEST(Prefs, LoadsHandWrittenJsonAndSkipsUnsupportedValues) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
     WriteBytes(file, R"({"i": 3, "neg": -5, "f": 2.5, "whole": 1.0, "s": "x",
         "b": true, "n": null, "o": {"x": 1}, "a": [1], "big": 99999999999, "hugeF": 1e300})");
@@ -260,7 +234,7 @@ TEST(Prefs, CorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        TempDir dir;
         const fs::path file = dir.Path() / "prefs.json";
         const fs::path aside = dir.Path() / "prefs.json.corrupt";
         WriteBytes(file, c.bytes);
@@ -284,7 +258,7 @@ TEST(Prefs, CorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST(Prefs, RefusesValuesThatJsonCannotHold) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
     Prefs p(file);
     p.SetFloat("f", 1.5f);
@@ -326,7 +300,7 @@ TEST(Prefs, RefusesValuesThatJsonCannotHold) {
 
 class PrefsSaveFailure : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir;
 };
 
 TEST_F(PrefsSaveFailure, FolderCannotBeCreated) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
@@ -58,6 +61,86 @@ TEST(FrameLoop, DeltaTimeInsideAStepIsTheStepLength) {
     world.Frames(3);
     EXPECT_FLOAT_EQ(p->seen, 0.012f);
     EXPECT_NEAR(Time::DeltaTime(), 1.0 / 30.0, 1e-6);
+}
+
+// Past the per-frame maximum the rest of the step backlog is dropped: a long frame runs at
+// most that many steps and the frames after it step at the normal rate, not catching up.
+TEST(FrameLoop, StepBacklogPastThePerFrameMaximumIsDropped) {
+    TestWorld world;
+    Engine& e = world.GetEngine();
+    struct Counter : Component {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    auto* c = world.Create("C")->AddComponent<Counter>();
+    e.maxStepsPerFrame = 4;
+    Time::SetFixedDeltaTime(0.02f);
+    e.SetVirtualFrameSeconds(0.02);
+    world.Frames(5);
+    ASSERT_EQ(c->steps, 5);
+
+    e.SetVirtualFrameSeconds(0.2);  // ten steps due
+    world.Frames(1);
+    EXPECT_EQ(c->steps, 5 + 4);
+    EXPECT_NEAR(e.fixedTime, e.gameTime, 1e-9);
+
+    e.SetVirtualFrameSeconds(0.02);
+    for (int frame = 1; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        world.Frames(1);
+        EXPECT_EQ(c->steps, 9 + frame);
+    }
+}
+
+// A next-frame wait resumes in the task slot of the following frame, whichever hook issued it:
+// after that frame's Update, before its LateUpdate.
+TEST(Tasks, NextFrameWaitResumesInTheFollowingFrame) {
+    enum class Hook { Fixed, Update, Late };
+    struct Issuer : Component {
+        Hook hook = Hook::Update;
+        uint64_t issuedFrame = 0;
+        std::vector<std::string>* log = nullptr;
+        void Issue(Hook h) {
+            if (h != hook || issuedFrame) return;
+            issuedFrame = Time::FrameCount();
+            StartTask([](std::vector<std::string>* log) -> Task {
+                co_await NextFrame();
+                log->push_back("resumed " + std::to_string(Time::FrameCount()));
+            }(log));
+        }
+        void FixedUpdate() override { Issue(Hook::Fixed); }
+        void Update() override {
+            Issue(Hook::Update);
+            if (issuedFrame) log->push_back("update " + std::to_string(Time::FrameCount()));
+        }
+        void LateUpdate() override {
+            Issue(Hook::Late);
+            if (issuedFrame) log->push_back("late " + std::to_string(Time::FrameCount()));
+        }
+    };
+    struct Case {
+        const char* what;
+        Hook hook;
+    } cases[] = {{"FixedUpdate", Hook::Fixed}, {"Update", Hook::Update}, {"LateUpdate", Hook::Late}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld world;
+        std::vector<std::string> log;
+        auto* issuer = world.Create("I")->AddComponent<Issuer>();
+        issuer->hook = c.hook;
+        issuer->log = &log;
+        world.Frames(1);
+        const uint64_t f = issuer->issuedFrame;
+        ASSERT_NE(f, 0u);
+        world.Frames(3);
+        const auto n = [](uint64_t frame) { return std::to_string(frame); };
+        std::vector<std::string> expected;
+        if (c.hook != Hook::Late) expected.push_back("update " + n(f));
+        expected.insert(expected.end(), {"late " + n(f), "update " + n(f + 1), "resumed " + n(f + 1),
+                                         "late " + n(f + 1), "update " + n(f + 2), "late " + n(f + 2)});
+        log.erase(std::find(log.begin(), log.end(), "update " + n(f + 3)), log.end());
+        EXPECT_EQ(log, expected);
+    }
 }
 
 Task WaitScaled(double* resumedAtReal, float seconds) {

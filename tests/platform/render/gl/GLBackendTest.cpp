@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/Screen.h"
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PostProcessProfile.h"
@@ -48,8 +51,11 @@ protected:
         RegisterRenderComponents();
         world_ = std::make_unique<TestWorld>();
         Screen::SetSize(W, H);
+        LogCapture log;
         auto backend = std::make_unique<GLRenderBackend>();
         ASSERT_TRUE(backend->Ok());
+        // Every uniform the backend sets was found when its program linked.
+        EXPECT_FALSE(log.Contains(LogLevel::Warning, "has no uniform"));
         backend->SetOutputSize(W, H);
         backend_ = backend.get();
         Render().SetBackend(std::move(backend));
@@ -165,4 +171,29 @@ TEST_F(GLBackendTest, LowerScreenResolutionIsScaledToTheOutput) {
     ASSERT_EQ(h, 2 * H);
     EXPECT_GT(At(img, w, W, H).r, 240);
     EXPECT_EQ(At(img, w, 2, 2).b, 255);
+}
+
+// The mesh and the colour programs both declare the camera and fog uniforms, each at its own
+// location; a line drawn right after a mesh must use the colour program's.
+TEST_F(GLBackendTest, LineAfterAMeshUsesItsOwnProgramsCamera) {
+    AddQuad(0, {1, 0, 0, 1});
+    world_->GetScene().FindObjectOfType<Light>()->GetTransform().SetEulerAngles({0, 0, 0});
+    SceneObject* o = world_->FromJson(R"({"name": "Laser", "components": [
+        {"type": "LineRenderer", "width": 0.4, "color": [0, 1, 0, 1], "positions": [[-3, 1.8, 0], [3, 1.8, 0]]}]})");
+    ASSERT_NE(o, nullptr);
+    const Vec3 onScreen = world_->GetScene().FindObjectOfType<Camera>()->WorldToScreenPoint({0, 1.8f, 0});
+    const int row = H - 1 - static_cast<int>(onScreen.y);  // image rows run top-down
+    ASSERT_GT(row, 2);
+    ASSERT_LT(row, H / 2 - 10);  // clear of the quad
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        int w = 0, h = 0;
+        auto img = DrawAndRead(w, h);
+        const Pixel line = At(img, w, W / 2, row), quad = At(img, w, W / 2, H / 2), sky = At(img, w, W / 2, 1);
+        EXPECT_EQ(line.g, 255);
+        EXPECT_EQ(line.r, 0);
+        EXPECT_EQ(line.b, 0);
+        EXPECT_GT(quad.r, 240);
+        EXPECT_EQ(sky.b, 255);
+    }
 }
