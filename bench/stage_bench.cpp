@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "core/GameManager.h"
-#include "core/RegisterGame.h"
+#include "flow/GameManager.h"
+#include "app/RegisterComponents.h"
 #include "platform/animation/RegisterAnimation.h"
 #include "platform/audio/RegisterAudio.h"
 #include "platform/log/Log.h"
@@ -32,12 +32,7 @@ BENCHMARK(EmptyFrame);
 
 void StageFrame(benchmark::State& state) {
     platform::Log::SetEchoInfo(false);
-    platform::RegisterPhysicsComponents();
-    platform::RegisterAnimationComponents();
-    platform::RegisterAudioComponents();
-    platform::RegisterRenderComponents();
-    platform::RegisterUIComponents();
-    RegisterGameComponents();
+    RegisterAllComponents();
     platform::Engine engine(Config());
     platform::SceneObject* services = engine.GetScene().CreateObject("Services");
     services->AddComponent<UIManager>();

@@ -1,17 +1,14 @@
 #include "app/Autoplay.h"
 
-#include "combat/Enemy.h"
 #include "combat/LaserAim.h"
 #include "combat/Player.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
+#include "flow/GameManager.h"
 #include "core/log/Vantor.h"
 #include "platform/device/Input.h"
 #include "platform/device/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
@@ -32,19 +29,10 @@ std::vector<StageResult> Autoplay::ReportedResults() {
 }
 
 bool Autoplay::LaserOnEnemy() const {
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     LaserAim* laser = p ? p->laserAim.Get() : nullptr;
-    SceneObject* target = p ? p->aimTarget.Get() : nullptr;
-    if (!laser || !laser->isRendering || !target) return false;
-    const Vec3 from = laser->GetTransform().Position();
-    const Vec3 along = target->GetTransform().Position() - from;
-    if (glm::length(along) < 1e-4f) return false;
-    RaycastHit hit;
-    if (!Physics::Raycast(from, glm::normalize(along), hit, 100.0f) || !hit.collider) return false;
-    // A fallen enemy still lies in the way; shooting it again only wastes the magazine.
-    Enemy* enemy = hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
-    return enemy && !enemy->IsDead();
+    return laser && laser->OnLivingEnemy();
 }
 
 void Autoplay::TapButton() {
@@ -61,9 +49,10 @@ void Autoplay::TapButton() {
 
 void Autoplay::Update() {
     gBot = Ref<Autoplay>(this);
-    UIManager* ui = UIManager::Instance;
+    UIManager* ui = UIManager::Instance();
     GameManager* gm = GameManager::Instance();
-    if (!ui || !gm) return;
+    RunState* run = RunState::Instance();
+    if (!ui || !gm || !run) return;
     if (waitFrames_ > 0) {
         --waitFrames_;
         return;
@@ -80,7 +69,7 @@ void Autoplay::Update() {
                     return;
                 }
             }
-            Player* p = gm->player.Get();
+            Player* p = run->player.Get();
             // The stage builds behind the menu; the run can start once the character stands.
             if (!p || !p->GetSceneObject().ActiveInHierarchy() || !gm->commanders) {
                 standingFrames_ = 0;

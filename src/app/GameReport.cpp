@@ -2,7 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "combat/Player.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
 #include "platform/scene/Transform.h"
 
 #include <nlohmann/json.hpp>
@@ -14,7 +14,7 @@
 void AddGameReportSection() {
     platform::App::AddReportSection("game", [] {
         nlohmann::json j = nlohmann::json::object();
-        UIManager* ui = UIManager::Instance;
+        UIManager* ui = UIManager::Instance();
         if (!ui) return j;
         nlohmann::ordered_json state;
         platform::codec::Write(state, ui->currState);
@@ -23,8 +23,8 @@ void AddGameReportSection() {
         j["cash"] = ui->Cash();
         j["stageGems"] = ui->tempCash;
         j["stageKills"] = ui->tempKill;
-        if (GameManager* gm = GameManager::Instance())
-            if (Player* p = gm->player.Get()) {
+        if (RunState* run = RunState::Instance())
+            if (Player* p = run->player.Get()) {
                 const platform::Vec3 at = p->GetTransform().Position();
                 j["character"] = {{"active", p->GetSceneObject().ActiveInHierarchy()}, {"x", at.x}, {"y", at.y}, {"z", at.z}};
             }

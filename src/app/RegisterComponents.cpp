@@ -1,11 +1,17 @@
 #include "app/RegisterComponents.h"
 
-#include "core/RegisterGame.h"
+#include "combat/RegisterCombat.h"
+#include "content/RegisterContent.h"
+#include "core/RegisterCore.h"
+#include "flow/RegisterFlow.h"
 #include "platform/animation/RegisterAnimation.h"
 #include "platform/audio/RegisterAudio.h"
 #include "platform/physics/RegisterPhysics.h"
 #include "platform/render/RegisterRender.h"
 #include "platform/ui/RegisterUI.h"
+#include "screens/RegisterScreens.h"
+#include "scripting/RegisterScripting.h"
+#include "shop/RegisterShop.h"
 
 void RegisterAllComponents() {
     platform::RegisterPhysicsComponents();
@@ -13,5 +19,11 @@ void RegisterAllComponents() {
     platform::RegisterAudioComponents();
     platform::RegisterRenderComponents();
     platform::RegisterUIComponents();
-    RegisterGameComponents();
+    RegisterCoreComponents();
+    RegisterContentComponents();
+    RegisterCombatComponents();
+    RegisterScriptingComponents();
+    RegisterFlowComponents();
+    RegisterScreensComponents();
+    RegisterShopComponents();
 }

@@ -1,4 +1,4 @@
 #pragma once
-// Registers every component type by name (the platform's, the game's and the demo's), so
+// Registers every component type by name (the engine's and each game folder's), so
 // templates and --set can name them.
 void RegisterAllComponents();

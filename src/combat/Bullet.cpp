@@ -7,7 +7,7 @@
 #include "content/SoundManager.h"
 #include "content/VibrateController.h"
 #include "core/CallbackManager.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
 #include "platform/loop/Task.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -25,12 +25,12 @@ using namespace platform;
 namespace {
 
 void Vibrate(int ms) {
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->vib) gm->vib->Vib(ms);
+    RunState* run = RunState::Instance();
+    if (run && run->vib) run->vib->Vib(ms);
 }
 
 void Particle(const std::string& name, Vec3 pos, Quat rot, float seconds) {
-    if (ResourceManager* rm = ResourceManager::Instance) rm->StartParticle(name, pos, rot, seconds);
+    if (ResourceManager* rm = ResourceManager::Instance()) rm->StartParticle(name, pos, rot, seconds);
 }
 
 Task DestroyAfter(SceneObject* self, float seconds) {
@@ -97,8 +97,8 @@ void Bullet::HitEnemy(Collider& other) {
         for (auto& body : enemy->rb)
             if (RigidBody* b = body.Get()) b->SetVelocity(Vec3(0.0f));
     }
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     if (p && p->isBoss) {
         p->SetMetaTarget(nullptr);
         p->canShoot = false;
@@ -111,7 +111,7 @@ void Bullet::HitPlayer(Collider& other) {
     p->SetRagdoll(true);
     if (MetaTarget* target = p->MetaTarget()) target->StopAnim();
     Vibrate(200);
-    if (SoundManager* sm = SoundManager::Instance) sm->PlaySFX(SFX::GETSHOOT);
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::GETSHOOT);
     if (CallbackManager* hub = CallbackManager::Instance()) hub->PlayerHit(p, this);
     if (RigidBody* body = p->rb.Get()) body->mass = 1;
     Time::SetTimeScale(0.6f);

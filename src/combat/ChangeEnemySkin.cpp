@@ -1,8 +1,7 @@
 #include "combat/ChangeEnemySkin.h"
 
-#include <random>
-
 #include "core/log/Vantor.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/FieldCodec.h"
@@ -22,8 +21,7 @@ void ChangeEnemySkin::OnEnable() {
         Vantor::LogWarning(GetSceneObject().Path() + ": ChangeEnemySkin has no skins to pick from");
         return;
     }
-    static std::mt19937 rng{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, skins.size() - 1);
-    const auto& skin = skins[pick(rng)];
+    const int pick = Engine::Current()->GetRandom().Range(0, static_cast<int>(skins.size()) - 1);
+    const auto& skin = skins[static_cast<size_t>(pick)];
     if (skin) r->SetMaterial(*skin);
 }

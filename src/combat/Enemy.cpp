@@ -5,7 +5,8 @@
 #include "combat/Bullet.h"
 #include "combat/LookAt.h"
 #include "combat/Player.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
+#include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/RigidBody.h"
@@ -14,7 +15,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -54,8 +54,8 @@ void Enemy::SetHealthFill(float fill) {
 
 void Enemy::FixedUpdate() {
     if (isPassed) return;
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     if (!p) return;
     LookAt* look = lookAt.Get();
     if (!look) return;
@@ -74,32 +74,29 @@ void Enemy::GetHit(Bullet* bullet, Enemy* enemy) {
     wasBeingShot = true;
     const int damage = bullet->onHead ? bullet->damage * 2 : bullet->damage;
     HP_ -= static_cast<float>(damage);
-    GameManager* gm = GameManager::Instance();
+    RunState* run = RunState::Instance();
+    CallbackManager* hub = CallbackManager::Instance();
     if (enemy->isBoss) {
         if (Animator* a = animator.Get()) a->Play("HIT");
         SetHealthFill(BaseHP() != 0 ? HP_ / BaseHP() : 0.0f);
-        if (gm)
-            for (auto& b : gm->bulletHolder)
+        if (run)
+            for (auto& b : run->bulletHolder)
                 if (Bullet* flying = b.Get()) flying->isRegistered = false;
     }
-    UIManager* ui = UIManager::Instance;
-    if (ui) ui->UIEffect(bullet->onHead);
+    if (hub) hub->OnHitEffect.Raise(bullet->onHead);
     // A hit on an enemy that was already dead never counts a second kill.
-    if (HP_ <= 0 && wasAlive && gm && gm->isPlaying) {
+    if (HP_ <= 0 && wasAlive && run && run->isPlaying) {
         if (Animator* a = animator.Get()) a->SetEnabled(false);
-        if (ui) {
-            ui->tempKill += 1;
-            ui->tempCash += gem;
-        }
+        if (hub) hub->EnemyKilled(this);
         if (isBoss)
-            if (Player* p = gm->player.Get()) p->isBossKilled = true;
+            if (Player* p = run->player.Get()) p->isBossKilled = true;
     }
 }
 
 void Enemy::ShootNoMiss() {
     if (IsDead() || (shootNoMiss && !isBoss)) return;
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     SceneObject* neck = p ? p->neck.Get() : nullptr;
     if (!p || !neck) {
         Vantor::LogWarning(GetSceneObject().Name() + ": no character neck to shoot at");

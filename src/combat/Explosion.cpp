@@ -13,7 +13,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
-#include "screens/UIManager.h"
+#include "core/CallbackManager.h"
 
 using namespace platform;
 
@@ -31,7 +31,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
     Bullet* b = projectile.GetComponent<Bullet>();
     if (!b || !b->fromPlayer) return;
 
-    if (SoundManager* sm = SoundManager::Instance) sm->PlaySFX(SFX::BIGEXPLOSION);
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::BIGEXPLOSION);
     if (SceneObject* o = SplashVFX.Get()) o->SetActive(true);
     if (SceneObject* o = idleVFX.Get()) o->SetActive(false);
     if (SceneObject* o = fireworkGO.Get()) o->SetActive(false);
@@ -46,7 +46,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
         if (anim && o.CompareTag("Player")) return;
         if (Enemy* e = o.GetComponent<Enemy>()) {
             e->SetHP(e->HP() - 10);
-            if (UIManager* ui = UIManager::Instance) ui->tempCash += e->gem;
+            if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyBlasted.Raise(e);
         }
         if (anim) anim->SetEnabled(false);
         if (RigidBody* body = o.GetComponent<RigidBody>()) {

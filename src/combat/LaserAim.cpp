@@ -1,7 +1,9 @@
 #include "combat/LaserAim.h"
 
 #include "combat/Player.h"
-#include "core/GameManager.h"
+#include "combat/Enemy.h"
+#include "combat/RunState.h"
+#include "core/CallbackManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/LineRenderer.h"
@@ -9,7 +11,6 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -32,8 +33,8 @@ void LaserAim::SetAim(bool isActive) { isRendering = isActive; }
 
 Player* LaserAim::Owner() const {
     if (Player* p = GetSceneObject().GetComponentInParent<Player>()) return p;
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    return run ? run->player.Get() : nullptr;
 }
 
 void LaserAim::Update() {
@@ -68,14 +69,27 @@ void LaserAim::DrawLaser() {
     const Vec3 origin = self.Position();
     const Vec3 dir = tt.Position() - origin;
     RaycastHit hit;
-    const bool any = glm::length(dir) > 0 && Physics::Raycast(origin, dir, hit, 100.0f);
+    const bool any = glm::length(dir) > 0 && Physics::Raycast(origin, dir, hit, LASER_RANGE);
     if (any && hit.collider && hit.collider->GetSceneObject().Layer() == Layers::ENVIRONMENT)
         l->SetPosition(1, self.InverseTransformPoint(hit.point));
     else
-        l->SetPosition(1, u * 30.0f);
+        l->SetPosition(1, u * OPEN_SIGHT_LENGTH);
 
-    UIManager* ui = UIManager::Instance;
-    if (ui && ui->isTutorial && ui->Level() == 1 && any && hit.collider &&
-        hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
-        if (SceneObject* hint = ui->UITutorial.Get()) hint->SetActive(true);
+    if (any && hit.collider && hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
+        if (CallbackManager* hub = CallbackManager::Instance()) hub->OnLaserOnEnemy.Raise();
+}
+
+bool LaserAim::OnLivingEnemy() const {
+    if (!isRendering) return false;
+    Player* p = Owner();
+    SceneObject* target = p ? p->aimTarget.Get() : nullptr;
+    if (!target) return false;
+    const Vec3 from = GetTransform().Position();
+    const Vec3 along = target->GetTransform().Position() - from;
+    if (glm::length(along) < 1e-4f) return false;
+    RaycastHit hit;
+    if (!Physics::Raycast(from, glm::normalize(along), hit, LASER_RANGE) || !hit.collider) return false;
+    // A fallen enemy still lies in the way; shooting it again only wastes the magazine.
+    Enemy* enemy = hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
+    return enemy && !enemy->IsDead();
 }

@@ -31,6 +31,12 @@ public:
     void Update() override;
 
     void SetAim(bool isActive);
+    // Whether a shot now would meet a living enemy: the sight is drawn and its ray, from the
+    // gun through the aim target, first meets an enemy that still has health.
+    bool OnLivingEnemy() const;
+
+    static constexpr float LASER_RANGE = 100.0f;       // metres the sight's ray reaches
+    static constexpr float OPEN_SIGHT_LENGTH = 30.0f;  // metres drawn when the ray meets no scenery
 
 private:
     void DrawLaser();

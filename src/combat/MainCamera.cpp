@@ -1,7 +1,7 @@
 #include "combat/MainCamera.h"
 
 #include "combat/Player.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
 #include "platform/loop/Time.h"
 #include "platform/math/Math.h"
 #include "platform/scene/FieldCodec.h"
@@ -25,8 +25,8 @@ void MainCamera::LateUpdate() {
     const float wantedYaw = target->EulerAngles().y;
     // Height follows the character the game manager plays with (the same one after an outfit
     // change re-points both); without one, the followed transform stands in.
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     const float wantedHeight = (p ? p->GetTransform().Position().y : target->Position().y) + 5.0f;
 
     const Vec3 camPos = cam.Position();

@@ -1,7 +1,7 @@
 #include "combat/MetaTarget.h"
 
 #include "combat/Player.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Transform.h"
 #include "platform/tween/Tweens.h"
@@ -15,8 +15,8 @@ void MetaTarget::Fields(FieldSink& f) {
 
 void MetaTarget::StartAnim() {
     Tweens::LocalMove(&GetTransform(), targetMove, duration);
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     if (!p) return;
     p->SetMetaTarget(this);
     p->canShoot = true;
@@ -24,8 +24,8 @@ void MetaTarget::StartAnim() {
 
 void MetaTarget::StopAnim() {
     Tweens::Kill(&GetTransform());
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     if (!p) return;
     p->SetMetaTarget(nullptr);
     p->canShoot = false;

@@ -14,7 +14,9 @@
 #include "content/ResourceManager.h"
 #include "content/SoundManager.h"
 #include "content/VibrateController.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
+#include "core/CallbackManager.h"
+#include "core/GameState.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -33,7 +35,6 @@
 #include "platform/scene/Transform.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/EventSystem.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -95,9 +96,14 @@ void Player::Start() {
         }
     }
 
-    if (UIManager* ui = UIManager::Instance) ui->ChangeWeapon(ui->userData.equippedWeapon);
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnPlayerStarted.Raise(this);
+
+    restPose_.clear();
+    for (Transform* t : GetSceneObject().GetComponentsInChildren<Transform>(true))
+        if (t != &GetTransform()) restPose_.push_back({Ref<Transform>(t), t->LocalPosition(), t->LocalRotation()});
 
     rb = Ref<RigidBody>(GetComponent<RigidBody>());
+    if (RigidBody* own = rb.Get()) rootMass_ = own->mass;
     rbChild.clear();
     for (RigidBody* body : GetSceneObject().GetComponentsInChildren<RigidBody>(true)) rbChild.emplace_back(body);
     if (RigidBody* own = rb.Get()) own->useGravity = false;
@@ -107,8 +113,8 @@ void Player::Update() {
     // Physics runs 50 steps per real second whatever the time scale.
     Time::SetFixedDeltaTime(0.02f * Time::TimeScale());
 
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->isPlaying || !canShoot) return;
+    RunState* run = RunState::Instance();
+    if (!run || !run->isPlaying || !canShoot) return;
     if (!Input::GetMouseButtonDown(0)) return;
     // Input y counts from the bottom: the top fifth of the screen never fires.
     if (Input::MousePosition().y >= 0.8f * static_cast<float>(Screen::Height())) return;
@@ -118,9 +124,9 @@ void Player::Update() {
 void Player::FixedUpdate() { Walk(); }
 
 void Player::Walk() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->isPlaying || state != CHARACTER_STATE::RUNNING) return;
-    if (Player* current = gm->player.Get()) current->ParticleSet(true);
+    RunState* run = RunState::Instance();
+    if (!run || !run->isPlaying || state != CHARACTER_STATE::RUNNING) return;
+    if (Player* current = run->player.Get()) current->ParticleSet(true);
 
     Transform& t = GetTransform();
     const Vec3 step = t.Forward() * 0.2f * Time::TimeScale();
@@ -195,7 +201,7 @@ void Player::CelebrationBoss() {
 Task Player::CelebrationTask() {
     co_await WaitForSeconds(2.0f);
     isBossKilled = false;
-    if (UIManager* ui = UIManager::Instance) ui->WinGame();
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnBossCelebrated.Raise();
 }
 
 void Player::ParticleSet(bool isActive) {
@@ -245,15 +251,15 @@ void Player::EquipWeapon(Weapons* set) {
 }
 
 void Player::Shoot() {
-    UIManager* ui = UIManager::Instance;
-    if ((ui && !ui->IsGameplay()) || EventSystem::IsPointerOverGameObject()) return;
+    GameState* gs = GameState::Instance();
+    if ((gs && !gs->isGameplay) || EventSystem::IsPointerOverGameObject()) return;
     Weapons* set = weapons.Get();
     if (!set) {
         Vantor::LogWarning("Weapons NULL can't shoot");
         return;
     }
     if (set->ammo() <= 0) {
-        if (SoundManager* sm = SoundManager::Instance) sm->PlaySFX(SFX::EMPTYAMMO);
+        if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::EMPTYAMMO);
         Vantor::LogWarning("Out of ammo!");
         return;
     }
@@ -267,12 +273,12 @@ void Player::Shoot() {
 
 void Player::Shoot(Weapon* w) {
     if (!w) return;
-    GameManager* gm = GameManager::Instance();
-    UIManager* ui = UIManager::Instance;
-    SoundManager* sm = SoundManager::Instance;
+    RunState* run = RunState::Instance();
+    GameState* gs = GameState::Instance();
+    SoundManager* sm = SoundManager::Instance();
     Weapons* set = weapons.Get();
-    if (gm)
-        if (VibrateController* vib = gm->vib.Get()) vib->Vib(50);
+    if (run)
+        if (VibrateController* vib = run->vib.Get()) vib->Vib(50);
 
     switch (w->type) {
         case Weapon::TYPE::MELEE:
@@ -282,8 +288,8 @@ void Player::Shoot(Weapon* w) {
             break;
         case Weapon::TYPE::GUN:
             if (sm) sm->PlaySFX(SFX::PISTOL1);
-            if (ui && ui->useSkin == SKIN::Gun && set && !set->weapons.empty() && set->weapons[0])
-                if (ResourceManager* rm = ResourceManager::Instance)
+            if (gs && gs->useSkin == SKIN::Gun && set && !set->weapons.empty() && set->weapons[0])
+                if (ResourceManager* rm = ResourceManager::Instance())
                     rm->StartParticle("Bullet_Shell", set->weapons[0]->GetTransform().Position(), Quat(1, 0, 0, 0), 4.0f);
             break;
         default:
@@ -303,7 +309,7 @@ void Player::Shoot(Weapon* w) {
         if (clone) Destroy(clone);
         return;
     }
-    if (gm) gm->bulletHolder.emplace_back(b);
+    if (run) run->bulletHolder.emplace_back(b);
 
     Transform& bt = clone->GetTransform();
     const Vec3 start = muzzle->Position();
@@ -357,10 +363,10 @@ void Player::SetMetaTarget(::MetaTarget* value) {
         upperBody.Reset();
         return;
     }
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    RunState* run = RunState::Instance();
+    if (!run) return;
     Ref<Player> self(this);
-    gm->WaitAndExecute(
+    run->WaitAndExecute(
         [self] {
             Player* p = self.Get();
             if (!p || !p->metaTarget) return;
@@ -388,4 +394,27 @@ void Player::SetRagdoll(bool isActive) {
         if (own) own->isKinematic = rootKinematicBeforeRagdoll_;
         if (capsule) capsule->SetEnabled(true);
     }
+}
+
+void Player::StandForNewRun() {
+    SetRagdoll(false);
+    Tweens::Kill(&GetTransform());
+    for (const RestPose& pose : restPose_) {
+        Transform* bone = pose.bone.Get();
+        if (!bone) continue;
+        Tweens::Kill(bone);
+        bone->SetLocalPosition(pose.localPosition);
+        bone->SetLocalRotation(pose.localRotation);
+    }
+    for (const Ref<RigidBody>& ref : rbChild) {
+        RigidBody* body = ref.Get();
+        if (!body) continue;
+        body->SetVelocity(Vec3(0.0f));
+        body->SetAngularVelocity(Vec3(0.0f));
+    }
+    if (RigidBody* own = rb.Get()) own->mass = rootMass_;
+    metaTarget.Reset();
+    upperBody.Reset();
+    if (Animator* anim = animator.Get()) anim->SetEnabled(true);
+    SetIdle();
 }

@@ -95,7 +95,20 @@ public:
 
     void SetRagdoll(bool isActive);
 
+    // Gives back the character as it was built, for a new stage: ragdoll off, every bone at
+    // its rest pose and every body still, the root body's template mass, the animator enabled
+    // and standing idle. A run that ended as a ragdoll leaves none of it behind.
+    void StandForNewRun();
+
 private:
+    struct RestPose {
+        platform::Ref<platform::Transform> bone;
+        platform::Vec3 localPosition{0.0f};
+        platform::Quat localRotation{1, 0, 0, 0};
+    };
+    std::vector<RestPose> restPose_;  // the hierarchy's local placement before the first frame
+    float rootMass_ = 1.0f;          // kg, the root body's mass before the first frame
+
     // The common start of SetIdle and CelebrationBoss.
     void StandIdle();
     void AlignToGround(const platform::Vec3& rayDirection);

@@ -7,7 +7,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
-#include "screens/UIManager.h"
+#include "core/CallbackManager.h"
 
 using namespace platform;
 
@@ -40,8 +40,8 @@ void Weapons::Start() {
 
 void Weapons::Reload() {
     Setammo(MAX_AMMO);
-    if (SoundManager* sm = SoundManager::Instance) sm->PlaySFX(SFX::EMPTYAMMO);
-    if (UIManager* ui = UIManager::Instance) ui->StartTask(ui->ReloadBulletTask(MAX_AMMO));
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::EMPTYAMMO);
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnReload.Raise(MAX_AMMO);
 }
 
 Weapon* Weapons::GetAvailableWeapon() {

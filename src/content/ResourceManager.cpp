@@ -1,33 +1,23 @@
 #include "content/ResourceManager.h"
 
-#include "combat/LookAt.h"
-#include "combat/MainCamera.h"
-#include "combat/Player.h"
-#include "combat/Weapons.h"
-#include "core/GameManager.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/io/Resources.h"
 #include "platform/loop/Engine.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
-#include "platform/tween/Tweens.h"
-#include "screens/UIManager.h"
-#include "scripting/Commander.h"
-#include "scripting/Commanders.h"
-#include "shop/SkinSO.h"
+#include "content/SkinSO.h"
 
 using namespace platform;
 
 void ResourceManager::Fields(FieldSink& f) { f("aimTargetPrefab", &ResourceManager::aimTargetPrefab); }
 
-void ResourceManager::Awake() { Instance = this; }
+void ResourceManager::Awake() { EngineService<ResourceManager>::Set(this); }
 
 void ResourceManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    EngineService<ResourceManager>::Clear(this);
 }
 
 Task ResourceManager::Preload() {
@@ -42,44 +32,6 @@ Task ResourceManager::Preload() {
     airDrop = Ref<SceneObject>(clone);
     animAirDrop = Ref<Animator>(clone->GetComponentInChildren<Animator>(true));
     clone->SetActive(false);
-}
-
-void ResourceManager::ChangeOutfit(const std::string& outfitName, bool inGame) {
-    GameManager* gm = GameManager::Instance();
-    if (!playerGO && gm && gm->player)
-        playerGO = Ref<SceneObject>(&gm->player->GetTransform().Root()->GetSceneObject());
-    if (gm && gm->player)
-        if (Weapons* w = gm->player->weapons.Get()) Destroy(&w->GetSceneObject());
-    if (SceneObject* old = playerGO.Get()) Destroy(old);
-    playerGO.Reset();
-
-    auto outfit = Engine::Current()->GetResources().Load<Template>("Prefabs/Player/" + outfitName);
-    SceneObject* clone = outfit ? Instantiate(outfit) : nullptr;
-    if (!clone) {
-        // The old character is gone already; without a template there is no character.
-        Vantor::LogError("ChangeOutfit: no outfit template \"Prefabs/Player/" + outfitName + "\"");
-        if (gm) gm->player.Reset();
-        return;
-    }
-    playerGO = Ref<SceneObject>(clone);
-    Player* p = clone->GetComponent<Player>();
-    if (gm) gm->player = Ref<Player>(p);
-    if (Camera* cam = Camera::Main())
-        if (auto* follow = cam->GetComponent<MainCamera>()) follow->SetTarget(&clone->GetTransform());
-    if (p) p->aimTargetPrefab = aimTargetPrefab ? aimTargetPrefab : p->aimTargetPrefab;
-    if (gm && gm->commanders && !inGame)
-        if (Commander* stand = gm->commanders->agentStand.Get()) clone->GetTransform().SetPosition(stand->GetTransform().Position());
-    UIManager* ui = UIManager::Instance;
-    if (ui && ui->UIShop && ui->UIShop->ActiveInHierarchy()) StartTask(WaitTask());
-}
-
-Task ResourceManager::WaitTask() {
-    co_await WaitForSeconds(0.01f);
-    SceneObject* go = playerGO.Get();
-    if (!go) co_return;
-    if (Player* p = go->GetComponent<Player>())
-        if (LookAt* look = p->lookAt.Get()) look->SetEnabled(false);
-    Tweens::Rotate(&go->GetTransform(), Vec3(0, 160, 0), 0);
 }
 
 void ResourceManager::StartParticle(const std::string& obj, Vec3 pos, Quat rot) { StartParticle(obj, pos, rot, 1.0f); }
@@ -118,8 +70,8 @@ Task ResourceManager::LoadParticle(std::string path, std::function<void(SceneObj
     });
 }
 
-Task ResourceManager::LoadWeapons(std::string weaponId, std::function<void(Weapons*)> act, Transform* parent) {
+Task ResourceManager::LoadWeapons(std::string weaponId, std::function<void(SceneObject*)> act, Transform* parent) {
     co_await LoadClone("Prefabs/Weapons/" + weaponId, Ref<Transform>(parent), [&act](SceneObject* o) {
-        if (act) act(o ? o->GetComponent<Weapons>() : nullptr);
+        if (act) act(o);
     });
 }

@@ -1,19 +1,20 @@
 #pragma once
 // Turns resource paths into scene content during play: the skin catalogue and the airdrop
-// crate at start-up, the player character on an outfit change, weapon sets, and short-lived
-// particle effects. Nothing is pooled; every effect and weapon set is a fresh clone.
+// crate at start-up, weapon sets, and short-lived particle effects. Nothing is pooled; every
+// effect and weapon set is a fresh clone. Building a whole character (an outfit change) is
+// the game flow's business, not this one's.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/SceneSingleton.h"
 #include "platform/loop/Task.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
 class SkinSO;
-class Weapons;
 
 namespace platform {
 class Animator;
@@ -25,13 +26,13 @@ class Transform;
 
 class ResourceManager : public platform::Component {
 public:
-    static inline ResourceManager* Instance = nullptr;
+    // The start scene's resource service, or nullptr when the scene has none.
+    static ResourceManager* Instance() { return EngineService<ResourceManager>::Get(); }
     static constexpr const char* PARTICLE_PATH = "Prefabs/VFX/";
     static constexpr const char* SKIN_PATH = "Prefabs/UI/SkinProperty";
 
     std::vector<std::shared_ptr<SkinSO>> skin;
     std::shared_ptr<platform::Template> aimTargetPrefab;
-    platform::Ref<platform::SceneObject> playerGO;
     platform::Ref<platform::SceneObject> airDrop;
     platform::Ref<platform::Animator> animAirDrop;
 
@@ -40,10 +41,12 @@ public:
     void OnDestroy() override;
 
     platform::Task Preload();
-    void ChangeOutfit(const std::string& outfitName, bool inGame);
     void StartParticle(const std::string& obj, platform::Vec3 pos, platform::Quat rot);
     void StartParticle(const std::string& obj, platform::Vec3 pos, platform::Quat rot, float time);
-    platform::Task LoadWeapons(std::string weaponId, std::function<void(Weapons*)> act, platform::Transform* parent);
+    // Clones the weapon set "Prefabs/Weapons/<weaponId>" under parent and hands act the clone
+    // (nullptr when there is no such template); the caller takes its Weapons component.
+    platform::Task LoadWeapons(std::string weaponId, std::function<void(platform::SceneObject*)> act,
+                               platform::Transform* parent);
     platform::Task LoadParticle(std::string path, std::function<void(platform::SceneObject*)> act,
                                 platform::Transform* parent);
 
@@ -51,5 +54,4 @@ private:
     platform::Task ParticleTask(std::string obj, platform::Vec3 pos, platform::Quat rot, float time);
     platform::Task LoadClone(std::string path, platform::Ref<platform::Transform> parent,
                              std::function<void(platform::SceneObject*)> act);
-    platform::Task WaitTask();
 };

@@ -1,10 +1,10 @@
-#include "shop/SkinSO.h"
+#include "content/SkinSO.h"
 
 #include <fstream>
 #include <sstream>
 
 #include "core/log/Vantor.h"
-#include "platform/io/JsonRecord.h"
+#include "platform/scene/JsonRecord.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Template.h"

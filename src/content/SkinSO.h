@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Skin.h"
 #include "platform/io/Resource.h"
 
 namespace platform {
@@ -16,12 +17,6 @@ template <class E>
 struct EnumNames;
 }  // namespace platform
 
-enum class SKIN { Outfit, Gun, Throwable, Melee };
-
-template <>
-struct platform::EnumNames<SKIN> {
-    static constexpr std::array<const char*, 4> names{"Outfit", "Gun", "Throwable", "Melee"};
-};
 
 struct SkinProperty {
     std::string id;

@@ -28,7 +28,7 @@ const char* SoundManager::ClipPath(SFX sfx) {
 }
 const char* SoundManager::ClipPath(BGM) { return "Prefabs/Audio/BGM/BGM"; }
 
-void SoundManager::Awake() { Instance = this; }
+void SoundManager::Awake() { EngineService<SoundManager>::Set(this); }
 
 void SoundManager::Start() {
     audioSourceSFX = Ref<AudioSource>(GetSceneObject().AddComponent<AudioSource>());
@@ -38,7 +38,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    EngineService<SoundManager>::Clear(this);
 }
 
 Task SoundManager::Preload() {
@@ -61,7 +61,7 @@ Task SoundManager::LoadAudio(std::string path, std::function<void(std::shared_pt
 
 void SoundManager::PlaySFX(SFX sfx) {
     AudioSource* source = audioSourceSFX.Get();
-    if (!source || SFXClip.empty() || !Instance) return;
+    if (!source || SFXClip.empty()) return;
     auto i = static_cast<size_t>(sfx);
     if (i >= SFXClip.size()) return;
     source->clip = SFXClip[i];
@@ -70,7 +70,7 @@ void SoundManager::PlaySFX(SFX sfx) {
 
 void SoundManager::PlayBGM(BGM bgm) {
     AudioSource* source = audioSourceBGM.Get();
-    if (!source || BGMClip.empty() || !Instance) return;
+    if (!source || BGMClip.empty()) return;
     source->loop = true;
     source->clip = BGMClip[static_cast<size_t>(bgm)];
     source->Play();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SceneSingleton.h"
 #include "platform/loop/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
@@ -23,7 +24,8 @@ enum class BGM { BGM };
 
 class SoundManager : public platform::Component {
 public:
-    static inline SoundManager* Instance = nullptr;
+    // The start scene's sound service, or nullptr when the scene has none.
+    static SoundManager* Instance() { return EngineService<SoundManager>::Get(); }
     static constexpr const char* AUDIOSFX_PATH = "Prefabs/Audio/SFX/";
     static constexpr const char* AUDIOBGM_PATH = "Prefabs/Audio/BGM/";
     static constexpr int SFX_COUNT = 22;

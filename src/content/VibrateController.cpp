@@ -1,9 +1,12 @@
 #include "content/VibrateController.h"
 
 #include "platform/device/Vibration.h"
-#include "screens/UIManager.h"
+#include "core/GameState.h"
 
-static bool VibrationAllowed() { return UIManager::Instance && UIManager::Instance->userData.vibrate; }
+static bool VibrationAllowed() {
+    GameState* gs = GameState::Instance();
+    return gs && gs->userData.vibrate;
+}
 
 void VibrateController::Vib(int ms) {
     if (VibrationAllowed()) DoVibrate(ms);

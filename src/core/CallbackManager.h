@@ -1,6 +1,10 @@
 #pragma once
-// The hit and kill event hub. Projectiles raise hits here; the game manager subscribes once
-// and turns them into damage, sound or the end of the run.
+// The game's event hub: how news travels up the stack. A layer raises an event here and the
+// layers above subscribe, so nothing below ever calls into a layer above it. Every raise is
+// synchronous: the subscribers run, in subscription order, before Raise returns, so the order
+// of effects is the one a direct call would give.
+#include <vector>
+
 #include "core/Event.h"
 #include "core/SceneSingleton.h"
 
@@ -8,12 +12,40 @@ class Player;
 class Enemy;
 class Bullet;
 
+namespace platform {
+class Task;
+}
+
 class CallbackManager : public SceneSingleton<CallbackManager> {
 public:
+    // Combat: hits and kills.
     Event<Player*> OnPlayerKilled;
-    Event<Enemy*> OnEnemyKilled;
+    Event<Enemy*> OnEnemyKilled;         // an enemy's health ran out during play (its gems count)
     Event<Player*, Bullet*> OnPlayerHit;
     Event<Enemy*, Bullet*> OnEnemyHit;
+    Event<bool> OnHitEffect;             // an enemy took a hit; true on the head (hit overlay)
+    Event<Enemy*> OnEnemyBlasted;        // an explosion caught an enemy (its gems count)
+    Event<int> OnReload;                 // a weapon set refilled its magazine to this many rounds
+    Event<> OnLaserOnEnemy;              // the laser sight lies on an enemy this frame
+    Event<> OnBossCelebrated;            // the boss celebration ended: the stage is won
+    Event<Player*> OnPlayerStarted;      // a character came into play and wants its saved weapon
+
+    // Scripting: what trigger zones ask of the game flow.
+    Event<float, float> OnTimeScaleSlide;  // slide the time scale: (seconds of scaled time, target)
+    Event<> OnStartZone;                   // START_GAME: stand the character at the start
+    Event<> OnFinishZone;                  // FINISH_GAME: the stage ends (offer or win)
+
+    // Flow: the stage and the run, for the screens.
+    Event<int> OnStageLoading;           // a stage load began for this level
+    Event<int> OnStageLoaded;            // the stage of this level is built and the character stands
+    Event<> OnGameWon;
+    Event<> OnGameLost;
+    Event<> OnInGameShop;                // the airdrop ending began; the HUD makes way
+    Event<> OnOfferDue;                  // the crate has landed: show the offer, or finish the stage
+    // Start-up: subscribers append the tasks start-up must run, in order, before the content.
+    Event<std::vector<platform::Task>&> OnPreload;
+    Event<> OnServicesReady;             // content and sound tables are loaded
+    Event<> OnLoadingComplete;           // start-up is over
 
     void PlayerKilled(Player* player) { OnPlayerKilled.Raise(player); }
     void EnemyKilled(Enemy* enemy) { OnEnemyKilled.Raise(enemy); }

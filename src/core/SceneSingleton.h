@@ -1,4 +1,7 @@
 #pragma once
+// Per-engine access to the game's service components. SceneSingleton<T> finds or creates the
+// one T; EngineService<T> only points at the T that announced itself and never creates one.
+//
 // Find-or-create access to a service component of type T. The first Instance() call finds
 // the scene's T or creates "(singleton) <T>" holding a new one; once any T has been
 // destroyed, Instance() yields nothing for the rest of the run. State is per engine, so each
@@ -53,6 +56,35 @@ private:
             state.engineId = id;
             state.instance.Reset();
             state.applicationIsQuitting = false;
+        }
+        return state;
+    }
+};
+
+// A per-engine handle on the live T that announced itself from its created hook, for the
+// services that belong to the start scene and must not appear on demand: Get() is empty until
+// one exists and again once it is gone. A new engine starts with none.
+template <class T>
+class EngineService {
+public:
+    static T* Get() { return Current().instance.Get(); }
+    static void Set(T* service) { Current().instance = platform::Ref<T>(service); }
+    static void Clear(const T* service) {
+        State& s = Current();
+        if (s.instance.Get() == service) s.instance.Reset();
+    }
+
+private:
+    struct State {
+        uint64_t engineId = 0;
+        platform::Ref<T> instance;
+    };
+    static State& Current() {
+        static State state;
+        const uint64_t id = platform::Engine::Current() ? platform::Engine::Current()->Id() : 0;
+        if (state.engineId != id) {
+            state.engineId = id;
+            state.instance.Reset();
         }
         return state;
     }

@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <random>
 
 #include "core/log/Vantor.h"
-#include "platform/io/JsonRecord.h"
+#include "platform/scene/JsonRecord.h"
+#include "platform/loop/Engine.h"
 #include "platform/scene/FieldCodec.h"
 
 void E_Vector::Fields(platform::FieldSink& f) {
@@ -85,9 +85,9 @@ void E_Environment::FillDicts(const std::string& where) {
 }
 
 int StageFileNumber(int level) {
-    if (level <= 20) return level;
-    static std::mt19937 rng{std::random_device{}()};
-    return std::uniform_int_distribution<int>(1, 19)(rng);
+    if (level <= TOTAL_STAGE) return level;
+    platform::Engine* engine = platform::Engine::Current();
+    return engine ? engine->GetRandom().Range(1, TOTAL_STAGE - 1) : 1;
 }
 
 std::string StageFilePath(const std::string& streamingAssets, int fileNumber) {

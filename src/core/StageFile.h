@@ -65,7 +65,11 @@ struct E_Environment {
 // The text without surrounding white space (key table keys and paths).
 std::string TrimBlanks(const std::string& s);
 
-// Levels 1..20 use their own file; above 20 a file from 1 to 19 drawn uniformly.
+// The number of stage files, 1.txt .. 20.txt.
+constexpr int TOTAL_STAGE = 20;
+
+// Levels 1..20 use their own file; above 20 a file from 1 to 19 drawn uniformly from the
+// engine's random source.
 int StageFileNumber(int level);
 // Streaming-assets folder + "/Map/default/" + number + ".txt".
 std::string StageFilePath(const std::string& streamingAssets, int fileNumber);

@@ -1,7 +1,7 @@
 #include "core/UserData.h"
 
 #include "core/log/Vantor.h"
-#include "platform/io/JsonRecord.h"
+#include "platform/scene/JsonRecord.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
 

@@ -1,12 +1,13 @@
 #pragma once
-// The game manager: holds the pieces of the stage being played (character, stage root,
-// projectiles in flight, vibration gate), routes hits from the event hub, starts and ends the
-// play, runs the airdrop before the in-stage offer, loads stages, and offers small timed
-// services (run later, slide the time scale, load and equip a weapon set).
+// The game manager: starts and ends the play, turns hits from the event hub into damage, sound
+// or the end of the run, runs the airdrop before the in-stage offer, loads stages, and offers
+// small timed services (run later, slide the time scale, load and equip a weapon set). The
+// pieces of the run that combat shares (the character, isPlaying, the projectiles in flight,
+// the vibration gate) live on RunState; the screens hear of wins, losses and loads through the
+// hub.
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/SceneSingleton.h"
 #include "core/StageFile.h"
@@ -18,7 +19,6 @@ class Commanders;
 class ScreenOptimizer;
 class Bullet;
 class Enemy;
-class VibrateController;
 
 namespace platform {
 class FieldSink;
@@ -27,20 +27,21 @@ class SceneObject;
 
 class GameManager : public SceneSingleton<GameManager> {
 public:
-    platform::Ref<Player> player;
-    platform::Ref<Commanders> commanders;
-    bool isPlaying = false;
-    platform::Ref<ScreenOptimizer> screenOptimizer;
-    std::vector<platform::Ref<Bullet>> bulletHolder;
-    platform::Ref<VibrateController> vib;
-    platform::Ref<platform::SceneObject> environment;
-    std::shared_ptr<E_Environment> e_environment;
+    platform::Ref<Commanders> commanders;            // the root of the stage built last (none while loading)
+    platform::Ref<ScreenOptimizer> screenOptimizer;  // the frame-rate check started after start-up
+    platform::Ref<platform::SceneObject> environment;  // "Environment", the parent of the stage's objects
+    std::shared_ptr<E_Environment> e_environment;    // the stage record built last, with its reset records
+
+    static constexpr int TARGET_FRAME_RATE = 30;        // frames per second asked of the device
+    static constexpr float OFFER_DELAY_SECONDS = 3.0f;  // scaled seconds from the crate's drop to the offer
+    static constexpr float CRATE_FALL_SECONDS = 1.0f;   // the crate's fall to the character's height
 
     static void Fields(platform::FieldSink& f);
 
     void Start() override;
 
     void StartGame();
+    // The stage is won: the screens show the win.
     void FinishGame();
     void InGameShop();
     void EnemyHit(Enemy* enemy, Bullet* bullet);
@@ -55,6 +56,9 @@ public:
     void InterpolateTimeScale(float interpolateTime, float value);
 
 private:
+    // A FINISH_GAME zone: the airdrop offer when the stage has one and the saved level is the
+    // newest reached, the win otherwise.
+    void FinishZone();
     platform::Task InterpolateTimeScaleTask(float interpolateTime, float value);
     platform::Task UseWeaponTask(std::string weaponId);
     platform::Task OfferTask();

@@ -1,18 +1,20 @@
-#include "core/LoadManager.h"
+#include "flow/LoadManager.h"
+
+#include <vector>
 
 #include "content/ResourceManager.h"
 #include "content/SoundManager.h"
-#include "core/GameManager.h"
-#include "core/ScreenOptimizer.h"
+#include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
+#include "flow/GameManager.h"
+#include "flow/ScreenOptimizer.h"
 #include "platform/device/Input.h"
 #include "platform/device/Screen.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
 void LoadManager::Start() {
-    Application::SetTargetFrameRate(30);
+    Application::SetTargetFrameRate(TARGET_FRAME_RATE);
     Input::SetMultiTouchEnabled(false);
     Screen::SetSleepTimeout(-1);
     StartTask(Init());
@@ -21,21 +23,25 @@ void LoadManager::Start() {
 Task LoadManager::Init() {
     // The services are part of the start scene; a missing one is a broken scene, reported
     // once, and its step is skipped so the rest still comes up.
-    if (UIManager* ui = UIManager::Instance)
-        co_await ui->Preload();
-    else
+    CallbackManager* hub = CallbackManager::Instance();
+    if (hub && hub->OnPreload.SubscriberCount() > 0) {
+        std::vector<Task> screens;
+        hub->OnPreload.Raise(screens);
+        for (Task& t : screens) co_await std::move(t);
+    } else {
         Vantor::LogError("LoadManager: the start scene has no UIManager");
-    if (ResourceManager* rm = ResourceManager::Instance)
+    }
+    if (ResourceManager* rm = ResourceManager::Instance())
         co_await rm->Preload();
     else
         Vantor::LogError("LoadManager: the start scene has no ResourceManager");
-    if (SoundManager* sm = SoundManager::Instance)
+    if (SoundManager* sm = SoundManager::Instance())
         co_await sm->Preload();
     else
         Vantor::LogError("LoadManager: the start scene has no SoundManager");
-    if (UIManager* ui = UIManager::Instance) ui->UIInit();
+    if (hub) hub->OnServicesReady.Raise();
     co_await WaitForFixedUpdate();
-    if (UIManager* ui = UIManager::Instance) ui->LoadingComplete();
+    if (hub) hub->OnLoadingComplete.Raise();
     if (GameManager* gm = GameManager::Instance())
         if (ScreenOptimizer* so = gm->screenOptimizer.Get()) so->CheckFPS();
 }

@@ -1,4 +1,4 @@
-#include "core/ScreenOptimizer.h"
+#include "flow/ScreenOptimizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,21 @@
 #include "screens/UIManager.h"
 
-#include <random>
-
 #include "combat/Bullet.h"
+#include "combat/Enemy.h"
 #include "combat/MainCamera.h"
 #include "combat/Player.h"
+#include "combat/RunState.h"
 #include "combat/Weapon.h"
 #include "combat/Weapons.h"
-#include "platform/animation/Animator.h"
 #include "content/ResourceManager.h"
 #include "content/SoundManager.h"
-#include "core/GameManager.h"
+#include "core/CallbackManager.h"
+#include "core/GameState.h"
 #include "core/log/Vantor.h"
+#include "flow/GameManager.h"
+#include "flow/OutfitChanger.h"
+#include "platform/animation/Animator.h"
+#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcessProfile.h"
 #include "platform/render/PostProcessVolume.h"
@@ -24,6 +28,13 @@
 
 using namespace platform;
 
+namespace {
+// Hit overlays: 0..2 for a gun (drawn at random), 3 melee, 4 throwable, 5 a head hit.
+constexpr int GUN_OVERLAYS = 3;
+constexpr int MELEE_OVERLAY = 3;
+constexpr int THROWABLE_OVERLAY = 4;
+constexpr int HEAD_OVERLAY = 5;
+}  // namespace
 
 void UIManager::Fields(FieldSink& f) {
     f("isTesting", &UIManager::isTesting);
@@ -31,55 +42,82 @@ void UIManager::Fields(FieldSink& f) {
     f("UIInGameShop", &UIManager::UIInGameShop);
     f("UIShop", &UIManager::UIShop);
     f("UITutorial", &UIManager::UITutorial);
-    f("useSkin", &UIManager::useSkin);
 }
 
 void UIManager::Awake() {
-    Instance = this;
+    EngineService<UIManager>::Set(this);
     isTutorial = true;
 }
 
 void UIManager::Start() {
     if (Camera* cam = Camera::Main()) mainCamera = Ref<MainCamera>(cam->GetComponent<MainCamera>());
-    userData = UserData::Load();
+    Data() = UserData::Load();
+    Subscribe();
 }
 
-void UIManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+void UIManager::OnDestroy() { EngineService<UIManager>::Clear(this); }
+
+void UIManager::Subscribe() {
+    CallbackManager* hub = CallbackManager::Instance();
+    if (!hub) return;
+    hub->OnHitEffect.Subscribe(this, &UIManager::UIEffect);
+    hub->OnEnemyKilled.Subscribe(this, &UIManager::OnEnemyKilled);
+    hub->OnEnemyBlasted.Subscribe(this, &UIManager::OnEnemyBlasted);
+    hub->OnReload.Subscribe(this, &UIManager::OnReload);
+    hub->OnLaserOnEnemy.Subscribe(this, &UIManager::OnLaserOnEnemy);
+    hub->OnPlayerStarted.Subscribe(this, &UIManager::OnPlayerStarted);
+    hub->OnStageLoading.Subscribe(this, &UIManager::OnStageLoading);
+    hub->OnStageLoaded.Subscribe(this, &UIManager::OnStageLoaded);
+    hub->OnGameWon.Subscribe(this, &UIManager::WinGame);
+    hub->OnGameLost.Subscribe(this, &UIManager::LoseGame);
+    hub->OnInGameShop.Subscribe(this, &UIManager::OnInGameShop);
+    hub->OnOfferDue.Subscribe(this, &UIManager::OnOfferDue);
+    hub->OnPreload.Subscribe(this, &UIManager::OnPreload);
+    hub->OnServicesReady.Subscribe(this, &UIManager::UIInit);
+    hub->OnLoadingComplete.Subscribe(this, &UIManager::LoadingComplete);
 }
+
+UserData& UIManager::Data() const { return GameState::Instance()->userData; }
+bool UIManager::IsGameplay() const { return GameState::Instance()->isGameplay; }
+void UIManager::SetIsGameplay(bool v) { GameState::Instance()->isGameplay = v; }
+bool UIManager::IsPaused() const { return GameState::Instance()->isPaused; }
+SKIN UIManager::UseSkin() const { return GameState::Instance()->useSkin; }
+void UIManager::SetUseSkin(SKIN value) { GameState::Instance()->useSkin = value; }
 
 void UIManager::SetLevel(int value) {
-    userData.level = value;
-    if (userData.level >= latestLevel) userData.latestLevel = userData.level;
-    userData.Save();
+    UserData& data = Data();
+    data.level = value;
+    if (data.level >= latestLevel) data.latestLevel = data.level;
+    data.Save();
 }
 
 void UIManager::SetCash(int value) {
-    userData.cash = value;
-    userData.Save();
+    Data().cash = value;
+    Data().Save();
 }
 
 void UIManager::SetCollectedSkin(std::vector<std::string> value) {
-    userData.collectedSkin = std::move(value);
-    userData.Save();
+    Data().collectedSkin = std::move(value);
+    Data().Save();
 }
 
 void UIManager::SetEquippedOutfit(const std::string& value) {
-    userData.equippedOutfit = value;
-    userData.Save();
+    Data().equippedOutfit = value;
+    Data().Save();
 }
 
 void UIManager::SetEquippedWeapon(const std::string& value) {
-    userData.equippedWeapon = value;
-    userData.Save();
+    Data().equippedWeapon = value;
+    Data().Save();
 }
 
 void UIManager::SetUIState(UISTATE next) {
-    isGameplay = false;
-    cantPause = false;
+    GameState* gs = GameState::Instance();
+    gs->isGameplay = false;
+    gs->cantPause = false;
     switch (next) {
         case UISTATE::GAMEPLAY:
-            isGameplay = true;
+            gs->isGameplay = true;
             if (isWin) {
                 currState = next;
                 SetUIState(UISTATE::WIN);
@@ -98,13 +136,13 @@ void UIManager::LoadGame() {
 }
 
 void UIManager::StartGame() {
-    isGameplay = true;
+    SetIsGameplay(true);
     currState = UISTATE::GAMEPLAY;
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
-    Player* p = gm->player.Get();
+    RunState* run = RunState::Instance();
+    if (!run) return;
+    Player* p = run->player.Get();
     if (p && p->animator) p->animator->SetBool("IsIdle", false);
-    gm->isPlaying = true;
+    run->isPlaying = true;
     if (p) p->StartGame();
 }
 
@@ -115,19 +153,20 @@ void UIManager::WinGame() {
 }
 
 void UIManager::LoseGame() {
-    isGameplay = false;
+    SetIsGameplay(false);
     SetUIState(UISTATE::LOSE);
 }
 
 void UIManager::ResetGameplay() {
     tempCash = 0;
     tempKill = 0;
+    if (RunState* run = RunState::Instance()) {
+        for (auto& b : run->bulletHolder)
+            if (Bullet* bullet = b.Get()) Destroy(&bullet->GetSceneObject());
+        run->bulletHolder.clear();
+    }
     GameManager* gm = GameManager::Instance();
-    if (!gm) return;
-    for (auto& b : gm->bulletHolder)
-        if (Bullet* bullet = b.Get()) Destroy(&bullet->GetSceneObject());
-    gm->bulletHolder.clear();
-    Commanders* root = gm->commanders.Get();
+    Commanders* root = gm ? gm->commanders.Get() : nullptr;
     if (root && root->postProcessProfile)
         if (Camera* cam = Camera::Main())
             if (auto* volume = cam->GetComponent<PostProcessVolume>()) volume->SetProfile(root->postProcessProfile);
@@ -140,8 +179,8 @@ void UIManager::SetBulletParent(bool value) { bulletParentShown = value; }
 void UIManager::SetUIInGameShop() {}
 
 void UIManager::SetShop() {
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     if (p) {
         Tweens::Kill(&p->GetTransform());
         Tweens::Rotate(&p->GetTransform(), Vec3(0, 160, 0), 0.5f);
@@ -158,8 +197,8 @@ void UIManager::SetShop() {
 }
 
 void UIManager::SetMain() {
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     if (p) {
         Tweens::Kill(&p->GetTransform());
         Tweens::Rotate(&p->GetTransform(), Vec3(0, 90, 0), 0.5f);
@@ -178,7 +217,8 @@ void UIManager::SetMain() {
 void UIManager::ChangeWeapon(const std::string& weaponId) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    if (Player* p = gm->player.Get()) {
+    RunState* run = RunState::Instance();
+    if (Player* p = run ? run->player.Get() : nullptr) {
         if (Weapons* w = p->weapons.Get()) {
             for (auto& piece : w->weapons)
                 if (piece) Destroy(&piece->GetSceneObject());
@@ -191,27 +231,77 @@ void UIManager::ChangeWeapon(const std::string& weaponId) {
 
 Task UIManager::Preload() { co_await WaitForFixedUpdate(); }
 
+void UIManager::OnPreload(std::vector<Task>& steps) { steps.push_back(Preload()); }
+
 void UIManager::UIInit() {
-    if (SoundManager* sm = SoundManager::Instance) {
-        sm->MuteSound(userData.sound);
-        sm->MuteBGM(userData.music);
+    if (SoundManager* sm = SoundManager::Instance()) {
+        sm->MuteSound(Data().sound);
+        sm->MuteBGM(Data().music);
         sm->PlayBGM(BGM::BGM);
     }
     LoadGame();
-    if (ResourceManager* rm = ResourceManager::Instance) rm->ChangeOutfit(EquippedOutfit(), false);
+    const bool shopOpen = UIShop && UIShop->ActiveInHierarchy();
+    if (OutfitChanger* outfits = OutfitChanger::Instance()) outfits->ChangeOutfit(EquippedOutfit(), false, shopOpen);
 }
 
 void UIManager::LoadingComplete() { SetUIState(UISTATE::MAINMENU); }
 
 void UIManager::UIEffect(bool isHead) {
-    static std::mt19937 rng{std::random_device{}()};
-    if (isHead) hitEffect = 5;
-    else if (useSkin == SKIN::Melee) hitEffect = 3;
-    else if (useSkin == SKIN::Throwable) hitEffect = 4;
-    else if (useSkin == SKIN::Gun) hitEffect = std::uniform_int_distribution<int>(0, 2)(rng);
+    const SKIN skin = UseSkin();
+    if (isHead) hitEffect = HEAD_OVERLAY;
+    else if (skin == SKIN::Melee) hitEffect = MELEE_OVERLAY;
+    else if (skin == SKIN::Throwable) hitEffect = THROWABLE_OVERLAY;
+    else if (skin == SKIN::Gun) hitEffect = Engine::Current()->GetRandom().Range(0, GUN_OVERLAYS - 1);
 }
 
 Task UIManager::ReloadBulletTask(int totalBullet) {
     co_await WaitForFixedUpdate();
     roundsShown = totalBullet;
+}
+
+void UIManager::OnEnemyKilled(Enemy* enemy) {
+    tempKill += 1;
+    if (enemy) tempCash += enemy->gem;
+}
+
+void UIManager::OnEnemyBlasted(Enemy* enemy) {
+    if (enemy) tempCash += enemy->gem;
+}
+
+void UIManager::OnReload(int rounds) { StartTask(ReloadBulletTask(rounds)); }
+
+void UIManager::OnLaserOnEnemy() {
+    if (!isTutorial || Level() != 1) return;
+    if (SceneObject* hint = UITutorial.Get()) hint->SetActive(true);
+}
+
+void UIManager::OnPlayerStarted(Player* /*player*/) { ChangeWeapon(EquippedWeapon()); }
+
+void UIManager::OnStageLoading(int level) {
+    levelSelected = level;
+    ResetGameplay();
+    SetTextCurrent("Enter", level);
+}
+
+void UIManager::OnStageLoaded(int /*level*/) {
+    if (Level() == 1) isTutorial = true;
+}
+
+void UIManager::OnInGameShop() {
+    SetBulletParent(false);
+    SetPause(false);
+    SetUIInGameShop();
+}
+
+void UIManager::OnOfferDue() {
+    SceneObject* offer = UIInGameShop.Get();
+    if (!offer) {
+        // The offer ends the stage when the player is done with it; without an offer screen the
+        // stage would never end, so it ends here.
+        Vantor::LogWarning("InGameShop: no offer screen; finishing the stage");
+        if (GameManager* gm = GameManager::Instance()) gm->FinishGame();
+        return;
+    }
+    offer->SetActive(true);
+    SetShop();
 }

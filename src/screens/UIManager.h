@@ -1,14 +1,16 @@
 #pragma once
-// The screen layer's controller and the game-flow coordinator. It owns the player's save
-// record and the progress numbers, and it is the game's way into the screens. This build
-// carries the state, the progress properties, the stage play flow and the in-stage offer pose;
-// the screens themselves (menus, HUD, win and lose) are not part of it yet.
+// The screen layer's controller: the screen state, the progress properties over the save
+// record (kept on GameState so the layers below can read it), the stage's earnings, the play
+// flow from the screens' side and the in-stage offer pose. It calls down into the game flow
+// and hears from the layers below through the hub. The screens themselves (menus, HUD, win
+// and lose) are not part of it yet.
 #include <array>
 #include <string>
 #include <vector>
 
+#include "core/SceneSingleton.h"
+#include "core/Skin.h"
 #include "core/UserData.h"
-#include "shop/SkinSO.h"
 #include "platform/loop/Task.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -20,6 +22,8 @@ class SceneObject;
 }  // namespace platform
 
 class MainCamera;
+class Enemy;
+class Player;
 
 enum class UISTATE { LOADING, MAINMENU, GAMEPLAY, WIN, LOSE, LEAVECONFIRM, SHOP, PAUSE, SETTING, STAGESELECT };
 
@@ -32,26 +36,23 @@ struct platform::EnumNames<UISTATE> {
     static constexpr std::array<const char*, 10> names{"LOADING", "MAINMENU", "GAMEPLAY", "WIN",     "LOSE",
                                                        "LEAVECONFIRM", "SHOP", "PAUSE",    "SETTING", "STAGESELECT"};
 };
+static_assert(platform::EnumNames<UISTATE>::names.size() == static_cast<size_t>(UISTATE::STAGESELECT) + 1);
 
 class UIManager : public platform::Component {
 public:
-    static inline UIManager* Instance = nullptr;
+    // The start scene's screen controller, or nullptr when the scene has none.
+    static UIManager* Instance() { return EngineService<UIManager>::Get(); }
 
-    UserData userData;
-    UISTATE currState = UISTATE::LOADING;
-    bool isGameplay = false;
-    bool isWin = false;
-    bool isPaused = false;
-    float saveTime = 1;
-    bool cantPause = false;
-    bool isTutorial = true;
-    bool isStageSelect = false;
-    int levelSelected = 0;
-    int latestLevel = 0;
-    int tempCash = 0;
-    int tempKill = 0;
-    SKIN useSkin = SKIN::Gun;
-    platform::Vec3 camPos{0.0f};
+    UISTATE currState = UISTATE::LOADING;  // the screen showing
+    bool isWin = false;          // the stage was won; entering GAMEPLAY goes on to WIN
+    float saveTime = 1;          // time scale kept while the pause dialog is open
+    bool isTutorial = true;      // stage 1's tutorial hint may still show
+    bool isStageSelect = false;  // the stage select is open
+    int levelSelected = 0;       // the level whose stage was loaded last
+    int latestLevel = 0;         // the manager's own copy of the newest level reached (0 before the first)
+    int tempCash = 0;            // gems earned in the stage being played, paid out on leaving it
+    int tempKill = 0;            // enemies killed in the stage being played
+    platform::Vec3 camPos{0.0f};  // world position of the camera before the shop pose
     // A fixed stage instead of the saved level, for content testing.
     bool isTesting = false;
     int stageTesting = 1;
@@ -69,19 +70,24 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    int Level() const { return userData.level; }
+    // The live save record and the shared screen flags (GameState's).
+    UserData& Data() const;
+    int Level() const { return Data().level; }
     void SetLevel(int value);
-    int LatestLevel() const { return userData.latestLevel; }
-    int Cash() const { return userData.cash; }
+    int LatestLevel() const { return Data().latestLevel; }
+    int Cash() const { return Data().cash; }
     void SetCash(int value);
-    const std::vector<std::string>& CollectedSkin() const { return userData.collectedSkin; }
+    const std::vector<std::string>& CollectedSkin() const { return Data().collectedSkin; }
     void SetCollectedSkin(std::vector<std::string> value);
-    const std::string& EquippedOutfit() const { return userData.equippedOutfit; }
+    const std::string& EquippedOutfit() const { return Data().equippedOutfit; }
     void SetEquippedOutfit(const std::string& value);
-    const std::string& EquippedWeapon() const { return userData.equippedWeapon; }
+    const std::string& EquippedWeapon() const { return Data().equippedWeapon; }
     void SetEquippedWeapon(const std::string& value);
-    bool IsGameplay() const { return isGameplay; }
-    void SetIsGameplay(bool v) { isGameplay = v; }
+    bool IsGameplay() const;
+    void SetIsGameplay(bool v);
+    bool IsPaused() const;
+    SKIN UseSkin() const;
+    void SetUseSkin(SKIN value);
 
     void SetUIState(UISTATE next);
     void LoadGame();
@@ -97,8 +103,8 @@ public:
     void SetMain();
     // Destroys the character's weapon set and loads `weaponId` for it.
     void ChangeWeapon(const std::string& weaponId);
-    // HUD hooks of the combat code. Until the HUD screen exists they only keep what it would
-    // show: the round icons refilled by a reload, and the overlay index of the last hit notice
+    // What the HUD would show of the combat news. Until the HUD screen exists they only keep
+    // it: the round icons refilled by a reload, and the overlay index of the last hit notice
     // (-1 none).
     int roundsShown = 0;
     int hitEffect = -1;
@@ -110,6 +116,19 @@ public:
     void UIInit();
     void LoadingComplete();
 
-    bool pauseButtonShown = true;
-    bool bulletParentShown = true;
+    bool pauseButtonShown = true;   // the HUD's pause button is up
+    bool bulletParentShown = true;  // the HUD's magazine row is up
+
+private:
+    void Subscribe();
+    void OnEnemyKilled(Enemy* enemy);
+    void OnEnemyBlasted(Enemy* enemy);
+    void OnReload(int rounds);
+    void OnLaserOnEnemy();
+    void OnPlayerStarted(Player* player);
+    void OnStageLoading(int level);
+    void OnStageLoaded(int level);
+    void OnInGameShop();
+    void OnOfferDue();
+    void OnPreload(std::vector<platform::Task>& steps);
 };

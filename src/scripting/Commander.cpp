@@ -5,7 +5,8 @@
 #include "combat/Player.h"
 #include "combat/Weapons.h"
 #include "content/ResourceManager.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
+#include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -15,7 +16,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/tween/Tweens.h"
-#include "screens/UIManager.h"
 #include "scripting/Commanders.h"
 #include "scripting/VehicleCar.h"
 
@@ -46,8 +46,8 @@ void Commander::Fields(FieldSink& f) {
 namespace {
 
 Player* Character() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    return run ? run->player.Get() : nullptr;
 }
 
 void SetParam(Player* p, const std::string& name, bool value) {
@@ -61,7 +61,7 @@ void HandWeight(Player* p, float w) {
 }
 
 void Slam(Player* p, const Vec3& offset) {
-    if (ResourceManager* rm = ResourceManager::Instance)
+    if (ResourceManager* rm = ResourceManager::Instance())
         rm->StartParticle("CartoonyBodySlam", p->GetTransform().Position() + offset, math::Euler(Vec3(-90, 0, 0)));
 }
 
@@ -110,10 +110,10 @@ void LandAndRun(Player* q, const std::string& param) {
 }
 
 void ClearIsReloadLater(Player* p, bool dustOn) {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    RunState* run = RunState::Instance();
+    if (!run) return;
     Ref<Player> who(p);
-    gm->WaitAndExecute(
+    run->WaitAndExecute(
         [who, dustOn] {
             Player* q = who.Get();
             if (!q) return;
@@ -147,11 +147,15 @@ void RideCar(Player* q, const Command& c) {
         });
 }
 
+void SlideTimeScale(float seconds, float target) {
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnTimeScaleSlide.Raise(seconds, target);
+}
+
 }  // namespace
 
 void Commander::OnTriggerEnter(Collider& other) {
     if (!other.GetSceneObject().CompareTag("Player")) return;
-    if (GameManager* gm = GameManager::Instance()) gm->InterpolateTimeScale(interpolateEnter, timeSlowDown);
+    SlideTimeScale(interpolateEnter, timeSlowDown);
     DoCommandEnter(&other);
 }
 
@@ -171,13 +175,13 @@ void Commander::DoCommandEnter(Collider* other) {
     if (commands.empty()) return;
     Player* p = Character();
     if (!p) return;
-    GameManager* gm = GameManager::Instance();
+    CallbackManager* hub = CallbackManager::Instance();
 
     if (p->isBossKilled) {
         p->isFlip = false;
         p->GetTransform().SetEulerAngles(Vec3(0, 90, 0));
         ResetAllParameters(p);
-        gm->InterpolateTimeScale(interpolateEnter, 1);
+        SlideTimeScale(interpolateEnter, 1);
         EndAim();
         DoCommandExit(other);
         HandWeight(p, 0);
@@ -288,19 +292,12 @@ void Commander::DoCommandEnter(Collider* other) {
                 SetParam(p, "IsReload", true);
                 ClearIsReloadLater(p, true);
                 break;
-            case ANIM_COMMAND::START_GAME: gm->StartGame(); break;
-            case ANIM_COMMAND::FINISH_GAME: {
-                Commanders* root = gm->commanders.Get();
-                UIManager* ui = UIManager::Instance;
-                if (root && root->inGameShop && ui && ui->LatestLevel() <= ui->userData.level) {
-                    ui->cantPause = true;
-                    gm->InGameShop();
-                    root->inGameShop = false;
-                } else {
-                    gm->FinishGame();
-                }
+            case ANIM_COMMAND::START_GAME:
+                if (hub) hub->OnStartZone.Raise();
                 break;
-            }
+            case ANIM_COMMAND::FINISH_GAME:
+                if (hub) hub->OnFinishZone.Raise();
+                break;
             case ANIM_COMMAND::RUNFLIP:
                 if (p->isBoss) p->GetTransform().SetEulerAngles(Vec3(0, 270, 0));
                 break;
@@ -352,8 +349,7 @@ void Commander::OnTriggerExit(Collider& other) {
     }
     if (!executeOnExit) return;
     if (p->isFlip != isFlip || !isPlayer) return;
-    GameManager* gm = GameManager::Instance();
-    if (gm) gm->InterpolateTimeScale(interpolateEnter, 1);
+    SlideTimeScale(interpolateEnter, 1);
     EndAim();
     DoCommandExit(&other);
     HandWeight(p, 0);

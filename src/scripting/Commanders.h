@@ -25,6 +25,7 @@ template <>
 struct platform::EnumNames<WEATHER> {
     static constexpr std::array<const char*, 2> names{"Sun", "Rainy"};
 };
+static_assert(platform::EnumNames<WEATHER>::names.size() == static_cast<size_t>(WEATHER::Rainy) + 1);
 
 class Commanders : public platform::Component {
 public:

@@ -13,6 +13,7 @@ struct platform::EnumNames<PATTERN> {
     static constexpr std::array<const char*, 8> names{"NONE",        "HORIZONTAL", "VERTICAL",     "LEFT_TOP",
                                                       "LEFT_BOTTOM", "RIGHT_TOP",  "RIGHT_BOTTOM", "INTERCHANGE"};
 };
+static_assert(platform::EnumNames<PATTERN>::names.size() == static_cast<size_t>(PATTERN::INTERCHANGE) + 1);
 
 void EnvironmentCollide::Fields(FieldSink& f) { f("anim", &EnvironmentCollide::anim); }
 

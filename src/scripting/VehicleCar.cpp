@@ -2,7 +2,7 @@
 
 #include "combat/Player.h"
 #include "content/ResourceManager.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/RigidBody.h"
@@ -39,11 +39,11 @@ Task VehicleCar::StartsTask() {
 }
 
 void VehicleCar::StopCar() {
-    GameManager* gm = GameManager::Instance();
-    Player* p = gm ? gm->player.Get() : nullptr;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
     if (!p) return;
     if (p->animator) p->animator->SetBool("IsIdle", false);
-    gm->isPlaying = true;
+    run->isPlaying = true;
     p->StartGame();
     p->SetSTATE(CHARACTER_STATE::ANIMATION);
     if (p->animator) p->animator->SetBool("IsBackflip", true);
@@ -62,7 +62,7 @@ void VehicleCar::StopCar() {
         c->SetSTATE(CHARACTER_STATE::RUNNING);
         if (c->animator) c->animator->SetBool("IsBackflip", false);
         c->ParticleSet(true);
-        if (ResourceManager* rm = ResourceManager::Instance)
+        if (ResourceManager* rm = ResourceManager::Instance())
             rm->StartParticle("CartoonyBodySlam", c->GetTransform().Position() + Vec3(0, 1, 0),
                               math::Euler(Vec3(-90, 0, 0)));
         if (Transform* t = rootRef.Get()) t->SetParent(nullptr, true);

@@ -4,7 +4,7 @@
 #include "combat/Player.h"
 #include "content/SoundManager.h"
 #include "content/VibrateController.h"
-#include "core/GameManager.h"
+#include "combat/RunState.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -26,16 +26,16 @@ void UIMainMenu::Start() {
 }
 
 void UIMainMenu::OnPlay() {
-    UIManager* ui = UIManager::Instance;
+    UIManager* ui = UIManager::Instance();
     if (!ui) return;
-    if (SoundManager::Instance) SoundManager::Instance->PlaySFX(SFX::ACCEPT);
-    if (GameManager* gm = GameManager::Instance())
-        if (VibrateController* v = gm->vib.Get()) v->Vib(50);
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
+    if (RunState* run = RunState::Instance())
+        if (VibrateController* v = run->vib.Get()) v->Vib(50);
     switch (ui->currState) {
         case UISTATE::MAINMENU: {
             // The stage may still be building behind the menu.
-            GameManager* gm = GameManager::Instance();
-            if (gm && gm->player && gm->player->GetSceneObject().ActiveInHierarchy()) ui->StartGame();
+            RunState* run = RunState::Instance();
+            if (run && run->player && run->player->GetSceneObject().ActiveInHierarchy()) ui->StartGame();
             break;
         }
         case UISTATE::WIN:
@@ -51,7 +51,7 @@ void UIMainMenu::OnPlay() {
 }
 
 void UIMainMenu::Update() {
-    UIManager* ui = UIManager::Instance;
+    UIManager* ui = UIManager::Instance();
     if (!ui) return;
     const UISTATE s = ui->currState;
     const bool showMenu = s == UISTATE::MAINMENU || s == UISTATE::WIN || s == UISTATE::LOSE;
@@ -64,8 +64,8 @@ void UIMainMenu::Update() {
         if (s == UISTATE::WIN) info = "Stage cleared! +" + std::to_string(ui->tempCash) + " gems";
         if (s == UISTATE::LOSE) info = "You were hit. +" + std::to_string(ui->tempCash) + " gems";
         if (s == UISTATE::GAMEPLAY) {
-            GameManager* gm = GameManager::Instance();
-            Player* p = gm ? gm->player.Get() : nullptr;
+            RunState* run = RunState::Instance();
+            Player* p = run ? run->player.Get() : nullptr;
             int ammo = p && p->weapons ? p->weapons->ammo() : 0;
             info = "Ammo " + std::to_string(ammo) + "   Gems " + std::to_string(ui->Cash() + ui->tempCash);
         }

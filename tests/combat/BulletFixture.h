@@ -58,7 +58,7 @@ protected:
         b->damage = damage;
         o->GetTransform().LookAt(to);
         b->Launch();
-        if (fromPlayer) world.game->bulletHolder.emplace_back(b);
+        if (fromPlayer) world.run->bulletHolder.emplace_back(b);
         return b;
     }
     int SFXPlays(const std::string& clip) {

@@ -25,8 +25,8 @@ protected:
         world.player->neck = Ref<SceneObject>(neck);
         // Stand the test character's capsule on its feet, as a figure's is, so it covers the neck.
         world.player->GetComponent<CapsuleCollider>()->center = Vec3(0, 1, 0);
-        world.game->isPlaying = true;
-        world.ui->isGameplay = true;
+        world.run->isPlaying = true;
+        world.state->isGameplay = true;
         world.ui->currState = UISTATE::GAMEPLAY;
         CallbackManager::Instance()->OnPlayerHit.Subscribe(this, [this](Player* p, Bullet* b) {
             hitPlayer = p;
@@ -38,7 +38,7 @@ protected:
         EXPECT_NE(hitBy, nullptr);
         EXPECT_FLOAT_EQ(Time::TimeScale(), 0.6f);
         EXPECT_NEAR(Time::FixedDeltaTime(), 0.012f, 1e-6);
-        EXPECT_FALSE(world.game->isPlaying);
+        EXPECT_FALSE(world.run->isPlaying);
         EXPECT_EQ(world.ui->currState, UISTATE::LOSE);
         EXPECT_EQ(SFXPlays(SoundManager::ClipPath(SFX::GETSHOOT)), 1);
     }
@@ -119,7 +119,7 @@ TEST_F(BulletTest, PlayerProjectilesNeverHitTheCharacter) {
     Fire(Vec3(-3, 1.5f, 0), Vec3(3, 1.5f, 0), true);
     world.PhysicsSteps(20);
     EXPECT_EQ(hitPlayer, nullptr);
-    EXPECT_TRUE(world.game->isPlaying);
+    EXPECT_TRUE(world.run->isPlaying);
     EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
 }
 
@@ -141,7 +141,7 @@ TEST_F(BulletTest, AZoneOrderedShotHitsTheCharacter) {
 }
 
 TEST_F(BulletTest, ASolidProjectileBumpingIntoAnEnemyHitsIt) {
-    world.game->isPlaying = true;
+    world.run->isPlaying = true;
     Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(0.0f));
     world.Frames(1);
     SceneObject* o = Spawn("Prefabs/Bullets/EnemyBullet", Vec3(-3, 0.9f, 0));

@@ -23,7 +23,7 @@ class EnemyTest : public BulletFixture {
 protected:
     void SetUp() override {
         BulletFixture::SetUp();
-        world.game->isPlaying = true;
+        world.run->isPlaying = true;
     }
     void Shot(float y, int damage = 1, float fromX = -3) {
         Fire(Vec3(fromX, y, 0), Vec3(3, y, 0), true, damage);
@@ -107,7 +107,7 @@ TEST_F(EnemyTest, DamageByWhereTheShotLands) {
 }
 
 TEST_F(EnemyTest, AKillOutsidePlayCountsNothing) {
-    world.game->isPlaying = false;
+    world.run->isPlaying = false;
     Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", kEnemyAt);
     world.Frames(1);
     Shot(kHeadY, 2);

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(ExplosionTest, EveryBlastPaysEveryEnemyInRange) {
-    world.game->isPlaying = true;
+    world.run->isPlaying = true;
     Explosion* x = Barrel(Vec3(0.0f));
     ASSERT_NE(x, nullptr);
     Enemy* a = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(4, 0, 2));

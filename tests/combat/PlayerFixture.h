@@ -21,14 +21,14 @@ class CharacterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // No saved weapon: the character's own weapon request finds nothing and equips nothing.
-        world.ui->userData.equippedWeapon = "";
+        world.state->userData.equippedWeapon = "";
         outfit = world.GetEngine().GetResources().Load<platform::Template>("Prefabs/Player/A001");
         ASSERT_TRUE(outfit);
         root = world.GetScene().Instantiate(outfit);
         ASSERT_TRUE(root);
         player = root->GetComponent<Player>();
         ASSERT_TRUE(player);
-        world.game->player = platform::Ref<Player>(player);
+        world.run->player = platform::Ref<Player>(player);
         world.Frames(1);
     }
     void TearDown() override { platform::Time::SetTimeScale(1); }

@@ -30,7 +30,7 @@ TEST_F(CharacterTest, SlowMotionKeepsFiftyStepsPerRealSecondAndStepLengthScales)
         SCOPED_TRACE(c.yaw);
         root->GetTransform().SetPosition(Vec3(0, 10, 0));
         root->GetTransform().SetEulerAngles(Vec3(0, c.yaw, 0));
-        world.game->isPlaying = true;
+        world.run->isPlaying = true;
         player->SetSTATE(CHARACTER_STATE::RUNNING);
         Time::SetTimeScale(c.scale);
         world.Frames(2);  // the step length follows the new scale from here on
@@ -68,7 +68,7 @@ TEST_F(CharacterTest, DoesNotAdvanceUnlessRunningDuringPlay) {
         SCOPED_TRACE(static_cast<int>(c.state));
         SCOPED_TRACE(c.playing);
         player->ParticleSet(false);
-        world.game->isPlaying = c.playing;
+        world.run->isPlaying = c.playing;
         player->SetSTATE(c.state);
         const float x0 = root->GetTransform().Position().x;
         world.PhysicsSteps(5);
@@ -85,7 +85,7 @@ TEST_F(CharacterTest, GroundPitchFollowsOnlyTheGround) {
     ASSERT_TRUE(ramp);
     root->GetTransform().SetPosition(Vec3(0, 0.5f, 0));
     root->GetTransform().SetEulerAngles(Vec3(0, 90, 0));
-    world.game->isPlaying = true;
+    world.run->isPlaying = true;
     player->SetSTATE(CHARACTER_STATE::RUNNING);
     world.PhysicsSteps(3);
     const Vec3 e = root->GetTransform().EulerAngles();
@@ -157,7 +157,7 @@ TEST_F(CharacterTest, BeforeFirstFrameTablesAreBuilt) {
 
 TEST(CharacterTables, PlacementNamesIgnoreTheirCaseAndRagdollNamesDoNot) {
     testing_support::GameWorld world{{}, false};
-    world.ui->userData.equippedWeapon = "";
+    world.state->userData.equippedWeapon = "";
     SceneObject* c = world.FromJson(R"({"name": "C", "components": [{"type": "Player"}, {"type": "RigidBody"}],
         "children": [
           {"name": "right_gunpoint"}, {"name": "LEFT_MeleePoint"}, {"name": "Right_GunPoint"},
@@ -178,7 +178,7 @@ TEST(CharacterTables, PlacementNamesIgnoreTheirCaseAndRagdollNamesDoNot) {
 
 TEST(CharacterTables, PrefilledRagdollListIsNotCollectedAgain) {
     testing_support::GameWorld world{{}, false};
-    world.ui->userData.equippedWeapon = "";
+    world.state->userData.equippedWeapon = "";
     SceneObject* c = world.FromJson(R"({"name": "C",
         "components": [{"type": "Player", "ragdollParts": [{"rb": "mixA", "col": "mixA"}]}, {"type": "RigidBody"}],
         "children": [
@@ -285,11 +285,11 @@ TEST_F(ArmedCharacterTest, TapsFireOnlyBelowTheTopFifth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yFraction);
         set->Setammo(3);
-        const size_t bullets = world.game->bulletHolder.size();
+        const size_t bullets = world.run->bulletHolder.size();
         world.Tap(Vec2(Screen::Width() * 0.5f, c.yFraction * h));
         world.Frames(1);
         EXPECT_EQ(set->ammo(), c.fires ? 2 : 3);
-        EXPECT_EQ(world.game->bulletHolder.size(), bullets + (c.fires ? 1 : 0));
+        EXPECT_EQ(world.run->bulletHolder.size(), bullets + (c.fires ? 1 : 0));
     }
     // No aim window: taps never fire, wherever they land.
     player->canShoot = false;
@@ -306,8 +306,8 @@ TEST_F(ArmedCharacterTest, ShotLeavesTheMuzzleTowardsTheAimTarget) {
     world.GameSeconds(0.2);  // the aim marker has settled
     set->Setammo(2);
     player->Shoot();
-    ASSERT_EQ(world.game->bulletHolder.size(), 1u);
-    Bullet* b = world.game->bulletHolder[0].Get();
+    ASSERT_EQ(world.run->bulletHolder.size(), 1u);
+    Bullet* b = world.run->bulletHolder[0].Get();
     ASSERT_TRUE(b);
     EXPECT_TRUE(b->fromPlayer);
     EXPECT_EQ(b->damage, set->damage);
@@ -322,7 +322,7 @@ TEST_F(ArmedCharacterTest, ShotLeavesTheMuzzleTowardsTheAimTarget) {
     set->Setammo(0);
     player->Shoot();
     EXPECT_EQ(set->ammo(), 0);
-    EXPECT_EQ(world.game->bulletHolder.size(), 1u);
+    EXPECT_EQ(world.run->bulletHolder.size(), 1u);
 }
 
 TEST_F(ArmedCharacterTest, EachPieceKindFiresAsItShould) {
@@ -343,20 +343,20 @@ TEST_F(ArmedCharacterTest, EachPieceKindFiresAsItShould) {
         LogCapture log;
         gun->type = c.type;
         set->Setammo(4);
-        const size_t before = world.game->bulletHolder.size();
+        const size_t before = world.run->bulletHolder.size();
         player->Shoot(gun);
         EXPECT_EQ(set->ammo(), c.launches ? 3 : 4);
-        EXPECT_EQ(world.game->bulletHolder.size(), before + (c.launches ? 1 : 0));
+        EXPECT_EQ(world.run->bulletHolder.size(), before + (c.launches ? 1 : 0));
         if (c.warning) { EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)); }
     }
 }
 
 TEST_F(CharacterTest, ShootWithoutAWeaponSetOnlyWarns) {
-    world.ui->isGameplay = true;
+    world.state->isGameplay = true;
     LogCapture log;
     player->Shoot();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Weapons NULL can't shoot"));
-    EXPECT_TRUE(world.game->bulletHolder.empty());
+    EXPECT_TRUE(world.run->bulletHolder.empty());
 }
 
 TEST_F(CharacterTest, BossCelebrationEndsInTheWinScreen) {

@@ -89,7 +89,7 @@ TEST(VibrationGate, VibratesOnlyWhileThePlayerAllowsIt) {
     GameWorld world;
     Vibration::ClearRecord();
     world.vib->Vib(200);
-    world.ui->userData.vibrate = false;
+    world.state->userData.vibrate = false;
     world.vib->Vib(200);
     world.vib->DoVibrate(50);
     EXPECT_EQ(Vibration::Recorded(), std::vector<int>{200});

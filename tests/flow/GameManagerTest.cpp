@@ -67,7 +67,7 @@ TEST(TimeScaleSlide, EdgeCases) {
     // A pause cuts the slide short where it is.
     world.game->InterpolateTimeScale(1.0f, 0.5f);
     world.PhysicsSteps(5);
-    world.ui->isPaused = true;
+    world.state->isPaused = true;
     const float cut = Time::TimeScale();
     world.RealSeconds(2.0);
     EXPECT_FLOAT_EQ(Time::TimeScale(), cut);
@@ -109,14 +109,14 @@ TEST(HitRouting, EnemyHitsReachTheEnemyAndPlayTheSound) {
 
 TEST(HitRouting, OnlyTheFirstPlayerHitOfARunLoses) {
     GameWorld world;
-    world.game->isPlaying = false;
+    world.run->isPlaying = false;
     CallbackManager::Instance()->PlayerHit(world.player, nullptr);
     EXPECT_EQ(world.ui->currState, UISTATE::LOADING);  // ignored while no stage is played
 
-    world.game->isPlaying = true;
+    world.run->isPlaying = true;
     Tweens::Move(&world.player->GetTransform(), Vec3(10, 0, 0), 1.0f);
     CallbackManager::Instance()->PlayerHit(world.player, nullptr);
-    EXPECT_FALSE(world.game->isPlaying);
+    EXPECT_FALSE(world.run->isPlaying);
     EXPECT_EQ(world.ui->currState, UISTATE::LOSE);
     EXPECT_FALSE(Tweens::IsTweening(&world.player->GetTransform()));
     world.ui->currState = UISTATE::GAMEPLAY;
@@ -156,7 +156,7 @@ TEST(Airdrop, DropsFromAboveLandsAfterASecondAndOpensTheOfferAfterThree) {
 
 TEST(Airdrop, WithoutAnOfferScreenTheStageStillEnds) {
     GameWorld world;
-    world.game->isPlaying = true;
+    world.run->isPlaying = true;
     const double start = Time::GameTime();
     world.game->InGameShop();
     while (world.ui->currState != UISTATE::WIN && Time::GameTime() - start < 5) world.Frames(1);

@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "core/StageFile.h"
 #include "platform/io/Resources.h"
 #include "platform/log/Log.h"
+#include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/Transform.h"
 #include "scripting/Commander.h"
@@ -43,16 +45,25 @@ TEST(StageFile, KeyTableGrammar) {
     }
 }
 
+// Levels past the last stage draw a file from the engine's seeded source: every file 1..19
+// comes up, and the same seed draws the same files.
 TEST(StageFile, LevelToFileNumber) {
-    for (int level = 1; level <= 20; ++level) EXPECT_EQ(StageFileNumber(level), level);
-    std::set<int> seen;
-    for (int i = 0; i < 2000; ++i) {
-        int n = StageFileNumber(21 + i % 7);
-        ASSERT_GE(n, 1);
-        ASSERT_LE(n, 19);
-        seen.insert(n);
-    }
+    auto draws = [](uint64_t seed) {
+        platform::EngineConfig config;
+        config.seed = seed;
+        platform::Engine engine(config);
+        for (int level = 1; level <= 20; ++level) EXPECT_EQ(StageFileNumber(level), level);
+        std::vector<int> picked;
+        for (int i = 0; i < 2000; ++i) picked.push_back(StageFileNumber(21 + i % 7));
+        return picked;
+    };
+    const std::vector<int> first = draws(7);
+    const std::set<int> seen(first.begin(), first.end());
     EXPECT_EQ(seen.size(), 19u);
+    EXPECT_EQ(*seen.begin(), 1);
+    EXPECT_EQ(*seen.rbegin(), 19);
+    EXPECT_EQ(draws(7), first);
+    EXPECT_NE(draws(8), first);
     EXPECT_EQ(StageFilePath("/sa", 7), "/sa/Map/default/7.txt");
 }
 
@@ -118,7 +129,7 @@ TEST_F(LoaderFixture, PlacesOneObjectPerPhysicsStepThenTheCharacter) {
     // One clone per physics step; the character comes out after N + 1 steps.
     EXPECT_EQ(children, (std::vector<size_t>{1, 2, 3, 3, 3, 3}));
     EXPECT_EQ(world->player->GetTransform().Position(), Vec3(2, 1, 0));
-    Player* p = world->game->player.Get();
+    Player* p = world->run->player.Get();
     ASSERT_TRUE(p->GetSceneObject().ActiveSelf());
     EXPECT_EQ(p->GetTransform().Position(), Vec3(2, 1, 0));
     EXPECT_TRUE(p->rb->useGravity);

@@ -185,13 +185,13 @@ TEST(Commander, FinishGameOffersTheAirdropOnlyUpToTheSavedLevelAndOnce) {
         auto* root = rootObj->AddComponent<Commanders>();
         root->inGameShop = true;
         w.game->commanders = Ref<Commanders>(root);
-        w.ui->userData.latestLevel = c.latestLevel;
-        w.ui->userData.level = c.level;
-        w.ui->cantPause = false;
+        w.state->userData.latestLevel = c.latestLevel;
+        w.state->userData.level = c.level;
+        w.state->cantPause = false;
         Commander* zone = w.Zone({Cmd(ANIM_COMMAND::FINISH_GAME)}, 1.0f);
         w.Enter(zone);
         EXPECT_EQ(root->inGameShop, !c.airdrop);
-        EXPECT_EQ(w.ui->cantPause, c.airdrop);
+        EXPECT_EQ(w.state->cantPause, c.airdrop);
         EXPECT_EQ(w.ui->currState == UISTATE::WIN, !c.airdrop);
         if (c.airdrop) {
             w.Exit(zone);

@@ -69,7 +69,7 @@ TEST(Run, StagesAreWonTappingOnEnemiesAndLostToAShotWithoutTapping) {
         SCOPED_TRACE("stage " + std::to_string(c.level) + (taps ? " tapping" : " never tapping"));
         RunWorld w;
         ASSERT_TRUE(w.Load(c.level));
-        w.ui->userData.latestLevel = c.level + 1;  // no airdrop: a finish wins at once
+        w.state->userData.latestLevel = c.level + 1;  // no airdrop: a finish wins at once
         Trace(w);
         EXPECT_EQ(w.Run(c.tapping), c.outcome);
         ASSERT_TRUE(w.Character());

@@ -44,12 +44,12 @@ TEST(VehicleCar, StopCarKeepsTheCharacterOnTheSeatUntilTheJumpLands) {
     w.Frames(1);
     Transform& root = w.hero->rb->GetTransform();
     root.SetParent(car->playerHolder.Get(), false);
-    w.game->isPlaying = true;
+    w.run->isPlaying = true;
     w.hero->characterParams.clear();
     const Vec3 lands = car->playerLands->GetTransform().Position();
 
     car->StopCar();
-    EXPECT_TRUE(w.game->isPlaying);
+    EXPECT_TRUE(w.run->isPlaying);
     EXPECT_EQ(w.hero->STATE(), CHARACTER_STATE::ANIMATION);
     EXPECT_TRUE(w.hero->animator->GetBool("IsBackflip"));
     EXPECT_FALSE(w.hero->characterParams.empty()) << "StartGame of the character ran";

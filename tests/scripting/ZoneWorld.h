@@ -76,7 +76,7 @@ public:
         hero->animator = platform::Ref<platform::Animator>(anim);
         hero->direction = platform::Ref<platform::SceneObject>(dir);
         hero->dustRunning = dust;
-        game->player = platform::Ref<Player>(hero);
+        run->player = platform::Ref<Player>(hero);
         Frames(1);
         platform::SceneObject* set = s.CreateObject("Set", &o->GetTransform());
         weapons = set->AddComponent<Weapons>();

@@ -41,7 +41,7 @@ TEST_F(MenuFixture, PlayStartsTheRunOnlyOnceTheCharacterStands) {
     world.player->GetSceneObject().SetActive(true);
     menu->playButton->Press();
     EXPECT_EQ(world.ui->currState, UISTATE::GAMEPLAY);
-    EXPECT_TRUE(world.game->isPlaying);
+    EXPECT_TRUE(world.run->isPlaying);
     world.Frames(1);
     EXPECT_FALSE(menu->menuRoot->ActiveSelf());
 }

@@ -4,37 +4,27 @@
 // test programs (which link the game) include it.
 #include <string>
 
+#include "app/RegisterComponents.h"
 #include "combat/Player.h"
 #include "content/ResourceManager.h"
 #include "content/SoundManager.h"
 #include "content/VibrateController.h"
+#include "combat/RunState.h"
 #include "core/CallbackManager.h"
-#include "core/GameManager.h"
-#include "core/RegisterGame.h"
-#include "core/ScreenOptimizer.h"
-#include "platform/animation/RegisterAnimation.h"
-#include "platform/audio/RegisterAudio.h"
+#include "core/GameState.h"
+#include "flow/GameManager.h"
+#include "flow/ScreenOptimizer.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/RegisterPhysics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RegisterRender.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
-#include "platform/ui/RegisterUI.h"
 #include "screens/UIManager.h"
 #include "support/TestWorld.h"
 
 namespace testing_support {
 
-inline void RegisterEverything() {
-    platform::RegisterPhysicsComponents();
-    platform::RegisterAnimationComponents();
-    platform::RegisterAudioComponents();
-    platform::RegisterRenderComponents();
-    platform::RegisterUIComponents();
-    RegisterGameComponents();
-}
+inline void RegisterEverything() { RegisterAllComponents(); }
 
 class GameWorld : public TestWorld {
 public:
@@ -47,8 +37,11 @@ public:
         sound = services->AddComponent<SoundManager>();
         vib = services->AddComponent<VibrateController>();
         optimizer = services->AddComponent<ScreenOptimizer>();
+        hub = services->AddComponent<CallbackManager>();
+        state = services->AddComponent<GameState>();
+        run = services->AddComponent<RunState>();
         game = services->AddComponent<GameManager>();
-        game->vib = platform::Ref<VibrateController>(vib);
+        run->vib = platform::Ref<VibrateController>(vib);
         game->screenOptimizer = platform::Ref<ScreenOptimizer>(optimizer);
         platform::SceneObject* cam = s.CreateObject("Main Camera");
         cam->SetTag("MainCamera");
@@ -61,7 +54,7 @@ public:
             body->isKinematic = true;
             character->AddComponent<platform::CapsuleCollider>();
             player = character->AddComponent<Player>();
-            game->player = platform::Ref<Player>(player);
+            run->player = platform::Ref<Player>(player);
         }
         Frames(1);  // before-first-frame hooks: the record loads, the hub subscriptions are made
     }
@@ -71,6 +64,9 @@ public:
     SoundManager* sound = nullptr;
     VibrateController* vib = nullptr;
     ScreenOptimizer* optimizer = nullptr;
+    CallbackManager* hub = nullptr;
+    GameState* state = nullptr;
+    RunState* run = nullptr;
     GameManager* game = nullptr;
     Player* player = nullptr;
 };

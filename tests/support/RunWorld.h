@@ -16,6 +16,7 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "flow/OutfitChanger.h"
 #include "support/GameWorld.h"
 
 namespace testing_support {
@@ -25,15 +26,15 @@ public:
     RunWorld() : GameWorld(std::filesystem::path{}, false) {
         resources->StartTask(resources->Preload());
         Frames(3);
-        resources->ChangeOutfit("A001", false);
+        OutfitChanger::Instance()->ChangeOutfit("A001", false);
         Frames(2);
     }
 
-    Player* Character() const { return game->player.Get(); }
+    Player* Character() const { return run->player.Get(); }
 
     // Loads the stage of `level` and waits for the loader to finish (the new root in place).
     bool Load(int level, double maxSeconds = 20) {
-        ui->userData.level = level;
+        state->userData.level = level;
         game->commanders.Reset();
         game->LoadStage(level);
         const double until = platform::Time::GameTime() + maxSeconds;

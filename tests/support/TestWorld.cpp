@@ -1,26 +1,10 @@
 #include "support/TestWorld.h"
 
-#include <atomic>
-#include <random>
-
 #include "platform/device/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 
 namespace testing_support {
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("slowfire-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 TestWorld::TestWorld(std::filesystem::path assetRoot) {
     platform::EngineConfig cfg;

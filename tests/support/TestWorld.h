@@ -7,6 +7,7 @@
 
 #include "platform/loop/Engine.h"
 #include "platform/math/Math.h"
+#include "support/TempDir.h"
 
 namespace platform {
 class Scene;
@@ -14,17 +15,6 @@ class SceneObject;
 }  // namespace platform
 
 namespace testing_support {
-
-// A unique temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class TestWorld {
 public:

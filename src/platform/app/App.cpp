@@ -191,6 +191,9 @@ int App::Run() {
     config.assetRoot = assets;
     config.dataDir = dataDir;
     config.virtualClock = !windowed;
+    config.seed = options_.seedGiven
+                      ? options_.seed
+                      : static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
     engine_ = std::make_unique<Engine>(config);
     Engine& engine = *engine_;
     RenderSystem& render = engine.GetSystem<RenderSystem>();
@@ -224,6 +227,7 @@ int App::Run() {
     using Clock = std::chrono::steady_clock;
     RunSummary summary;
     summary.mode = windowed ? "windowed" : "headless";
+    summary.seed = config.seed;
     const auto runStart = Clock::now();
     auto limitReached = [&] {
         if (options_.frames >= 0 && engine.frameCount >= static_cast<unsigned long long>(options_.frames)) return true;

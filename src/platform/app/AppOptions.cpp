@@ -71,6 +71,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 else
                     fail("--frames expects a whole number >= 0, got \"" + *v + "\"");
             }
+        } else if (name == "--seed") {
+            if (auto v = value()) {
+                if (auto n = ParseCount(*v)) {
+                    o.seed = static_cast<unsigned long long>(*n);
+                    o.seedGiven = true;
+                } else {
+                    fail("--seed expects a whole number >= 0, got \"" + *v + "\"");
+                }
+            }
         } else if (name == "--seconds") {
             if (auto v = value()) {
                 if (auto s = ParseSeconds(*v))
@@ -136,6 +145,8 @@ std::string UsageText() {
            "  --set Type.field=value    set a stored field on every Type in the start scene\n"
            "                            (value as JSON, else as a string); may repeat\n"
            "  --report FILE             write a JSON report of the run\n"
+           "  --seed N                  seed of the random source (default: from the clock;\n"
+           "                            the report prints it)\n"
            "  --screenshot FILE         save a PNG of the last frame (needs a window)\n"
            "  --debug                   debug build flag on; information lines printed\n"
            "  --help                    this text\n";

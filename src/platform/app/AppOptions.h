@@ -22,6 +22,8 @@ struct AppOptions {
     std::filesystem::path screenshot;
     bool debug = false;
     bool help = false;
+    bool seedGiven = false;          // false: the seed comes from the clock
+    unsigned long long seed = 0;     // seed of the engine's random source (--seed N)
 };
 
 struct ParsedCommandLine {

@@ -22,7 +22,7 @@ Registry& R() {
     return r;
 }
 bool IsCoreKey(const std::string& name) {
-    return name == "frames" || name == "gameSeconds" || name == "wallSeconds" || name == "frameTimeMs" || name == "mode";
+    return name == "frames" || name == "seed" || name == "gameSeconds" || name == "wallSeconds" || name == "frameTimeMs" || name == "mode";
 }
 }  // namespace
 
@@ -64,6 +64,7 @@ void ReportSections::Clear() {
 std::string BuildReport(const RunSummary& s) {
     nlohmann::ordered_json j;
     j["mode"] = s.mode;
+    j["seed"] = s.seed;
     j["frames"] = s.frames;
     j["gameSeconds"] = s.gameSeconds;
     j["wallSeconds"] = s.wallSeconds;

@@ -24,6 +24,7 @@ struct RunSummary {
     double wallSeconds = 0;
     std::vector<double> frameMs;  // wall time of each frame
     std::string mode;             // "headless" or "windowed"
+    unsigned long long seed = 0;  // seed of the engine's random source
 };
 
 class ReportSections {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/io/Resource.h"
-#include "platform/loop/AsyncOperation.h"
+#include "platform/io/AsyncOperation.h"
 
 namespace platform {
 

@@ -21,7 +21,7 @@ Engine* gCurrent = nullptr;
 
 Resources* CurrentResources() { return gCurrent ? &gCurrent->GetResources() : nullptr; }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     static std::atomic<uint64_t> nextId{1};
     id_ = nextId++;
     previous_ = gCurrent;

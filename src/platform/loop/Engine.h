@@ -3,9 +3,10 @@
 // resources, preferences and HTTP. One engine is current at a time (the app's, or a test's);
 // static facades (Time, Input, Tweens, ...) read it.
 //
-// Frame order: time update, input, start hooks, physics steps (each: start hooks,
-// FixedUpdate, systems' simulation, their callbacks, physics-step waits), start hooks,
-// Update, tweens, task waits, animation pass (IK hooks), start hooks, LateUpdate, deferred
+// Frame order: time update (systems' BeginFrame), input, start hooks, physics steps (at most
+// maxStepsPerFrame, the rest of the backlog dropped; each: start hooks, FixedUpdate, systems'
+// simulation, their callbacks, physics-step waits), start hooks, Update, tweens, task waits,
+// animation pass (IK hooks), start hooks, LateUpdate, systems' AfterLateUpdate, deferred
 // destruction, UI and rendering.
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <typeindex>
 #include <vector>
+
+#include "platform/math/Random.h"
 
 namespace platform {
 
@@ -33,6 +36,7 @@ public:
     // Order among systems in each slot (lower first).
     virtual int Order() const { return 0; }
     virtual void BeginFrame() {}
+    // Once per physics step; AfterSimulate runs once every system has simulated the step.
     virtual void Simulate(float /*stepSeconds*/) {}
     virtual void AfterSimulate() {}
     virtual void AnimationPass(float /*deltaSeconds*/) {}
@@ -44,9 +48,11 @@ public:
 
 struct EngineConfig {
     std::filesystem::path assetRoot;  // holds Resources/, StreamingAssets/, Scenes/
-    std::filesystem::path dataDir;    // preferences file lives here
+    std::filesystem::path dataDir;    // prefs.json lives here
+    // Each frame lasts virtualFrameSeconds of real time instead of the wall clock's.
     bool virtualClock = true;
     double virtualFrameSeconds = 1.0 / 30.0;
+    uint64_t seed = 1;  // seed of the engine's random source
 };
 
 class Engine {
@@ -67,6 +73,7 @@ public:
     Resources& GetResources() { return *resources_; }
     Prefs& GetPrefs() { return *prefs_; }
     Http& GetHttp() { return *http_; }
+    Random& GetRandom() { return random_; }
     const EngineConfig& Config() const { return config_; }
 
     template <class T>
@@ -83,28 +90,30 @@ public:
     }
 
     // Runs one frame. With the virtual clock the frame lasts virtualFrameSeconds of real
-    // time; otherwise the real time since the previous frame.
+    // time; otherwise the real time since the previous frame (1/30 s for the first). While
+    // the application is paused a frame lasts 0 s.
     void Frame();
+    // Both stop early once a quit has been requested.
     void RunFrames(int count);
     // Frames until `seconds` of game time have passed (at most `maxFrames`).
     void RunGameSeconds(double seconds, int maxFrames = 1000000);
     // Real seconds to use for the next frame (virtual clock only), e.g. to simulate a slow device.
     void SetVirtualFrameSeconds(double seconds) { config_.virtualFrameSeconds = seconds; }
 
-    // Time state (Time reads these).
-    float deltaTime = 0;
-    float unscaledDeltaTime = 0;
+    // Time state (Time reads these). Seconds throughout.
+    float deltaTime = 0;          // scaled; the step length during a physics step
+    float unscaledDeltaTime = 0;  // this frame's real length, uncapped
     float timeScale = 1;
-    float fixedDeltaTime = 0.02f;
-    float maximumDeltaTime = 0.33333334f;
+    float fixedDeltaTime = 0.02f;          // game seconds per physics step
+    float maximumDeltaTime = 0.33333334f;  // cap on a frame's real length before scaling
     double gameTime = 0;
-    double fixedTime = 0;
+    double fixedTime = 0;  // game time the physics steps have reached
     double realTime = 0;
     uint64_t frameCount = 0;
     uint64_t fixedStepCount = 0;
     bool inFixedStep = false;
-    int maxStepsPerFrame = 100;
-    int targetFrameRate = -1;
+    int maxStepsPerFrame = 100;  // physics steps in one frame; past it the backlog is dropped
+    int targetFrameRate = -1;    // frames per second the windowed app paces to; <= 0: its default
 
     // Application pause and quit.
     void SetApplicationPaused(bool paused);
@@ -112,7 +121,8 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
-    // Hooks the app installs: sampling real input before each frame, presenting after it.
+    // Optional; called first thing in every Frame(), before the clock advances. (The app
+    // polls its window's events and presents around Frame() itself.)
     std::function<void()> onBeforeFrame;
 
 private:
@@ -132,6 +142,7 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
     std::vector<EngineSystem*> sorted_;  // systems_ by Order()
     std::unique_ptr<Scene> scene_;
+    Random random_;
     std::chrono::steady_clock::time_point lastFrame_;
     bool started_ = false;
     bool paused_ = false;

@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/loop/AsyncOperation.h"
+#include "platform/io/AsyncOperation.h"
 
 namespace platform {
 

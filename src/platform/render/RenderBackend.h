@@ -10,7 +10,7 @@
 #include "platform/math/Math.h"
 #include "platform/render/Material.h"
 #include "platform/render/PostProcessProfile.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 

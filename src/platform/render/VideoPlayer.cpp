@@ -18,7 +18,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 

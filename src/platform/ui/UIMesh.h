@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/math/Math.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/ui/UITypes.h"
 
 namespace platform {

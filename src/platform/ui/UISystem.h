@@ -15,7 +15,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Object.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/ui/UITypes.h"
 
 namespace platform {

@@ -1,0 +1,62 @@
+#include "flow/OutfitChanger.h"
+
+#include "combat/LookAt.h"
+#include "combat/MainCamera.h"
+#include "combat/Player.h"
+#include "combat/RunState.h"
+#include "combat/Weapons.h"
+#include "content/ResourceManager.h"
+#include "core/log/Vantor.h"
+#include "flow/GameManager.h"
+#include "platform/io/Resources.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/Transform.h"
+#include "platform/tween/Tweens.h"
+#include "scripting/Commander.h"
+#include "scripting/Commanders.h"
+
+using namespace platform;
+
+void OutfitChanger::ChangeOutfit(const std::string& outfitName, bool inGame, bool facingShop) {
+    RunState* run = RunState::Instance();
+    GameManager* gm = GameManager::Instance();
+    if (!playerGO && run && run->player)
+        playerGO = Ref<SceneObject>(&run->player->GetTransform().Root()->GetSceneObject());
+    if (run && run->player)
+        if (Weapons* w = run->player->weapons.Get()) Destroy(&w->GetSceneObject());
+    if (SceneObject* old = playerGO.Get()) Destroy(old);
+    playerGO.Reset();
+
+    auto outfit = Engine::Current()->GetResources().Load<Template>("Prefabs/Player/" + outfitName);
+    SceneObject* clone = outfit ? Instantiate(outfit) : nullptr;
+    if (!clone) {
+        // The old character is gone already; without a template there is no character.
+        Vantor::LogError("ChangeOutfit: no outfit template \"Prefabs/Player/" + outfitName + "\"");
+        if (run) run->player.Reset();
+        return;
+    }
+    playerGO = Ref<SceneObject>(clone);
+    Player* p = clone->GetComponent<Player>();
+    if (run) run->player = Ref<Player>(p);
+    if (Camera* cam = Camera::Main())
+        if (auto* follow = cam->GetComponent<MainCamera>()) follow->SetTarget(&clone->GetTransform());
+    ResourceManager* rm = ResourceManager::Instance();
+    if (p && rm && rm->aimTargetPrefab) p->aimTargetPrefab = rm->aimTargetPrefab;
+    if (gm && gm->commanders && !inGame)
+        if (Commander* stand = gm->commanders->agentStand.Get())
+            clone->GetTransform().SetPosition(stand->GetTransform().Position());
+    if (facingShop) StartTask(WaitTask());
+}
+
+Task OutfitChanger::WaitTask() {
+    co_await WaitForSeconds(0.01f);
+    SceneObject* go = playerGO.Get();
+    if (!go) co_return;
+    if (Player* p = go->GetComponent<Player>())
+        if (LookAt* look = p->lookAt.Get()) look->SetEnabled(false);
+    Tweens::Rotate(&go->GetTransform(), Vec3(0, 160, 0), 0);
+}
