@@ -4,7 +4,8 @@
 // an ancestor (colliders on child objects join that body as a compound); without one it is
 // static. The shape itself comes from BoxCollider, SphereCollider or CapsuleCollider.
 //
-// Fields are plain members; changes take effect at the next physics step or query.
+// Fields are plain members; changes take effect at the next physics step (a query sees a
+// moved transform, a new or removed collider at once, field edits only after the step).
 
 #include "platform/math/Math.h"
 #include "platform/physics/Bounds.h"

@@ -135,4 +135,13 @@ void Physics::SetGravity(const Vec3& g) {
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(g);
 }
 
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetLayersCollide(layerA, layerB, !ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w && !w->LayersCollide(layerA, layerB);
+}
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 // Scene queries against the current engine's physics world. Each query first brings the
-// world up to date with the transforms, so objects moved or created this frame are found.
+// world up to date with what moved and what was created or removed, so objects moved or
+// created this frame are found; edits to collider fields (size, radius, isTrigger…) on
+// existing colliders take effect at the next physics step.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -37,6 +39,11 @@ public:
 
     static Vec3 Gravity();
     static void SetGravity(const Vec3& g);
+
+    // The current world's layer collision matrix (see PhysicsWorld::SetLayersCollide):
+    // ignoring a pair stops contacts and trigger overlaps between the two layers.
+    static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int layerA, int layerB);
 };
 
 }  // namespace platform

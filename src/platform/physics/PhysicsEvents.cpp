@@ -31,7 +31,8 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
     std::map<PairKey, PairRecord>& out;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject != self.object.get();
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return other != self.object.get() && impl.layerFilter.Allowed(self.layer, other->getUserIndex2());
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -119,8 +120,8 @@ void Impl::ForgetPairs(uint64_t serial) {
 
 void Impl::DetectContacts() {
     std::map<PairKey, PairRecord> nowTriggers;
-    for (auto& cs : colliders) {
-        if (!cs->trigger || !cs->object) continue;
+    RefreshLists();
+    for (ColliderSlot* cs : triggerSlots) {
         TriggerProbe probe(*this, *cs, nowTriggers);
         world->contactTest(cs->object.get(), probe);
     }

@@ -15,12 +15,14 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Geometry.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Object.h"
 
 namespace platform {
 class PhysicsWorld;
 class SceneObject;
+class Transform;
 }
 
 namespace platform::physics_detail {
@@ -40,17 +42,53 @@ constexpr int GROUP_TRIGGER = btBroadphaseProxy::SensorTrigger;
 constexpr int MASK_DYNAMIC = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
 constexpr int MASK_OTHER = GROUP_DYNAMIC;
 
+// A collision object's user index 2 holds its layer for the collision matrix; this marks
+// "no layer": it collides with every layer.
+constexpr int NO_LAYER = -1;
+
+// Broad-phase pair filter: Bullet's group/mask test, then the layer collision matrix.
+struct LayerFilter : btOverlapFilterCallback {
+    const uint32_t* rows = nullptr;  // 32 rows of the matrix
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        return Allowed(static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2(),
+                       static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2());
+    }
+    bool Allowed(int a, int b) const { return a < 0 || b < 0 || (rows[a] >> b & 1u) != 0; }
+};
+
 // What a btCollisionObject's user index says its user pointer is.
 constexpr int OWNER_BODY = 1;
 constexpr int OWNER_COLLIDER = 2;
+
+// The transforms a slot's placement depends on: its own and its ancestors', nearest first.
+// Versions only grow, so "moved since the last sync" is one read per level, with no walk of
+// the scene. Re-read whenever it reports a move, because the move may have been a re-parenting.
+struct TransformWatch {
+    static constexpr int kDepth = 6;
+    const Transform* chain[kDepth] = {};
+    int count = 0;     // 0 = not read yet
+    bool deep = false;  // more ancestors than kDepth: fall back to WorldVersion
+
+    void Read(const Transform& t);
+    // Stops at the first level that changed, so that a stale ancestor is never read.
+    bool Moved(const Transform& t, uint64_t synced) const;
+};
 
 struct BodySlot;
 
 struct ColliderSlot {
     Collider* collider = nullptr;
+    // Read by every sync, so kept together at the front.
+    const Transform* transform = nullptr;  // the collider's, cached
+    TransformWatch watch;
+    uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
     uint64_t serial = 0;
     BodySlot* body = nullptr;  // attachment; nullptr = static
-    uint64_t attachEpoch = 0;
+    bool attachDirty = true;   // look for the body again: bodies came or went, or new slot
+    uint64_t ancestry = 0;     // the parent chain the attachment was found on
     bool needsRebuild = true;
     bool loggedInvalid = false;
     // As built:
@@ -62,7 +100,7 @@ struct ColliderSlot {
     btTransform local = btTransform::getIdentity();  // shape pose in the body's frame
     std::unique_ptr<btCollisionObject> object;       // static solids and every trigger
     int childIndex = -1;                              // in the body's compound
-    uint64_t syncedVersion = ~0ull;
+    int layer = NO_LAYER;                             // of the own object, as filtered
 };
 
 // Accumulated until the next step; see RigidBody::AddForce for the modes.
@@ -77,6 +115,11 @@ struct PendingForces {
 
 struct BodySlot {
     RigidBody* body = nullptr;
+    // Read by every sync, so kept together at the front.
+    const Transform* transform = nullptr;  // the body's, cached
+    TransformWatch watch;
+    uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
+    uint64_t unmovedAtSync = 0;      // a collider on the same object already saw no move then
     uint64_t serial = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -91,7 +134,11 @@ struct BodySlot {
     bool kinematic = false;
     int constraints = 0;
     btVector3 gravity{0, 0, 0};
-    uint64_t syncedVersion = ~0ull;
+    // The fields as last read, so that an unchanged body is told apart with a few compares.
+    float readMass = -1.0f;
+    bool readUseGravity = false;
+    Vec3 readWorldGravity{0.0f};
+    int layer = NO_LAYER;  // of the body's object, as filtered
     btTransform lastPose = btTransform::getIdentity();
     PendingForces pending;
     bool hasMovePosition = false, hasMoveRotation = false;
@@ -165,6 +212,10 @@ struct Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     bool shutDown = false;
+    uint32_t layerRows[32];
+    LayerFilter layerFilter;
+    bool filterChanged = false;  // objects already in the world must be filtered again
+    PhysicsWorld::SyncCounters counters;
 
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
@@ -172,7 +223,13 @@ struct Impl {
     // Shapes a compound may still point at until its body is rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     uint64_t nextSerial = 1;
-    uint64_t bodyEpoch = 1;  // grows when bodies come or go; colliders then re-check attachment
+    // Derived lists, rebuilt when colliders come, go or change kind.
+    bool listsDirty = true;
+    std::vector<ColliderSlot*> triggerSlots;  // triggers with their own object
+    std::vector<ColliderSlot*> bodyTriggers;  // the triggers among them that ride a body
+    // Scratch kept between syncs so that a step allocates nothing in the steady state.
+    std::vector<ColliderSlot*> movedColliders;
+    std::vector<std::pair<int, BodySlot*>> writeOrder;
 
     std::map<PairKey, PairRecord> triggerPairs;
     std::map<PairKey, PairRecord> contactPairs;
@@ -189,7 +246,7 @@ struct Impl {
 
     // Bringing Bullet up to date (PhysicsWorld.cpp).
     void Prepare(bool forStep, float step);
-    void RefreshCollider(ColliderSlot& cs);
+    void RefreshCollider(ColliderSlot& cs, uint64_t version);
     void BuildColliderShape(ColliderSlot& cs);
     void RemoveOwnObject(ColliderSlot& cs);
     void AddOwnObject(ColliderSlot& cs, const btTransform& pose);
@@ -200,6 +257,12 @@ struct Impl {
     void TeleportBody(BodySlot& bs, const Vec3& objectPosition, const Quat& objectRotation);
     void UpdateColliderPose(ColliderSlot& cs);
     void PlaceTriggers();
+    void RefreshLists();
+    // The slot is placed as its transform says now; the next sync skips it unless it moves.
+    void MarkSynced(BodySlot& bs);
+    void MarkSynced(ColliderSlot& cs);
+    void RefilterAll();
+    void MarkSubtreeForAttachment(const SceneObject& root);
     void ApplyPending(BodySlot& bs, float step);
     void Step(float step);
     void WriteBack();

@@ -32,6 +32,43 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
     if (impl_->world) impl_->world->setGravity(ToBt(g));
 }
 
+namespace {
+bool LayerInRange(int layer, const char* what) {
+    if (layer >= 0 && layer < 32) return true;
+    Log::Warning(std::string("PhysicsWorld.") + what + ": layer " + std::to_string(layer) + " is outside 0..31; ignored");
+    return false;
+}
+}  // namespace
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return true;
+    return (impl_->layerRows[a] >> b & 1u) != 0;
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+    if (!LayerInRange(a, "SetLayersCollide") || !LayerInRange(b, "SetLayersCollide")) return;
+    if (LayersCollide(a, b) == collide) return;
+    if (collide) {
+        impl_->layerRows[a] |= 1u << b;
+        impl_->layerRows[b] |= 1u << a;
+    } else {
+        impl_->layerRows[a] &= ~(1u << b);
+        impl_->layerRows[b] &= ~(1u << a);
+    }
+    impl_->filterChanged = true;
+}
+
+uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
+    return layer >= 0 && layer < 32 ? impl_->layerRows[layer] : ~0u;
+}
+
+void PhysicsWorld::SetLayerCollisionMask(int layer, uint32_t mask) {
+    if (!LayerInRange(layer, "SetLayerCollisionMask")) return;
+    for (int b = 0; b < 32; ++b) SetLayersCollide(layer, b, (mask >> b & 1u) != 0);
+}
+
+const PhysicsWorld::SyncCounters& PhysicsWorld::Counters() const { return impl_->counters; }
+
 void PhysicsWorld::Simulate(float stepSeconds) {
     if (impl_->shutDown) return;
     impl_->Prepare(true, stepSeconds);
@@ -105,6 +142,11 @@ float DampingFor(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
 }
 
+int LayerOf(const SceneObject& o) {
+    const int layer = o.Layer();
+    return layer >= 0 && layer < 32 ? layer : NO_LAYER;
+}
+
 int Depth(const SceneObject& o) {
     int d = 0;
     for (const SceneObject* p = o.Parent(); p; p = p->Parent()) ++d;
@@ -120,6 +162,12 @@ Impl::Impl(PhysicsWorld& w) : owner(w) {
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(gravity));
+    for (uint32_t& row : layerRows) row = ~0u;
+    layerFilter.rows = layerRows;
+    world->getPairCache()->setOverlapFilterCallback(&layerFilter);
+    // Bounds are refreshed where objects move (teleports, write-back, collider poses) and by
+    // Bullet for awake bodies; sleeping and static objects cost nothing per step.
+    world->setForceUpdateAllAabbs(false);
 }
 
 Impl::~Impl() { ShutdownAll(); }
@@ -159,6 +207,7 @@ void Impl::AddBody(RigidBody& r) {
     if (r.slot_) return;
     auto bs = std::make_unique<BodySlot>();
     bs->body = &r;
+    bs->transform = &r.GetTransform();
     bs->serial = nextSerial++;
     bs->compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, bs->compound.get(), btVector3(0.1f, 0.1f, 0.1f));
@@ -175,7 +224,13 @@ void Impl::AddBody(RigidBody& r) {
     TeleportBody(*bs, t.Position(), t.Rotation());
     r.slot_ = bs.get();
     bodies.push_back(std::move(bs));
-    ++bodyEpoch;
+    MarkSubtreeForAttachment(r.GetSceneObject());
+}
+
+void Impl::MarkSubtreeForAttachment(const SceneObject& root) {
+    for (const auto& c : root.Components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->slot_) col->slot_->attachDirty = true;
+    for (const auto& child : root.Children()) MarkSubtreeForAttachment(*child);
 }
 
 void Impl::RemoveBody(RigidBody& r) {
@@ -190,19 +245,22 @@ void Impl::RemoveBody(RigidBody& r) {
         cs->body = nullptr;
         cs->childIndex = -1;
         cs->needsRebuild = true;
+        cs->attachDirty = true;
     }
     r.slot_ = nullptr;
     EraseSlot(bodies, bs);
-    ++bodyEpoch;
+    listsDirty = true;
 }
 
 void Impl::AddCollider(Collider& c) {
     if (c.slot_) return;
     auto cs = std::make_unique<ColliderSlot>();
     cs->collider = &c;
+    cs->transform = &c.GetTransform();
     cs->serial = nextSerial++;
     c.slot_ = cs.get();
     colliders.push_back(std::move(cs));
+    listsDirty = true;
 }
 
 void Impl::RemoveCollider(Collider& c) {
@@ -223,6 +281,7 @@ void Impl::RemoveCollider(Collider& c) {
     }
     c.slot_ = nullptr;
     EraseSlot(colliders, cs);
+    listsDirty = true;
 }
 
 void Impl::AddJoint(CharacterJoint& j) {
@@ -243,27 +302,114 @@ void Impl::RemoveJoint(CharacterJoint& j) {
 
 // ---- Bringing Bullet up to date ----
 
+void TransformWatch::Read(const Transform& t) {
+    count = 0;
+    const Transform* p = &t;
+    for (; p && count < kDepth; p = p->Parent()) chain[count++] = p;
+    deep = p != nullptr;
+}
+
+bool TransformWatch::Moved(const Transform& t, uint64_t synced) const {
+    if (synced == ~0ull || count == 0) return true;
+    if (deep) return t.WorldVersion() != synced;
+    for (int i = 0; i < count; ++i)
+        if (chain[i]->Version() > synced) return true;
+    return false;
+}
+
+void Impl::MarkSynced(BodySlot& bs) {
+    bs.syncedVersion = bs.transform->WorldVersion();
+    bs.watch.Read(*bs.transform);
+}
+
+void Impl::MarkSynced(ColliderSlot& cs) {
+    cs.syncedVersion = cs.transform->WorldVersion();
+    cs.watch.Read(*cs.transform);
+}
+
 void Impl::Prepare(bool forStep, float step) {
-    for (auto& cs : colliders) RefreshCollider(*cs);
-    for (auto& bs : bodies) {
-        ApplyBodySettings(*bs, false);
-        if (bs->needsRebuild) {
-            RebuildBody(*bs);
-            continue;
+    ++counters.syncs;
+    // Colliders first: attachment and shape changes mark their bodies for a rebuild. Only the
+    // ones whose transform moved are placed again below.
+    movedColliders.clear();
+    for (auto& p : colliders) {
+        ColliderSlot& cs = *p;
+        uint64_t v = cs.syncedVersion;
+        const bool moved = cs.watch.Moved(*cs.transform, v);
+        // Same transform, same version: the body has not moved either, and need not look.
+        if (!moved && cs.body && cs.body->transform == cs.transform && cs.body->syncedVersion == v)
+            cs.body->unmovedAtSync = counters.syncs;
+        // A query looks at what moved and what is new; field edits wait for the step.
+        if (!forStep && !moved && !cs.attachDirty && !cs.needsRebuild) continue;
+        if (moved) {
+            v = cs.transform->WorldVersion();
+            cs.watch.Read(*cs.transform);
         }
-        const Transform& t = bs->body->GetTransform();
-        const uint64_t v = t.WorldVersion();
-        if (v != bs->syncedVersion) {
-            TeleportBody(*bs, t.Position(), t.Rotation());
-            bs->syncedVersion = v;
+        RefreshCollider(cs, v);
+        if (v != cs.syncedVersion) movedColliders.push_back(&cs);
+        if (forStep && cs.object) {
+            const int layer = LayerOf(cs.collider->GetSceneObject());
+            if (layer != cs.layer) {
+                cs.layer = layer;
+                cs.object->setUserIndex2(layer);
+                world->refreshBroadphaseProxy(cs.object.get());
+            }
         }
     }
-    for (auto& cs : colliders) UpdateColliderPose(*cs);
+    for (auto& p : bodies) {
+        BodySlot& bs = *p;
+        // Mass, gravity and the rest do not change what a query finds; they wait for the step.
+        if (forStep) ApplyBodySettings(bs, false);
+        if (bs.needsRebuild) {
+            RebuildBody(bs);
+            ++counters.rebuilds;
+            continue;
+        }
+        if (bs.unmovedAtSync != counters.syncs && bs.watch.Moved(*bs.transform, bs.syncedVersion)) {
+            bs.watch.Read(*bs.transform);
+            const uint64_t v = bs.transform->WorldVersion();
+            if (v != bs.syncedVersion) {
+                TeleportBody(bs, bs.transform->Position(), bs.transform->Rotation());
+                bs.syncedVersion = v;
+                ++counters.bodyPoses;
+            }
+        }
+        if (forStep && bs.inWorld) {
+            const int layer = LayerOf(bs.body->GetSceneObject());
+            if (layer != bs.layer) {
+                bs.layer = layer;
+                bs.rb->setUserIndex2(layer);
+                world->refreshBroadphaseProxy(bs.rb.get());
+            }
+        }
+    }
+    for (ColliderSlot* cs : movedColliders) UpdateColliderPose(*cs);
+    RefreshLists();
     PlaceTriggers();
+    if (forStep && filterChanged) RefilterAll();
     retiredShapes.clear();
     if (!forStep) return;
     for (size_t i = 0; i < joints.size(); ++i) RefreshJoint(*joints[i], step);
     for (auto& bs : bodies) ApplyPending(*bs, step);
+}
+
+void Impl::RefilterAll() {
+    filterChanged = false;
+    // New proxies go through the filter again; pairs it now refuses are dropped.
+    btCollisionObjectArray& all = world->getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i) world->refreshBroadphaseProxy(all[i]);
+}
+
+void Impl::RefreshLists() {
+    if (!listsDirty) return;
+    listsDirty = false;
+    triggerSlots.clear();
+    bodyTriggers.clear();
+    for (auto& cs : colliders) {
+        if (!cs->trigger || !cs->object) continue;
+        triggerSlots.push_back(cs.get());
+        if (cs->body) bodyTriggers.push_back(cs.get());
+    }
 }
 
 BodySlot* Impl::FindAttachment(const Collider& c) const {
@@ -273,31 +419,45 @@ BodySlot* Impl::FindAttachment(const Collider& c) const {
     return nullptr;
 }
 
-void Impl::RefreshCollider(ColliderSlot& cs) {
+namespace {
+// Identifies the chain of ancestors, so that a move that was a re-parenting is told apart.
+uint64_t Ancestry(const SceneObject& o) {
+    uint64_t h = 1469598103934665603ull;
+    for (const SceneObject* p = o.Parent(); p; p = p->Parent())
+        h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+    return h;
+}
+}  // namespace
+
+void Impl::RefreshCollider(ColliderSlot& cs, uint64_t version) {
     Collider& c = *cs.collider;
-    const Transform& t = c.GetTransform();
-    const bool moved = t.WorldVersion() != cs.syncedVersion;
-    if (moved || cs.attachEpoch != bodyEpoch) {
-        cs.attachEpoch = bodyEpoch;
-        BodySlot* want = FindAttachment(c);
-        if (want != cs.body) {
-            if (BodySlot* old = cs.body) {
-                old->colliders.erase(std::remove(old->colliders.begin(), old->colliders.end(), &cs),
-                                     old->colliders.end());
-                for (ColliderSlot*& child : old->children)
-                    if (child == &cs) child = nullptr;
-                old->needsRebuild = true;
+    const bool moved = version != cs.syncedVersion;
+    if (moved || cs.attachDirty) {
+        const uint64_t ancestry = Ancestry(c.GetSceneObject());
+        if (cs.attachDirty || ancestry != cs.ancestry) {
+            cs.attachDirty = false;
+            cs.ancestry = ancestry;
+            BodySlot* want = FindAttachment(c);
+            if (want != cs.body) {
+                if (BodySlot* old = cs.body) {
+                    old->colliders.erase(std::remove(old->colliders.begin(), old->colliders.end(), &cs),
+                                         old->colliders.end());
+                    for (ColliderSlot*& child : old->children)
+                        if (child == &cs) child = nullptr;
+                    old->needsRebuild = true;
+                }
+                cs.body = want;
+                cs.childIndex = -1;
+                if (want) {
+                    want->colliders.push_back(&cs);
+                    want->needsRebuild = true;
+                }
+                cs.needsRebuild = true;
+                listsDirty = true;
             }
-            cs.body = want;
-            cs.childIndex = -1;
-            if (want) {
-                want->colliders.push_back(&cs);
-                want->needsRebuild = true;
-            }
-            cs.needsRebuild = true;
         }
     }
-    const Vec3 scale = moved ? t.LossyScale() : cs.scale;
+    const Vec3 scale = moved ? cs.transform->LossyScale() : cs.scale;
     const ColliderShape wanted = c.Shape();
     if (wanted != cs.geometry || scale != cs.scale || c.isTrigger != cs.trigger) cs.needsRebuild = true;
     if (!cs.needsRebuild) return;
@@ -305,6 +465,8 @@ void Impl::RefreshCollider(ColliderSlot& cs) {
     cs.scale = scale;
     cs.trigger = c.isTrigger;
     BuildColliderShape(cs);
+    ++counters.rebuilds;
+    listsDirty = true;
     if (cs.body) cs.body->needsRebuild = true;
     cs.syncedVersion = ~0ull;
 }
@@ -334,9 +496,13 @@ void Impl::AddOwnObject(ColliderSlot& cs, const btTransform& pose) {
     cs.object->setWorldTransform(pose);
     cs.object->setUserPointer(&cs);
     cs.object->setUserIndex(OWNER_COLLIDER);
+    cs.layer = LayerOf(cs.collider->GetSceneObject());
+    cs.object->setUserIndex2(cs.layer);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (cs.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     cs.object->setCollisionFlags(flags);
+    // Asleep: Bullet skips its bounds each step; whoever moves it refreshes them.
+    cs.object->forceActivationState(ISLAND_SLEEPING);
     if (cs.trigger)
         world->addCollisionObject(cs.object.get(), GROUP_TRIGGER, 0);
     else
@@ -423,13 +589,19 @@ void Impl::RebuildBody(BodySlot& bs) {
     if (glm::length(shift) > 1e-7f) ShiftJointFrames(bs, shift);
     ApplyBodySettings(bs, true);
     AddBodyToWorld(bs);
-    bs.syncedVersion = t.WorldVersion();
-    for (ColliderSlot* cs : bs.colliders) cs->syncedVersion = cs->collider->GetTransform().WorldVersion();
+    MarkSynced(bs);
+    for (ColliderSlot* cs : bs.colliders) MarkSynced(*cs);
     bs.needsRebuild = false;
 }
 
 void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
     RigidBody& r = *bs.body;
+    if (!force && r.isKinematic == bs.kinematic && r.mass == bs.readMass && r.constraints == bs.constraints &&
+        r.useGravity == bs.readUseGravity && gravity == bs.readWorldGravity)
+        return;
+    bs.readMass = r.mass;
+    bs.readUseGravity = r.useGravity;
+    bs.readWorldGravity = gravity;
     btRigidBody& rb = *bs.rb;
     if (r.isKinematic != bs.kinematic) {
         bs.kinematic = r.isKinematic;
@@ -492,14 +664,14 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
 void Impl::AddBodyToWorld(BodySlot& bs) {
     btRigidBody& rb = *bs.rb;
     int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    if (bs.kinematic) {
-        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        rb.forceActivationState(DISABLE_DEACTIVATION);
-    } else {
-        rb.forceActivationState(ACTIVE_TAG);
-        rb.setDeactivationTime(0);
-    }
+    // A kinematic body that stops moving falls asleep like a dynamic one and then costs
+    // nothing per step; every move wakes it again (TeleportBody, ApplyPending).
+    if (bs.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb.forceActivationState(ACTIVE_TAG);
+    rb.setDeactivationTime(0);
     rb.setCollisionFlags(flags);
+    bs.layer = LayerOf(bs.body->GetSceneObject());
+    rb.setUserIndex2(bs.layer);
     world->addRigidBody(&rb, bs.kinematic ? GROUP_KINEMATIC : GROUP_DYNAMIC, bs.kinematic ? MASK_OTHER : MASK_DYNAMIC);
     bs.inWorld = true;
 }
@@ -517,7 +689,7 @@ void Impl::TeleportBody(BodySlot& bs, const Vec3& objectPosition, const Quat& ob
     // Without this a kinematic body would read the jump as velocity.
     rb.setInterpolationWorldTransform(pose);
     bs.lastPose = pose;
-    if (!bs.kinematic) rb.activate(true);
+    rb.activate(true);
     if (bs.inWorld) world->updateSingleAabb(&rb);
 }
 
@@ -525,6 +697,7 @@ void Impl::UpdateColliderPose(ColliderSlot& cs) {
     const uint64_t v = cs.collider->GetTransform().WorldVersion();
     if (v == cs.syncedVersion) return;
     cs.syncedVersion = v;
+    ++counters.colliderPoses;
     if (BodySlot* bs = cs.body) {
         // A collider on the body's own object cannot move relative to it; skip the rounding.
         if (&cs.collider->GetSceneObject() == &bs->body->GetSceneObject()) return;
@@ -541,8 +714,7 @@ void Impl::UpdateColliderPose(ColliderSlot& cs) {
 }
 
 void Impl::PlaceTriggers() {
-    for (auto& cs : colliders) {
-        if (!cs->trigger || !cs->body || !cs->object) continue;
+    for (ColliderSlot* cs : bodyTriggers) {
         cs->object->setWorldTransform(cs->body->rb->getWorldTransform() * cs->local);
         world->updateSingleAabb(cs->object.get());
     }
@@ -550,6 +722,10 @@ void Impl::PlaceTriggers() {
 
 void Impl::ApplyPending(BodySlot& bs, float step) {
     btRigidBody& rb = *bs.rb;
+    // A kinematic body at rest with nothing queued keeps its state: its velocity is unchanged.
+    if (bs.kinematic && !bs.hasMovePosition && !bs.hasMoveRotation && !bs.pending.any &&
+        rb.getActivationState() == ISLAND_SLEEPING)
+        return;
     if (bs.hasMovePosition || bs.hasMoveRotation) {
         const btTransform& cur = rb.getWorldTransform();
         const Quat curRot = FromBt(cur.getRotation());
@@ -559,6 +735,7 @@ void Impl::ApplyPending(BodySlot& bs, float step) {
         if (bs.kinematic) {
             // Only the world transform: Bullet turns the move into velocity for the step.
             rb.setWorldTransform(Pose(pos + rot * bs.com, rot));
+            rb.activate(true);
         } else {
             TeleportBody(bs, pos, rot);
         }
@@ -590,12 +767,12 @@ void Impl::Step(float step) {
     WriteBack();
     CheckBrokenJoints();
     PlaceTriggers();
-    world->updateAabbs();
     DetectContacts();
 }
 
 void Impl::WriteBack() {
-    std::vector<std::pair<int, BodySlot*>> order;
+    std::vector<std::pair<int, BodySlot*>>& order = writeOrder;
+    order.clear();
     for (auto& bs : bodies) {
         if (!bs->inWorld || (bs->kinematic && !bs->movedByCode)) continue;
         order.emplace_back(Depth(bs->body->GetSceneObject()), bs.get());
@@ -610,8 +787,10 @@ void Impl::WriteBack() {
         Transform& t = bs->body->GetTransform();
         t.SetPositionAndRotation(FromBt(w.getOrigin()) - rot * bs->com, rot);
         bs->lastPose = w;
-        bs->syncedVersion = t.WorldVersion();
-        for (ColliderSlot* cs : bs->colliders) cs->syncedVersion = cs->collider->GetTransform().WorldVersion();
+        // Bullet computed the bounds before integrating; queries and trigger tests need these.
+        world->updateSingleAabb(bs->rb.get());
+        MarkSynced(*bs);
+        for (ColliderSlot* cs : bs->colliders) MarkSynced(*cs);
     }
 }
 

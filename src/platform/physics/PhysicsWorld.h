@@ -8,6 +8,10 @@
 // bodies write their poses back (parents before children), and trigger and collision
 // contacts are compared with the previous step. AfterSimulate then delivers exits, enters and
 // collision enters, in a stable order, to the components of both objects.
+//
+// Syncing costs what changed: each slot remembers the transform versions it was placed at and
+// is placed again only when one of them grew. Static colliders and kinematic bodies left
+// unmoved for a while rest inside Bullet, so they cost no bounds update or integration.
 #include <memory>
 
 #include "platform/loop/Engine.h"
@@ -34,11 +38,33 @@ public:
     Vec3 Gravity() const;
     void SetGravity(const Vec3& g);
 
+    // Layer collision matrix: whether solid contacts and trigger overlaps happen between
+    // objects on layers a and b (0..31). Symmetric; every pair collides by default. A body
+    // counts as being on its own object's layer (colliders on child objects included), a
+    // static collider or a trigger on its object's layer; objects on a layer outside 0..31
+    // collide with everything. Queries ignore the matrix: they take a layer mask.
+    bool LayersCollide(int a, int b) const;
+    void SetLayersCollide(int a, int b, bool collide);
+    // Row of the matrix: bit b set when `layer` collides with layer b. Setting a row also sets
+    // the matching column.
+    uint32_t LayerCollisionMask(int layer) const;
+    void SetLayerCollisionMask(int layer, uint32_t mask);
+
+    // Work done by Sync and the step's sync, for tests and the bench.
+    struct SyncCounters {
+        uint64_t syncs = 0;          // calls that brought Bullet up to date (steps and queries)
+        uint64_t bodyPoses = 0;      // bodies placed from their transform
+        uint64_t colliderPoses = 0;  // static colliders and body children re-placed
+        uint64_t rebuilds = 0;       // bodies and collider shapes rebuilt
+    };
+    const SyncCounters& Counters() const;
+
     void Simulate(float stepSeconds) override;
     void AfterSimulate() override;
     void Shutdown() override;
 
-    // Brings Bullet up to date with components and transforms without stepping; queries call it.
+    // Brings Bullet up to date with moved transforms and new or removed components without
+    // stepping; queries call it. Field edits on existing components wait for the step.
     void Sync();
 
 private:

@@ -94,7 +94,7 @@ void RigidBody::SetPosition(const Vec3& p) {
     t.SetPosition(p);
     if (!slot_) return;
     world_->impl_->TeleportBody(*slot_, p, rot);
-    slot_->syncedVersion = t.WorldVersion();
+    world_->impl_->MarkSynced(*slot_);
 }
 
 void RigidBody::SetRotation(const Quat& q) {
@@ -103,7 +103,7 @@ void RigidBody::SetRotation(const Quat& q) {
     t.SetRotation(q);
     if (!slot_) return;
     world_->impl_->TeleportBody(*slot_, pos, glm::normalize(q));
-    slot_->syncedVersion = t.WorldVersion();
+    world_->impl_->MarkSynced(*slot_);
 }
 
 Vec3 RigidBody::WorldCenterOfMass() const {
@@ -208,6 +208,9 @@ void RigidBody::WakeUp() {
     if (slot_) slot_->rb->activate(true);
 }
 
-bool RigidBody::IsSleeping() const { return slot_ && slot_->rb->getActivationState() == ISLAND_SLEEPING; }
+// Kinematic bodies rest internally when unmoved; for their owner they never sleep.
+bool RigidBody::IsSleeping() const {
+    return slot_ && !slot_->kinematic && slot_->rb->getActivationState() == ISLAND_SLEEPING;
+}
 
 }  // namespace platform

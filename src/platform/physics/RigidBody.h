@@ -4,7 +4,7 @@
 // kinematic bodies follow their transform and push dynamic ones. Setting the transform of any
 // body teleports it at the next step (velocity kept).
 //
-// Fields are plain members; changes take effect at the next physics step or query.
+// Fields are plain members; changes take effect at the next physics step.
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"

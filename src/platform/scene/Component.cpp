@@ -10,6 +10,12 @@ namespace platform {
 
 Component::~Component() = default;
 
+// Reached only when the component's class does not override the hook: the scene then drops
+// the component from that hook's list.
+void Component::Update() { emptyHooks_ |= 1u << Scene::HOOK_UPDATE; }
+void Component::FixedUpdate() { emptyHooks_ |= 1u << Scene::HOOK_FIXED_UPDATE; }
+void Component::LateUpdate() { emptyHooks_ |= 1u << Scene::HOOK_LATE_UPDATE; }
+
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 const std::string& Component::Name() const { return owner_->Name(); }
 

@@ -45,13 +45,15 @@ public:
     void StopTask(TaskHandle handle);
     void StopAllTasks();
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The scene stops calling a per-frame hook (Update, FixedUpdate,
+    // LateUpdate) on a component once it finds that the component does not override it, so
+    // an override must not call these base versions.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void Update();
+    virtual void FixedUpdate();
+    virtual void LateUpdate();
     virtual void OnAnimatorIK(int /*layer*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -75,6 +77,8 @@ private:
     bool startQueued_ = false;
     bool destroyRequested_ = false;
     bool dead_ = false;  // OnDestroy has run; waiting to be freed
+    // Per-frame hooks found not overridden (bits of Scene::Hook); set by the base versions.
+    uint8_t emptyHooks_ = 0;
 };
 
 }  // namespace platform

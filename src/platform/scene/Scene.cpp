@@ -140,6 +140,7 @@ void Scene::AwakeAndEnable(Component& c) {
     if (!c.awoken_) {
         c.awoken_ = true;
         live_.push_back(&c);
+        for (auto& list : hooks_) list.push_back(&c);
         c.Awake();
         if (!c.owner_->ActiveInHierarchy()) return;
     }
@@ -217,25 +218,32 @@ void Scene::FlushStarts() {
 }
 
 template <class F>
-void Scene::ForEachLive(F&& call) {
+void Scene::ForEachLive(Hook hook, F&& call) {
+    std::vector<Component*>& list = hooks_[hook];
+    const uint8_t bit = static_cast<uint8_t>(1u << hook);
+    bool prune = false;
     // Components awoken during the pass wait for the next one.
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n && i < live_.size(); ++i) {
-        Component* c = live_[i];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
         if (c->dead_ || !c->started_ || !c->enabled_) continue;
         if (!c->owner_->ActiveInHierarchy()) continue;
         call(*c);
+        if (c->emptyHooks_ & bit) prune = true;
     }
+    if (prune)
+        list.erase(std::remove_if(list.begin(), list.end(), [bit](Component* c) { return (c->emptyHooks_ & bit) != 0; }),
+                   list.end());
 }
 
 void Scene::CallFixedUpdate() {
-    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    ForEachLive(HOOK_FIXED_UPDATE, [](Component& c) { c.FixedUpdate(); });
 }
 void Scene::CallUpdate() {
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachLive(HOOK_UPDATE, [](Component& c) { c.Update(); });
 }
 void Scene::CallLateUpdate() {
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachLive(HOOK_LATE_UPDATE, [](Component& c) { c.LateUpdate(); });
 }
 
 void Scene::CallAnimatorIK(SceneObject& object, int layer) {
@@ -310,7 +318,9 @@ void Scene::DestroyNow(SceneObject& object) {
 void Scene::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    live_.erase(std::remove_if(live_.begin(), live_.end(), [](Component* c) { return c->dead_; }), live_.end());
+    const auto dead = [](Component* c) { return c->dead_; };
+    live_.erase(std::remove_if(live_.begin(), live_.end(), dead), live_.end());
+    for (auto& list : hooks_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->dead_; }),
                         pendingStart_.end());
 }
@@ -366,6 +376,7 @@ void Scene::DestroyAll() {
     }
     pendingDestroy_.clear();
     live_.clear();
+    for (auto& list : hooks_) list.clear();
     pendingStart_.clear();
 }
 

@@ -72,6 +72,12 @@ public:
     void DestroyAll();
     size_t LiveComponentCount() const { return live_.size(); }
 
+    // The per-frame hooks. Each has a list of the live components that may override it, in
+    // awake order like the full list; a component leaves a list the first time its call
+    // reaches the empty base version.
+    enum Hook { HOOK_FIXED_UPDATE, HOOK_UPDATE, HOOK_LATE_UPDATE, HOOK_COUNT };
+    size_t HookListSize(Hook hook) const { return hooks_[hook].size(); }
+
     // Internal: hierarchy changes call these.
     void OnActivated(SceneObject& object);
     void OnDeactivated(SceneObject& object);
@@ -91,11 +97,12 @@ private:
     void DestroyNow(SceneObject& object);
     void RunDestroyHooks(SceneObject& object, bool wasActive);
     template <class F>
-    void ForEachLive(F&& call);
+    void ForEachLive(Hook hook, F&& call);
     void Compact();
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> live_;  // awoken components, in awake order
+    std::vector<Component*> hooks_[HOOK_COUNT];  // subsets of live_, same order
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     struct Delayed {

@@ -141,6 +141,69 @@ TEST_F(SceneFixture, SiblingOrderMoves) {
     EXPECT_EQ(t.Find("missing"), nullptr);
 }
 
+// Only the hooks a class overrides: Update here, nothing per frame in Quiet.
+struct UpdateOnly : Component {
+    static inline std::vector<std::string>* log = nullptr;
+    std::string tag;
+    void Update() override {
+        if (log) log->push_back(tag + ":Update");
+    }
+};
+struct Quiet : Component {};
+// Overrides through an intermediate class that itself overrides nothing.
+struct QuietBase : Component {};
+struct LateThroughBase : QuietBase {
+    int lateCalls = 0;
+    void LateUpdate() override { ++lateCalls; }
+};
+
+TEST_F(SceneFixture, PerFrameHooksSkipComponentsThatDoNotOverrideThemAndKeepTheirOrder) {
+    UpdateOnly::log = &events;
+    world.GetEngine().SetVirtualFrameSeconds(0.02);  // one physics step per frame
+    auto add = [&](const char* tag) {
+        SceneObject* o = scene().CreateObject(tag);
+        o->AddComponent<Quiet>();
+        o->AddComponent<UpdateOnly>()->tag = tag;
+        o->AddComponent<Journal>()->tag = tag;
+        return o;
+    };
+    add("a");
+    add("b");
+    auto* late = scene().CreateObject("late")->AddComponent<LateThroughBase>();
+    world.Frames(1);
+    events.clear();
+    world.Frames(1);
+    const std::vector<std::string> expected = {"a:FixedUpdate", "b:FixedUpdate", "a:Update",    "a:Update",
+                                               "b:Update",      "b:Update",      "a:LateUpdate", "b:LateUpdate"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(late->lateCalls, 2);
+    // Only the overriding components stay on each hook's list; the Transforms and the quiet
+    // components have left after their first call.
+    EXPECT_EQ(scene().HookListSize(Scene::HOOK_FIXED_UPDATE), 2u);
+    EXPECT_EQ(scene().HookListSize(Scene::HOOK_UPDATE), 4u);
+    EXPECT_EQ(scene().HookListSize(Scene::HOOK_LATE_UPDATE), 3u);
+
+    // Components that come later, or that are disabled and enabled again, keep awake order.
+    add("c");
+    scene().Find("a")->GetComponent<UpdateOnly>()->SetEnabled(false);
+    world.Frames(1);
+    scene().Find("a")->GetComponent<UpdateOnly>()->SetEnabled(true);
+    events.clear();
+    world.Frames(1);
+    const std::vector<std::string> updates = {"a:Update", "a:Update", "b:Update", "b:Update", "c:Update", "c:Update"};
+    std::vector<std::string> seen;
+    for (const std::string& e : events)
+        if (e.find(":Update") != std::string::npos) seen.push_back(e);
+    EXPECT_EQ(seen, updates);
+    EXPECT_EQ(late->lateCalls, 4);
+
+    // A destroyed component leaves every list.
+    scene().Destroy(scene().Find("b"));
+    world.Frames(1);
+    EXPECT_EQ(scene().HookListSize(Scene::HOOK_UPDATE), 4u);
+    UpdateOnly::log = nullptr;
+}
+
 TEST(EulerConventions, RoundTripsAndAxes) {
     struct Case {
         Vec3 in, out;

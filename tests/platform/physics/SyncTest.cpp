@@ -1,0 +1,117 @@
+#include "PhysicsFixture.h"
+#include "platform/physics/PhysicsWorld.h"
+
+using namespace platform;
+using physics_test::PhysicsFixture;
+
+namespace {
+
+class Sync : public PhysicsFixture {
+protected:
+    PhysicsWorld& physics() { return world.GetEngine().GetSystem<PhysicsWorld>(); }
+
+    // Distance of the first hit along +x from the origin, or -1.
+    static float HitAlongX(const Vec3& origin = Vec3(0)) {
+        RaycastHit hit;
+        return Physics::Raycast(origin, Vec3(1, 0, 0), hit, 100.0f) ? hit.distance : -1.0f;
+    }
+};
+
+TEST_F(Sync, ARayCastSeesEveryKindOfMoveMadeSinceTheLastStep) {
+    SceneObject* wall = Make("Wall", Vec3(5, 0, 0));
+    Box(wall, Vec3(1, 4, 4));
+    SceneObject* rig = Make("Rig", Vec3(20, 0, 0));
+    RigidBody* rigBody = Body(rig, true);
+    SceneObject* part = Make("Part", Vec3(0, 0, 0), &rig->GetTransform());
+    Box(part, Vec3(1, 4, 4));
+    world.PhysicsSteps(2);
+    ASSERT_NEAR(HitAlongX(), 4.5f, 1e-4f);
+
+    // A static collider moved by code, with no step in between.
+    wall->GetTransform().SetPosition(Vec3(30, 0, 0));
+    EXPECT_NEAR(HitAlongX(), 19.5f, 1e-4f);
+    // A kinematic body's child collider carried by the body's move.
+    rig->GetTransform().SetPosition(Vec3(8, 0, 0));
+    EXPECT_NEAR(HitAlongX(), 7.5f, 1e-4f);
+    // A collider re-parented under the rig joins its body and moves with it.
+    wall->GetTransform().SetParent(&rig->GetTransform(), false);
+    wall->GetTransform().SetLocalPosition(Vec3(-4, 0, 0));
+    EXPECT_NEAR(HitAlongX(), 3.5f, 1e-4f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), hit));
+    EXPECT_EQ(hit.rigidbody, rigBody);
+    rig->GetTransform().SetPosition(Vec3(12, 0, 0));
+    world.PhysicsSteps(1);
+    EXPECT_NEAR(HitAlongX(), 7.5f, 1e-4f);
+}
+
+TEST_F(Sync, ABodyPlacedByCodeAfterReparentingFollowsItsNewParent) {
+    SceneObject* crate = Make("Crate", Vec3(5, 0, 0));
+    Box(crate, Vec3(1, 1, 1));
+    RigidBody* body = Body(crate, true);
+    SceneObject* carrier = Make("Carrier", Vec3(0, 0, 0));
+    world.PhysicsSteps(1);
+    crate->GetTransform().SetParent(&carrier->GetTransform());
+    body->SetPosition(Vec3(6, 0, 0));  // places the body at once, in the same frame
+    carrier->GetTransform().SetPosition(Vec3(3, 0, 0));
+    EXPECT_NEAR(HitAlongX(), 8.5f, 1e-4f);
+}
+
+TEST_F(Sync, AFallingBodyIsFoundWhereTheLastStepLeftIt) {
+    // Bounds of moving bodies are refreshed after the step, not at the next one.
+    SceneObject* ball = Make("Ball", Vec3(3, 50, 0));
+    Sphere(ball, 0.5f);
+    Body(ball);
+    for (int i = 0; i < 30; ++i) {
+        world.PhysicsSteps(1);
+        const Vec3 p = ball->GetTransform().Position();
+        ASSERT_NEAR(HitAlongX(Vec3(0, p.y, 0)), 2.5f, 1e-3f) << "step " << i;
+    }
+}
+
+TEST_F(Sync, AnUnmovedSceneIsNotSyncedAgain) {
+    Floor();
+    for (int i = 0; i < 20; ++i) {
+        SceneObject* s = Make("Static", Vec3(2.0f * i, 3, 5));
+        Box(s, Vec3(1, 1, 1));
+        SceneObject* k = Make("Kinematic", Vec3(2.0f * i, 3, -5));
+        Sphere(k, 0.5f);
+        Body(k, true);
+    }
+    world.PhysicsSteps(3);
+    const PhysicsWorld::SyncCounters before = physics().Counters();
+    world.PhysicsSteps(10);
+    for (int i = 0; i < 5; ++i) HitAlongX(Vec3(-5, 3, 5));
+    const PhysicsWorld::SyncCounters after = physics().Counters();
+    EXPECT_EQ(after.syncs - before.syncs, 15u);
+    EXPECT_EQ(after.bodyPoses, before.bodyPoses);
+    EXPECT_EQ(after.colliderPoses, before.colliderPoses);
+    EXPECT_EQ(after.rebuilds, before.rebuilds);
+
+    // One moved object costs one placement.
+    scene().Find("Kinematic")->GetTransform().SetPosition(Vec3(0, 8, -5));
+    HitAlongX();
+    EXPECT_EQ(physics().Counters().bodyPoses, after.bodyPoses + 1);
+    EXPECT_EQ(physics().Counters().rebuilds, after.rebuilds);
+}
+
+TEST_F(Sync, AKinematicBodyAtRestStillPushesWhenMovedLater) {
+    // Unmoved kinematic bodies rest inside the engine after a while; a later move must still
+    // carry contacts, and the body never reports itself asleep.
+    Floor();
+    SceneObject* pusher = Make("Pusher", Vec3(-3, 0.5f, 0));
+    Box(pusher, Vec3(1, 1, 1));
+    RigidBody* kb = Body(pusher, true);
+    SceneObject* crate = Make("Crate", Vec3(0, 0.5f, 0));
+    Box(crate, Vec3(1, 1, 1));
+    Body(crate);
+    world.PhysicsSteps(200);  // 4 s
+    EXPECT_FALSE(kb->IsSleeping());
+    for (int i = 0; i < 50; ++i) {
+        kb->MovePosition(Vec3(-3.0f + 0.1f * static_cast<float>(i + 1), 0.5f, 0));
+        world.PhysicsSteps(1);
+    }
+    EXPECT_GT(crate->GetTransform().Position().x, 1.0f);
+}
+
+}  // namespace
