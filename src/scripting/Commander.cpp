@@ -1,5 +1,9 @@
 #include "scripting/Commander.h"
 
+#include <array>
+#include <functional>
+#include <optional>
+
 #include "combat/Enemy.h"
 #include "combat/MetaTarget.h"
 #include "combat/Player.h"
@@ -44,6 +48,11 @@ void Commander::Fields(FieldSink& f) {
 }
 
 namespace {
+
+constexpr float RELOAD_PARAMETER_SECONDS = 0.1f;  // scaled seconds "IsReload" stays set
+constexpr float CAR_RIDE_SECONDS = 15.0f;         // scaled seconds of the car's drive
+const Vec3 RUNNING_EULER(0, 90, 0);               // the character runs along +x
+const Vec3 MIRRORED_RUNNING_EULER(0, 270, 0);     // the mirrored boss route runs along -x
 
 Player* Character() {
     RunState* run = RunState::Instance();
@@ -102,11 +111,24 @@ void Leap(Player* p, const Command& c, std::function<void(Player*)> land) {
         });
 }
 
-void LandAndRun(Player* q, const std::string& param) {
+// The landing of the jump kinds: running again, the dust on, the leap's parameter cleared and,
+// after a boss kill, the celebration.
+void LandAndRun(Player* q, const std::string& param, std::optional<Vec3> slam) {
     q->SetSTATE(CHARACTER_STATE::RUNNING);
     q->ParticleSet(true);
+    if (slam) Slam(q, *slam);
     SetParam(q, param, false);
     if (q->isBossKilled) q->CelebrationBoss();
+}
+
+// A leap of the jump kinds, or the warning when its marker is missing.
+bool LeapWithLanding(Player* p, const Command& c, std::optional<Vec3> slam) {
+    if (!c.destination) {
+        Vantor::LogWarning("Destination is NULL");
+        return false;
+    }
+    Leap(p, c, [param = c.strValue, slam](Player* q) { LandAndRun(q, param, slam); });
+    return true;
 }
 
 void ClearIsReloadLater(Player* p, bool dustOn) {
@@ -120,7 +142,7 @@ void ClearIsReloadLater(Player* p, bool dustOn) {
             SetParam(q, "IsReload", false);
             if (dustOn) q->ParticleSet(true);
         },
-        0.1f);
+        RELOAD_PARAMETER_SECONDS);
 }
 
 void RideCar(Player* q, const Command& c) {
@@ -140,7 +162,7 @@ void RideCar(Player* q, const Command& c) {
         return;
     }
     Ref<VehicleCar> carRef(car);
-    Tweens::Move(&vehicle->GetTransform(), car->endDestination->GetTransform().Position(), 15.0f)
+    Tweens::Move(&vehicle->GetTransform(), car->endDestination->GetTransform().Position(), CAR_RIDE_SECONDS)
         .SetEase(Ease::InOutCubic)
         .OnComplete([carRef] {
             if (VehicleCar* v = carRef.Get()) v->StopCar();
@@ -150,6 +172,139 @@ void RideCar(Player* q, const Command& c) {
 void SlideTimeScale(float seconds, float target) {
     if (CallbackManager* hub = CallbackManager::Instance()) hub->OnTimeScaleSlide.Raise(seconds, target);
 }
+
+// One command kind's effect. Returns false when the rest of the list must not run.
+using Handler = bool (*)(Commander& zone, Player* p, const Command& c);
+
+bool DoNone(Commander&, Player* p, const Command&) {
+    SetParam(p, "IsIdle", true);
+    return true;
+}
+bool DoRun(Commander&, Player* p, const Command&) {
+    p->GetTransform().SetEulerAngles(RUNNING_EULER);
+    ResetAllParameters(p);
+    return true;
+}
+bool DoJump(Commander&, Player* p, const Command& c) {
+    if (!c.destination) {
+        Vantor::LogWarning("Destination is NULL");
+        return true;
+    }
+    p->ParticleSet(false);
+    LeapWithLanding(p, c, Vec3(0));
+    Slam(p, Vec3(0));
+    return true;
+}
+bool DoPlayAnim(Commander&, Player* p, const Command& c) {
+    if (p->animator) p->animator->Play(c.strValue);
+    return true;
+}
+bool DoFrontflip(Commander&, Player* p, const Command& c) {
+    p->ParticleSet(false);
+    HandWeight(p, 0);
+    if (p->weapons) p->weapons->Reload();
+    SetParam(p, "IsReload", true);
+    ClearIsReloadLater(p, false);
+    if (!LeapWithLanding(p, c, Vec3(0, 1, 0))) return true;
+    Slam(p, Vec3(0, 1, 0));
+    p->SetAimTarget(nullptr);
+    return true;
+}
+bool DoBackflip(Commander&, Player* p, const Command& c) {
+    p->ParticleSet(false);
+    HandWeight(p, 0);
+    ClearIsReloadLater(p, false);
+    if (!LeapWithLanding(p, c, std::nullopt)) return true;
+    p->SetAimTarget(nullptr);
+    return true;
+}
+bool DoAim(Commander& zone, Player* p, const Command& c) {
+    if (MetaTarget* mt = zone.metaTarget.Get()) mt->StartAnim();
+    HandWeight(p, 1);
+    p->SetAimDegree(AimDegree(c.anim), c.fValue);
+    p->SetAimTarget(p->direction ? &p->direction->GetTransform() : nullptr);
+    return true;
+}
+bool DoSlideFront(Commander&, Player* p, const Command& c) {
+    p->ParticleSet(false);
+    SetParam(p, c.strValue, true);
+    return true;
+}
+// SLIDE_BACK and the bottom slides are kinds content may name; they do nothing.
+bool DoNothing(Commander&, Player*, const Command&) { return true; }
+bool DoOpenAim(Commander& zone, Player*, const Command&) {
+    if (MetaTarget* mt = zone.metaTarget.Get()) mt->StartAnim();
+    return true;
+}
+bool DoCloseAim(Commander& zone, Player* p, const Command&) {
+    if (MetaTarget* mt = zone.metaTarget.Get()) mt->StopAnim();
+    p->SetAimTarget(nullptr);
+    return true;
+}
+bool DoEnemyShoot(Commander&, Player*, const Command& c) {
+    if (!c.destination) {
+        Vantor::LogError("enemy is null");
+        return false;
+    }
+    Enemy* e = c.destination->GetComponent<Enemy>();
+    if (!e) {
+        Vantor::LogError("ENEMY_SHOOT destination " + c.destination->Path() + " has no Enemy");
+        return true;
+    }
+    if (!e->wasBeingShot) e->ShootNoMiss();
+    return true;
+}
+bool DoReload(Commander&, Player* p, const Command&) {
+    HandWeight(p, 1);
+    if (p->weapons) p->weapons->Reload();
+    SetParam(p, "IsReload", true);
+    ClearIsReloadLater(p, true);
+    return true;
+}
+bool DoStartGame(Commander&, Player*, const Command&) {
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnStartZone.Raise();
+    return true;
+}
+bool DoFinishGame(Commander&, Player*, const Command&) {
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnFinishZone.Raise();
+    return true;
+}
+bool DoRunflip(Commander&, Player* p, const Command&) {
+    if (p->isBoss) p->GetTransform().SetEulerAngles(MIRRORED_RUNNING_EULER);
+    return true;
+}
+bool DoBoss(Commander&, Player* p, const Command&) {
+    p->isBoss = true;
+    return true;
+}
+bool DoCar(Commander&, Player* p, const Command& c) {
+    p->ParticleSet(false);
+    if (!c.destination) {
+        Vantor::LogError("Destination is Null");
+        return true;
+    }
+    Leap(p, c, [c](Player* q) { RideCar(q, c); });
+    p->SetAimTarget(nullptr);
+    return true;
+}
+bool DoSetObject(Commander&, Player*, const Command& c) {
+    if (!c.setObject) {
+        Vantor::LogError("Object is Null");
+        return true;
+    }
+    c.setObject->SetActive(c.anim == ANIM_COMMAND::SETOBJECT_TRUE);
+    return true;
+}
+
+// In ANIM_COMMAND order.
+constexpr std::array<Handler, 26> kHandlers = {
+    DoNone,       DoRun,        DoJump,    DoPlayAnim,  DoFrontflip,   DoBackflip,  DoAim,     DoAim,
+    DoAim,        DoAim,        DoSlideFront, DoNothing, DoNothing,    DoNothing,   DoOpenAim, DoCloseAim,
+    DoEnemyShoot, DoReload,     DoStartGame, DoFinishGame, DoRunflip,  DoBoss,      DoCar,     DoSetObject,
+    DoSetObject,  DoAim,
+};
+static_assert(kHandlers.size() == platform::EnumNames<ANIM_COMMAND>::names.size(),
+              "one handler per command kind");
 
 }  // namespace
 
@@ -175,11 +330,10 @@ void Commander::DoCommandEnter(Collider* other) {
     if (commands.empty()) return;
     Player* p = Character();
     if (!p) return;
-    CallbackManager* hub = CallbackManager::Instance();
 
     if (p->isBossKilled) {
         p->isFlip = false;
-        p->GetTransform().SetEulerAngles(Vec3(0, 90, 0));
+        p->GetTransform().SetEulerAngles(RUNNING_EULER);
         ResetAllParameters(p);
         SlideTimeScale(interpolateEnter, 1);
         EndAim();
@@ -194,132 +348,9 @@ void Commander::DoCommandEnter(Collider* other) {
     // Copied: a command may destroy or reshape what the list refers to.
     const std::vector<Command> list = commands;
     for (const Command& c : list) {
-        switch (c.anim) {
-            case ANIM_COMMAND::NONE: SetParam(p, "IsIdle", true); break;
-            case ANIM_COMMAND::RUN:
-                p->GetTransform().SetEulerAngles(Vec3(0, 90, 0));
-                ResetAllParameters(p);
-                break;
-            case ANIM_COMMAND::JUMP:
-                if (!c.destination) {
-                    Vantor::LogWarning("Destination is NULL");
-                    break;
-                }
-                p->ParticleSet(false);
-                Leap(p, c, [param = c.strValue](Player* q) {
-                    Slam(q, Vec3(0));
-                    q->SetSTATE(CHARACTER_STATE::RUNNING);
-                    q->ParticleSet(true);
-                    SetParam(q, param, false);
-                    if (q->isBossKilled) q->CelebrationBoss();
-                });
-                Slam(p, Vec3(0));
-                break;
-            case ANIM_COMMAND::PLAY_ANIM:
-                if (p->animator) p->animator->Play(c.strValue);
-                break;
-            case ANIM_COMMAND::FRONTFLIP:
-                p->ParticleSet(false);
-                HandWeight(p, 0);
-                if (p->weapons) p->weapons->Reload();
-                SetParam(p, "IsReload", true);
-                ClearIsReloadLater(p, false);
-                if (!c.destination) {
-                    Vantor::LogWarning("Destination is NULL");
-                    break;
-                }
-                Leap(p, c, [param = c.strValue](Player* q) {
-                    q->SetSTATE(CHARACTER_STATE::RUNNING);
-                    q->ParticleSet(true);
-                    Slam(q, Vec3(0, 1, 0));
-                    SetParam(q, param, false);
-                    if (q->isBossKilled) q->CelebrationBoss();
-                });
-                Slam(p, Vec3(0, 1, 0));
-                p->SetAimTarget(nullptr);
-                break;
-            case ANIM_COMMAND::BACKFLIP:
-                p->ParticleSet(false);
-                HandWeight(p, 0);
-                ClearIsReloadLater(p, false);
-                if (!c.destination) {
-                    Vantor::LogWarning("Destination is NULL");
-                    break;
-                }
-                Leap(p, c, [param = c.strValue](Player* q) { LandAndRun(q, param); });
-                p->SetAimTarget(nullptr);
-                break;
-            case ANIM_COMMAND::AIM_UP:
-            case ANIM_COMMAND::AIM_DOWN:
-            case ANIM_COMMAND::AIM_FRONT:
-            case ANIM_COMMAND::AIM_BACK:
-            case ANIM_COMMAND::AIM_45:
-                if (MetaTarget* mt = metaTarget.Get()) mt->StartAnim();
-                HandWeight(p, 1);
-                p->SetAimDegree(AimDegree(c.anim), c.fValue);
-                p->SetAimTarget(p->direction ? &p->direction->GetTransform() : nullptr);
-                break;
-            case ANIM_COMMAND::SLIDE_FRONT:
-                p->ParticleSet(false);
-                SetParam(p, c.strValue, true);
-                break;
-            case ANIM_COMMAND::SLIDE_BACK:
-            case ANIM_COMMAND::SLIDE_BOTTOM_RIGHT:
-            case ANIM_COMMAND::SLIDE_BOTTOM_LEFT: break;
-            case ANIM_COMMAND::OPEN_AIM:
-                if (MetaTarget* mt = metaTarget.Get()) mt->StartAnim();
-                break;
-            case ANIM_COMMAND::CLOSE_AIM:
-                if (MetaTarget* mt = metaTarget.Get()) mt->StopAnim();
-                p->SetAimTarget(nullptr);
-                break;
-            case ANIM_COMMAND::ENEMY_SHOOT: {
-                Enemy* e = c.destination ? c.destination->GetComponent<Enemy>() : nullptr;
-                if (!c.destination) {
-                    Vantor::LogError("enemy is null");
-                    return;
-                }
-                if (!e) {
-                    Vantor::LogError("ENEMY_SHOOT destination " + c.destination->Path() + " has no Enemy");
-                    break;
-                }
-                if (!e->wasBeingShot) e->ShootNoMiss();
-                break;
-            }
-            case ANIM_COMMAND::RELOAD:
-                HandWeight(p, 1);
-                if (p->weapons) p->weapons->Reload();
-                SetParam(p, "IsReload", true);
-                ClearIsReloadLater(p, true);
-                break;
-            case ANIM_COMMAND::START_GAME:
-                if (hub) hub->OnStartZone.Raise();
-                break;
-            case ANIM_COMMAND::FINISH_GAME:
-                if (hub) hub->OnFinishZone.Raise();
-                break;
-            case ANIM_COMMAND::RUNFLIP:
-                if (p->isBoss) p->GetTransform().SetEulerAngles(Vec3(0, 270, 0));
-                break;
-            case ANIM_COMMAND::BOSS: p->isBoss = true; break;
-            case ANIM_COMMAND::CAR:
-                p->ParticleSet(false);
-                if (!c.destination) {
-                    Vantor::LogError("Destination is Null");
-                    break;
-                }
-                Leap(p, c, [c](Player* q) { RideCar(q, c); });
-                p->SetAimTarget(nullptr);
-                break;
-            case ANIM_COMMAND::SETOBJECT_TRUE:
-            case ANIM_COMMAND::SETOBJECT_FALSE:
-                if (!c.setObject) {
-                    Vantor::LogError("Object is Null");
-                    break;
-                }
-                c.setObject->SetActive(c.anim == ANIM_COMMAND::SETOBJECT_TRUE);
-                break;
-        }
+        const auto kind = static_cast<size_t>(c.anim);
+        if (kind >= kHandlers.size()) continue;
+        if (!kHandlers[kind](*this, p, c)) return;
         // A command may have replaced or destroyed the character (a finish, a celebration).
         p = Character();
         if (!p) return;
