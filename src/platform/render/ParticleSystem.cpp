@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/log/Log.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -70,7 +71,12 @@ void ParticleSystem::Emit(int count) {
     const Vec3 origin = t.Position();
     const Quat rotation = t.Rotation();
     const float cosSpread = std::cos(std::clamp(spreadAngle, 0.0f, 180.0f) * math::DEG2RAD);
-    const int room = std::max(0, maxParticles - ParticleCount());
+    if (!capWarned_ && (maxParticles > MAX_PARTICLES || burstCount > MAX_PARTICLES)) {
+        capWarned_ = true;
+        Log::Warning("ParticleSystem on " + GetSceneObject().Path() + ": maxParticles " + std::to_string(maxParticles) +
+                     ", burstCount " + std::to_string(burstCount) + " capped at " + std::to_string(MAX_PARTICLES));
+    }
+    const int room = std::max(0, std::min(maxParticles, MAX_PARTICLES) - ParticleCount());
     count = std::min(count, room);
     for (int i = 0; i < count; ++i) {
         // Uniform over the spherical cap around +Z.
@@ -109,6 +115,9 @@ void ParticleSystem::Simulate(float dt) {
         // Steady emission stops at the end of a non-looping cycle.
         const float emitSpan = looping ? dt : std::max(0.0f, dt - std::max(0.0f, time_ - cycle));
         emitDebt_ += std::max(emissionRate, 0.0f) * emitSpan;
+        // A huge rate must not overflow the count below; NaN fails the first test.
+        if (!(emitDebt_ >= 0.0f)) emitDebt_ = 0;
+        emitDebt_ = std::min(emitDebt_, static_cast<float>(MAX_PARTICLES));
         // The epsilon keeps float sums such as 30 x (1/30 s) from losing a whole particle.
         const int n = static_cast<int>(emitDebt_ + 1e-4f);
         emitDebt_ -= static_cast<float>(n);

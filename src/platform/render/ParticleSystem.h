@@ -24,6 +24,10 @@ struct Particle {
 
 class ParticleSystem : public Renderer {
 public:
+    // Most particles one system holds, whatever maxParticles and burstCount say: content
+    // values above it are capped (one warning per system), so a typo cannot allocate gigabytes.
+    static constexpr int MAX_PARTICLES = 10000;
+
     float duration = 5;  // seconds per cycle
     bool looping = true;
     bool playOnAwake = true;
@@ -35,10 +39,10 @@ public:
     Color endColor{1, 1, 1, 1};
     float gravityModifier = 0;  // times 9.81 downwards
     float emissionRate = 10;    // particles per second while emitting
-    int burstCount = 0;         // at the start of each cycle
+    int burstCount = 0;         // at the start of each cycle; at most MAX_PARTICLES
     float spreadAngle = 25;     // half-angle of the emission cone, degrees
     float shapeRadius = 0;      // particles start within this distance of the object
-    int maxParticles = 1000;
+    int maxParticles = 1000;    // alive at once; at most MAX_PARTICLES
     bool useUnscaledTime = false;
     uint32_t randomSeed = 1;
 
@@ -77,6 +81,7 @@ private:
     float emitDebt_ = 0;
     std::minstd_rand rng_;
     bool seeded_ = false;
+    bool capWarned_ = false;
 };
 
 }  // namespace platform

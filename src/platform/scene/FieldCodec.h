@@ -7,9 +7,16 @@
 // or number; Ref<SceneObject> / Ref<Component type> as a path relative to the template root;
 // std::shared_ptr<asset> as a resource path; nested records with Fields() as objects; vectors
 // of any of these as arrays.
+//
+// A read that fails leaves the value as it was (lists and records are read into a copy
+// first). Integers outside their type's range, and floats outside float's, are clamped with
+// a warning; NaN is refused.
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -70,8 +77,37 @@ struct IsShared<std::shared_ptr<V>> : std::true_type {
 
 namespace codec {
 
-bool ReadFloats(const nlohmann::json& j, float* out, int n, const char* const* keys);
-bool ReadColor(const nlohmann::json& j, Color& c);
+// Deepest nesting JSON text may have before it is refused unparsed; content stays far below.
+inline constexpr int MAX_JSON_DEPTH = 128;
+// Nesting depth of the arrays and objects in JSON text (brackets inside strings do not count);
+// a linear scan, no recursion.
+int JsonNestingDepth(std::string_view text);
+// A short form of a value for log lines: at most a few levels and about 200 characters.
+std::string Preview(const nlohmann::json& j);
+
+// Names the field being read, for the out-of-range warnings of the reads below it.
+class FieldNameScope {
+public:
+    explicit FieldNameScope(const std::string& name);
+    ~FieldNameScope();
+    FieldNameScope(const FieldNameScope&) = delete;
+    FieldNameScope& operator=(const FieldNameScope&) = delete;
+
+private:
+    const std::string* previous_;
+};
+
+// Numbers into [lo, hi], clamped with a warning; false for a non-number or NaN. Fractions are
+// cut towards zero.
+bool ReadSigned(const nlohmann::json& j, int64_t lo, int64_t hi, int64_t& out, FieldReadContext* ctx);
+bool ReadUnsigned(const nlohmann::json& j, uint64_t hi, uint64_t& out, FieldReadContext* ctx);
+bool ReadFloat(const nlohmann::json& j, float& out, FieldReadContext* ctx);
+bool ReadDouble(const nlohmann::json& j, double& out);
+// An integer that fits [lo, hi] exactly; no clamping (for enums).
+bool ReadExactInteger(const nlohmann::json& j, int64_t lo, int64_t hi, int64_t& out);
+
+bool ReadFloats(const nlohmann::json& j, float* out, int n, const char* const* keys, FieldReadContext* ctx = nullptr);
+bool ReadColor(const nlohmann::json& j, Color& c, FieldReadContext* ctx = nullptr);
 
 template <class V>
 bool Read(const nlohmann::json& j, V& v, FieldReadContext* ctx);
@@ -90,31 +126,45 @@ bool Read(const nlohmann::json& j, V& v, FieldReadContext* ctx) {
         v = j.get<bool>();
     } else if constexpr (NamedEnum<V>) {
         if (j.is_string()) return EnumFromString(j.get<std::string>(), v);
-        if (!j.is_number_integer()) return false;
-        v = static_cast<V>(j.get<int>());
+        int64_t i = 0;
+        if (!ReadExactInteger(j, 0, static_cast<int64_t>(EnumNames<V>::names.size()) - 1, i)) return false;
+        v = static_cast<V>(i);
     } else if constexpr (std::is_enum_v<V>) {
-        if (!j.is_number_integer()) return false;
-        v = static_cast<V>(j.get<int>());
+        using U = std::underlying_type_t<V>;
+        int64_t i = 0;
+        const auto hi = static_cast<uint64_t>(std::numeric_limits<U>::max()) > static_cast<uint64_t>(INT64_MAX)
+                            ? INT64_MAX
+                            : static_cast<int64_t>(std::numeric_limits<U>::max());
+        if (!ReadExactInteger(j, static_cast<int64_t>(std::numeric_limits<U>::min()), hi, i)) return false;
+        v = static_cast<V>(static_cast<U>(i));
+    } else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) {
+        int64_t i = 0;
+        if (!ReadSigned(j, std::numeric_limits<V>::min(), std::numeric_limits<V>::max(), i, ctx)) return false;
+        v = static_cast<V>(i);
     } else if constexpr (std::is_integral_v<V>) {
-        if (!j.is_number()) return false;
-        v = static_cast<V>(j.get<double>());
+        uint64_t u = 0;
+        if (!ReadUnsigned(j, std::numeric_limits<V>::max(), u, ctx)) return false;
+        v = static_cast<V>(u);
+    } else if constexpr (std::is_same_v<V, float>) {
+        return ReadFloat(j, v, ctx);
     } else if constexpr (std::is_floating_point_v<V>) {
-        if (!j.is_number()) return false;
-        v = j.get<V>();
+        double d = 0;
+        if (!ReadDouble(j, d)) return false;
+        v = static_cast<V>(d);
     } else if constexpr (std::is_same_v<V, std::string>) {
         if (!j.is_string()) return false;
         v = j.get<std::string>();
     } else if constexpr (std::is_same_v<V, Vec2>) {
-        return ReadFloats(j, &v.x, 2, xyzw);
+        return ReadFloats(j, &v.x, 2, xyzw, ctx);
     } else if constexpr (std::is_same_v<V, Vec3>) {
-        return ReadFloats(j, &v.x, 3, xyzw);
+        return ReadFloats(j, &v.x, 3, xyzw, ctx);
     } else if constexpr (std::is_same_v<V, Vec4>) {
-        return ReadFloats(j, &v.x, 4, xyzw);
+        return ReadFloats(j, &v.x, 4, xyzw, ctx);
     } else if constexpr (std::is_same_v<V, Color>) {
-        return ReadColor(j, v);
+        return ReadColor(j, v, ctx);
     } else if constexpr (std::is_same_v<V, Quat>) {
         Vec3 e(0.0f);
-        if (!ReadFloats(j, &e.x, 3, xyzw)) return false;
+        if (!ReadFloats(j, &e.x, 3, xyzw, ctx)) return false;
         v = math::Euler(e);
     } else if constexpr (IsRef<V>::value) {
         using Target = typename IsRef<V>::Target;
@@ -123,15 +173,15 @@ bool Read(const nlohmann::json& j, V& v, FieldReadContext* ctx) {
             return true;
         }
         if (!j.is_string() || !ctx) return false;
-        V* slot = &v;
-        std::string path = j.get<std::string>();
-        ctx->ResolveObject(path, [slot](SceneObject* o) {
-            if constexpr (std::is_same_v<Target, SceneObject>) {
-                *slot = Ref<SceneObject>(o);
-            } else {
-                *slot = Ref<Target>(o ? o->GetComponent<Target>() : nullptr);
-            }
-        });
+        // While the tree is still being built the context reads this field again later, so
+        // no pointer into the field's storage is ever kept.
+        SceneObject* o = nullptr;
+        if (!ctx->ResolveObject(j.get<std::string>(), o)) return true;
+        if constexpr (std::is_same_v<Target, SceneObject>) {
+            v = Ref<SceneObject>(o);
+        } else {
+            v = Ref<Target>(o ? o->GetComponent<Target>() : nullptr);
+        }
     } else if constexpr (IsShared<V>::value) {
         using Target = typename IsShared<V>::Target;
         if (j.is_null()) {
@@ -139,29 +189,29 @@ bool Read(const nlohmann::json& j, V& v, FieldReadContext* ctx) {
             return true;
         }
         if (!j.is_string()) return false;
+        const std::string& path = j.get_ref<const std::string&>();
         Resources* res = CurrentResources();
-        v = res ? res->Load<Target>(j.get<std::string>()) : nullptr;
-        return v != nullptr || j.get<std::string>().empty();
+        std::shared_ptr<Target> loaded = res && !path.empty() ? res->Load<Target>(path) : nullptr;
+        if (!loaded && !path.empty()) return false;
+        v = std::move(loaded);
     } else if constexpr (IsVector<V>::value) {
         using Item = typename IsVector<V>::Item;
         if (!j.is_array()) return false;
-        v.clear();
-        v.reserve(j.size());
+        V items;
+        items.reserve(j.size());
         for (const auto& e : j) {
-            v.emplace_back();
-            if (!Read<Item>(e, v.back(), ctx)) {
-                v.pop_back();
-                return false;
-            }
+            items.emplace_back();
+            if (!Read<Item>(e, items.back(), ctx)) return false;
         }
+        v = std::move(items);
     } else if constexpr (HasFields<V>) {
         if (!j.is_object()) return false;
-        bool ok = true;
+        V record = v;
         for (const FieldInfo& f : FieldsOf<V>()) {
             auto it = j.find(f.name);
-            if (it != j.end()) ok = f.read(*it, &v, ctx) && ok;
+            if (it != j.end() && !f.read(*it, &record, ctx)) return false;
         }
-        return ok;
+        v = std::move(record);
     } else {
         static_assert(sizeof(V) == 0, "no JSON form for this field type");
     }
@@ -242,7 +292,8 @@ template <class T, class M>
 void FieldSink::operator()(const char* name, M T::*member) {
     FieldInfo info;
     info.name = name;
-    info.read = [member](const nlohmann::json& j, void* owner, FieldReadContext* ctx) {
+    info.read = [member, fieldName = std::string(name)](const nlohmann::json& j, void* owner, FieldReadContext* ctx) {
+        codec::FieldNameScope scope(fieldName);
         return codec::Read<M>(j, static_cast<T*>(owner)->*member, ctx);
     };
     info.write = [member](nlohmann::ordered_json& j, const void* owner) {

@@ -23,9 +23,11 @@ public:
     virtual ~FieldReadContext() = default;
     // Where the values come from, for log lines ("Prefabs/Enemy: Body/Head").
     virtual std::string Where() const = 0;
-    // Calls assign with the object at `path` relative to the template root ("" is the root),
-    // or nullptr with an error logged, after the tree is complete.
-    virtual void ResolveObject(const std::string& path, std::function<void(SceneObject*)> assign) = 0;
+    // The object at `path` relative to the template root ("" is the root). Returns false while
+    // the tree is incomplete: the context then reads the whole field again once it is, and the
+    // reference is left as it is for now. Otherwise sets `out` (nullptr, with an error logged,
+    // when nothing is there) and returns true.
+    virtual bool ResolveObject(const std::string& path, SceneObject*& out) = 0;
 };
 
 // Context of cloning: maps objects and components of the source tree to their copies;

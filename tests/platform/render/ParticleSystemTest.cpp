@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/log/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RegisterRender.h"
@@ -44,6 +45,31 @@ TEST_F(ParticleTest, BurstAndRateEmitOverACycle) {
         EXPECT_TRUE(ps->IsPlaying());  // playOnAwake
         world.Frames(c.frames);
         EXPECT_EQ(ps->ParticleCount(), c.expected);
+        world.GetScene().Destroy(&ps->GetSceneObject());
+        world.Frames(1);
+    }
+}
+
+TEST_F(ParticleTest, CountsFromContentAreCapped) {
+    struct Case {
+        const char* fields;
+        int expected;
+        bool warned;
+    } cases[] = {
+        {R"("maxParticles": 2000000000, "burstCount": 2000000000, "emissionRate": 0)", ParticleSystem::MAX_PARTICLES, true},
+        {R"("maxParticles": 2000000000, "burstCount": 0, "emissionRate": 1e38)", ParticleSystem::MAX_PARTICLES, true},
+        {R"("maxParticles": 50, "burstCount": 1e12, "emissionRate": 1e38)", 50, true},
+        {R"("maxParticles": 50, "burstCount": -5, "emissionRate": 0)", 0, false},
+        {R"("maxParticles": -1, "burstCount": 10, "emissionRate": 30)", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        LogCapture log;
+        ParticleSystem* ps = Make(std::string(R"("startLifetime": 100, )") + c.fields);
+        ASSERT_TRUE(ps);
+        world.Frames(3);
+        EXPECT_EQ(ps->ParticleCount(), c.expected);
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "capped at 10000"), c.warned);
         world.GetScene().Destroy(&ps->GetSceneObject());
         world.Frames(1);
     }
