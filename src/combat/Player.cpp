@@ -129,7 +129,7 @@ void Player::Walk() {
     if (Player* current = run->player.Get()) current->ParticleSet(true);
 
     Transform& t = GetTransform();
-    const Vec3 step = t.Forward() * 0.2f * Time::TimeScale();
+    const Vec3 step = t.Forward() * RUN_STEP * Time::TimeScale();
     Vec3 pos = t.Position();
     pos.x += step.x;
     pos.y += step.y;
@@ -142,7 +142,7 @@ void Player::Walk() {
 void Player::AlignToGround(const Vec3& rayDirection) {
     Transform& t = GetTransform();
     RaycastHit hit;
-    if (!Physics::Raycast(t.Position(), rayDirection, hit, 3.0f, Layers::ALL) || !hit.collider) return;
+    if (!Physics::Raycast(t.Position(), rayDirection, hit, GROUND_RAY_LENGTH, Layers::ALL) || !hit.collider) return;
     const Quat blend = math::Slerp(t.Rotation(), hit.collider->GetTransform().Rotation(), rotSmoothing * Time::DeltaTime());
     const Vec3 current = t.EulerAngles();
     t.SetEulerAngles(Vec3(math::ToEuler(blend).x, current.y, current.z));
@@ -189,6 +189,10 @@ void Player::SetIdle() {
 }
 
 void Player::CelebrationBoss() {
+    // Zone exits, landings and entries all ask while isBossKilled stays set for the
+    // celebration; only the first one celebrates.
+    if (celebrated_) return;
+    celebrated_ = true;
     StandIdle();
 
     state = CHARACTER_STATE::IDLE;
@@ -245,7 +249,8 @@ void Player::EquipWeapon(Weapons* set) {
                 aimTarget = Ref<SceneObject>(Instantiate(aimTargetPrefab, muzzle));
             }
         }
-        if (SceneObject* target = aimTarget.Get()) target->GetTransform().SetLocalPosition(Vec3(0, 0, 3));
+        if (SceneObject* target = aimTarget.Get())
+            target->GetTransform().SetLocalPosition(Vec3(0, 0, AIM_TARGET_DISTANCE));
     }
     weapons = Ref<Weapons>(set);
 }
@@ -316,10 +321,16 @@ void Player::Shoot(Weapon* w) {
     bt.SetPosition(start);
     b->fromPlayer = true;
 
+    // Towards the point the laser shows, so the shot follows the red line; without a sight,
+    // through the aim target in front of the gun.
     LookAt* look = lookAt.Get();
     SceneObject* target = aimTarget.Get();
-    const Vec3 aim = (look && look->lookTarget && target) ? target->GetTransform().Position()
-                                                          : start + muzzle->Forward() * 3.0f;
+    LaserAim* laser = laserAim.Get();
+    Vec3 aim = start + muzzle->Forward() * AIM_TARGET_DISTANCE;
+    if (laser && laser->isRendering && target)
+        aim = laser->AimPoint();
+    else if (look && look->lookTarget && target)
+        aim = target->GetTransform().Position();
     if (glm::length(aim - start) > 0) bt.SetRotation(math::LookRotation(aim - start));
 
     RigidBody* body = b->rb ? b->rb.Get() : clone->GetComponent<RigidBody>();
@@ -415,6 +426,8 @@ void Player::StandForNewRun() {
     if (RigidBody* own = rb.Get()) own->mass = rootMass_;
     metaTarget.Reset();
     upperBody.Reset();
+    celebrated_ = false;
+    StopAllTasks();
     if (Animator* anim = animator.Get()) anim->SetEnabled(true);
     SetIdle();
 }

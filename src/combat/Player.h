@@ -42,12 +42,15 @@ static_assert(platform::EnumNames<CHARACTER_STATE>::names.size() == static_cast<
 
 class Player : public platform::Component {
 public:
-    static constexpr float DISTANCE_FROM_NECK = 6.0f;
+    static constexpr float DISTANCE_FROM_NECK = 6.0f;   // metres from the aim pivot to the aim marker
+    static constexpr float AIM_TARGET_DISTANCE = 3.0f;  // metres in front of the muzzle the aim target sits
+    static constexpr float RUN_STEP = 0.2f;             // metres walked per physics step at time scale 1
+    static constexpr float GROUND_RAY_LENGTH = 3.0f;    // metres the ground-alignment rays reach
 
     platform::Ref<platform::Animator> animator;
     bool isFlip = false;
     bool isBoss = false;
-    bool isBossKilled = false;
+    bool isBossKilled = false;      // the boss died; the next zone or landing celebrates
     UpperBody upperBody;
     platform::Ref<platform::RigidBody> rb;
     platform::Ref<LaserAim> laserAim;
@@ -116,4 +119,5 @@ private:
     // The root's own collider and kinematic flag while the ragdoll is on.
     bool rootKinematicBeforeRagdoll_ = false;
     bool ragdollOn_ = false;
+    bool celebrated_ = false;  // this stage's boss celebration has begun (one win per kill)
 };

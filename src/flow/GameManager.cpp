@@ -58,6 +58,8 @@ void GameManager::StartGame() {
 }
 
 void GameManager::FinishGame() {
+    if (stageOver_) return;
+    stageOver_ = true;
     if (CallbackManager* hub = CallbackManager::Instance()) hub->OnGameWon.Raise();
 }
 
@@ -82,6 +84,7 @@ void GameManager::PlayerHit(Player* p, Bullet* /*bullet*/) {
     RunState* run = RunState::Instance();
     if (!run || !run->isPlaying) return;
     run->isPlaying = false;
+    stageOver_ = true;
     if (p) {
         Tweens::Kill(&p->GetTransform());
         if (p->animator) p->animator->SetEnabled(false);
@@ -97,7 +100,11 @@ void GameManager::DestroyObject(SceneObject* obj) {
     if (obj) Destroy(obj);
 }
 
-void GameManager::UseWeapon(const std::string& weaponId) { StartTask(UseWeaponTask(weaponId)); }
+void GameManager::UseWeapon(const std::string& weaponId) {
+    // Two changes in a row would otherwise both arrive and leave an orphan set on the hand.
+    if (weaponLoad_) StopTask(weaponLoad_);
+    weaponLoad_ = StartTask(UseWeaponTask(weaponId));
+}
 
 Task GameManager::UseWeaponTask(std::string weaponId) {
     ResourceManager* rm = ResourceManager::Instance();
@@ -182,6 +189,14 @@ void GameManager::LoadStage(int level) {
 }
 
 Task GameManager::LoadStageTask(int level) {
+    struct Busy {
+        int& count;
+        explicit Busy(int& c) : count(c) { ++count; }
+        ~Busy() { --count; }
+    } busy(activeLoads_);
+    const uint64_t load = ++stageLoads_;
+    auto superseded = [this, load] { return stageLoads_ != load; };
+    stageOver_ = false;
     RunState* run = RunState::Instance();
     CallbackManager* hub = CallbackManager::Instance();
     Player* p = run ? run->player.Get() : nullptr;
@@ -199,6 +214,7 @@ Task GameManager::LoadStageTask(int level) {
         Destroy(old);
         co_await WaitForFixedUpdate();
         co_await WaitForFixedUpdate();
+        if (superseded()) co_return;
     }
     Scene& scene = *GetSceneObject().GetScene();
     SceneObject* root = scene.CreateObject("Environment");
@@ -208,6 +224,7 @@ Task GameManager::LoadStageTask(int level) {
     const std::string file = StageFilePath(resources.StreamingAssetsPath().string(), fileNumber);
     auto request = Engine::Current()->GetHttp().Get(Http::FileUrl(file));
     co_await WaitFor(request);
+    if (superseded()) co_return;
     if (!request->Error().empty()) {
         Vantor::LogError("Error while retrieving stage data");
         Vantor::LogError(file + ": " + request->Error());
@@ -223,8 +240,10 @@ Task GameManager::LoadStageTask(int level) {
         SceneObject* parent = environment.Get();
         if (!parent || !StageBuilder::Place(scene, resources, *env, o, index, *parent, file)) continue;
         co_await WaitForFixedUpdate();
+        if (superseded()) co_return;
     }
     co_await WaitForFixedUpdate();
+    if (superseded()) co_return;
 
     SceneObject* built = environment.Get();
     Commanders* stage = built ? StageBuilder::Root(*built, file) : nullptr;

@@ -5,6 +5,7 @@
 // pieces of the run that combat shares (the character, isPlaying, the projectiles in flight,
 // the vibration gate) live on RunState; the screens hear of wins, losses and loads through the
 // hub.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,7 +42,8 @@ public:
     void Start() override;
 
     void StartGame();
-    // The stage is won: the screens show the win.
+    // The stage is won: the screens show the win. A stage ends once: after a win or a loss,
+    // nothing wins it again until the next load.
     void FinishGame();
     void InGameShop();
     void EnemyHit(Enemy* enemy, Bullet* bullet);
@@ -49,11 +51,17 @@ public:
     // Runs action after |f| seconds of scaled time, or at the next physics step when f is 0.
     void WaitAndExecute(std::function<void()> action, float f);
     void DestroyObject(platform::SceneObject* obj);
+    // Loads and equips the weapon set `weaponId`; a load still running for an earlier request
+    // is dropped, so the last request wins.
     void UseWeapon(const std::string& weaponId);
     // Starts rebuilding the stage of `level`; a load still running is stopped first.
     void LoadStage(int level);
+    // The loader. Safe to run while another load runs (the fade transition runs it as a nested
+    // task): the older load stops at its next wait and only the newest builds a stage.
     platform::Task LoadStageTask(int level);
     void InterpolateTimeScale(float interpolateTime, float value);
+    // A stage load is under way (the character is hidden until it ends).
+    bool IsLoading() const { return activeLoads_ > 0; }
 
 private:
     // A FINISH_GAME zone: the airdrop offer when the stage has one and the saved level is the
@@ -64,4 +72,8 @@ private:
     platform::Task OfferTask();
     platform::TaskHandle interpolation_;
     platform::TaskHandle loading_;
+    platform::TaskHandle weaponLoad_;
+    uint64_t stageLoads_ = 0;   // counts LoadStageTask starts; an older load quits when it sees a newer
+    bool stageOver_ = false;    // the stage was won or lost
+    int activeLoads_ = 0;       // LoadStageTask frames alive (stopped ones included until they unwind)
 };

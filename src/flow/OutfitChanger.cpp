@@ -46,9 +46,15 @@ void OutfitChanger::ChangeOutfit(const std::string& outfitName, bool inGame, boo
         if (auto* follow = cam->GetComponent<MainCamera>()) follow->SetTarget(&clone->GetTransform());
     ResourceManager* rm = ResourceManager::Instance();
     if (p && rm && rm->aimTargetPrefab) p->aimTargetPrefab = rm->aimTargetPrefab;
-    if (gm && gm->commanders && !inGame)
-        if (Commander* stand = gm->commanders->agentStand.Get())
+    if (!inGame) {
+        Commander* stand = gm && gm->commanders && !gm->IsLoading() ? gm->commanders->agentStand.Get() : nullptr;
+        if (stand)
             clone->GetTransform().SetPosition(stand->GetTransform().Position());
+        else
+            // No stage stands (one is loading, or none could be built): the loader shows the
+            // character when a stage is up; until then it must not stand on nothing.
+            clone->SetActive(false);
+    }
     if (facingShop) StartTask(WaitTask());
 }
 

@@ -42,8 +42,9 @@ void VehicleCar::StopCar() {
     RunState* run = RunState::Instance();
     Player* p = run ? run->player.Get() : nullptr;
     if (!p) return;
+    // A run lost during the ride stays lost: the character lies where it fell.
+    if (!run->isPlaying) return;
     if (p->animator) p->animator->SetBool("IsIdle", false);
-    run->isPlaying = true;
     p->StartGame();
     p->SetSTATE(CHARACTER_STATE::ANIMATION);
     if (p->animator) p->animator->SetBool("IsBackflip", true);

@@ -33,7 +33,7 @@ public:
     void Start() override;
 
     // The dismount: a 1 s back-flip jump to playerLands; the character is a root object again
-    // only when the jump lands.
+    // only when the jump lands. Nothing happens when the run was lost during the ride.
     void StopCar();
     platform::Task StartsTask();
 };

@@ -5,6 +5,7 @@
 #include "content/SoundManager.h"
 #include "content/VibrateController.h"
 #include "combat/RunState.h"
+#include "core/log/Vantor.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -35,7 +36,10 @@ void UIMainMenu::OnPlay() {
         case UISTATE::MAINMENU: {
             // The stage may still be building behind the menu.
             RunState* run = RunState::Instance();
-            if (run && run->player && run->player->GetSceneObject().ActiveInHierarchy()) ui->StartGame();
+            if (run && run->player && run->player->GetSceneObject().ActiveInHierarchy())
+                ui->StartGame();
+            else
+                Vantor::LogWarning("PLAY: no stage stands yet (still loading, or it could not be built); the run does not start");
             break;
         }
         case UISTATE::WIN:
