@@ -61,30 +61,22 @@ void LaserAim::DrawLaser() {
         l->SetPosition(1, self.LocalPosition());
         return;
     }
-    // Towards the aim target, so the sight runs out in front of the gun; the line drawn is the
-    // ray tested, so what the player sees is what a shot will meet.
+    Transform& tt = target->GetTransform();
+    const Vec3 local = tt.LocalPosition();
+    const Vec3 u = glm::length(local) > 0 ? glm::normalize(local) : Vec3(0, 0, 1);
+
+    // Towards the aim target, so the sight runs out in front of the gun.
     const Vec3 origin = self.Position();
-    const Vec3 dir = target->GetTransform().Position() - origin;
+    const Vec3 dir = tt.Position() - origin;
     RaycastHit hit;
     const bool any = glm::length(dir) > 0 && Physics::Raycast(origin, dir, hit, LASER_RANGE);
-    l->SetPosition(1, self.InverseTransformPoint(AimPoint()));
+    if (any && hit.collider && hit.collider->GetSceneObject().Layer() == Layers::ENVIRONMENT)
+        l->SetPosition(1, self.InverseTransformPoint(hit.point));
+    else
+        l->SetPosition(1, u * OPEN_SIGHT_LENGTH);
 
     if (any && hit.collider && hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
         if (CallbackManager* hub = CallbackManager::Instance()) hub->OnLaserOnEnemy.Raise();
-}
-
-Vec3 LaserAim::AimPoint() const {
-    const Vec3 origin = GetTransform().Position();
-    Player* p = Owner();
-    SceneObject* target = p ? p->aimTarget.Get() : nullptr;
-    const Vec3 dir = target ? target->GetTransform().Position() - origin : Vec3(0.0f);
-    if (glm::length(dir) < 1e-6f) return origin + GetTransform().Forward() * OPEN_SIGHT_LENGTH;
-    const Vec3 along = glm::normalize(dir);
-    RaycastHit hit;
-    if (Physics::Raycast(origin, along, hit, LASER_RANGE) && hit.collider &&
-        hit.collider->GetSceneObject().Layer() == Layers::ENVIRONMENT)
-        return hit.point;
-    return origin + along * OPEN_SIGHT_LENGTH;
 }
 
 bool LaserAim::OnLivingEnemy() const {

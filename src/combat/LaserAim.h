@@ -34,9 +34,6 @@ public:
     // Whether a shot now would meet a living enemy: the sight is drawn and its ray, from the
     // gun through the aim target, first meets an enemy that still has health.
     bool OnLivingEnemy() const;
-    // The world point the sight shows at its far end: where its ray meets scenery, else
-    // OPEN_SIGHT_LENGTH along the ray. Shots leave the muzzle towards it.
-    platform::Vec3 AimPoint() const;
 
     static constexpr float LASER_RANGE = 100.0f;       // metres the sight's ray reaches
     static constexpr float OPEN_SIGHT_LENGTH = 30.0f;  // metres drawn when the ray meets no scenery

@@ -225,13 +225,21 @@ Task GameManager::LoadStageTask(int level) {
     auto request = Engine::Current()->GetHttp().Get(Http::FileUrl(file));
     co_await WaitFor(request);
     if (superseded()) co_return;
+    // Without a stage no character stands: one built while this load ran is hidden again.
+    auto hideCharacter = [run] {
+        if (Player* q = run ? run->player.Get() : nullptr) q->GetSceneObject().SetActive(false);
+    };
     if (!request->Error().empty()) {
         Vantor::LogError("Error while retrieving stage data");
         Vantor::LogError(file + ": " + request->Error());
+        hideCharacter();
         co_return;
     }
     std::shared_ptr<E_Environment> env = StageBuilder::Read(request->Text(), file);
-    if (!env) co_return;
+    if (!env) {
+        hideCharacter();
+        co_return;
+    }
     e_environment = env;
 
     int index = 0;
@@ -249,7 +257,7 @@ Task GameManager::LoadStageTask(int level) {
     Commanders* stage = built ? StageBuilder::Root(*built, file) : nullptr;
     commanders = Ref<Commanders>(stage);
     p = run ? run->player.Get() : nullptr;
-    if (p && stage) StageBuilder::StandCharacter(*p, *stage, file);
+    if (p && (!stage || !StageBuilder::StandCharacter(*p, *stage, file))) hideCharacter();
     if (ResourceManager* rm = ResourceManager::Instance())
         if (SceneObject* crate = rm->airDrop.Get()) crate->SetActive(false);
     if (hub) hub->OnStageLoaded.Raise(level);

@@ -47,15 +47,25 @@ void OutfitChanger::ChangeOutfit(const std::string& outfitName, bool inGame, boo
     ResourceManager* rm = ResourceManager::Instance();
     if (p && rm && rm->aimTargetPrefab) p->aimTargetPrefab = rm->aimTargetPrefab;
     if (!inGame) {
-        Commander* stand = gm && gm->commanders && !gm->IsLoading() ? gm->commanders->agentStand.Get() : nullptr;
+        Commander* stand = gm && gm->commanders ? gm->commanders->agentStand.Get() : nullptr;
         if (stand)
             clone->GetTransform().SetPosition(stand->GetTransform().Position());
-        else
-            // No stage stands (one is loading, or none could be built): the loader shows the
-            // character when a stage is up; until then it must not stand on nothing.
-            clone->SetActive(false);
+        else if (!gm || !gm->IsLoading())
+            StartTask(HideWithoutStageTask());
     }
     if (facingShop) StartTask(WaitTask());
+}
+
+Task OutfitChanger::HideWithoutStageTask() {
+    // No stage stands and none is coming, so the character must not stand on nothing. It gets
+    // its first frame whole first (its ragdoll, placements, weapon request and first animation
+    // pass), as every character does; a later load places it, or hides it again when that
+    // stage cannot be built.
+    co_await NextFrame();
+    co_await NextFrame();
+    GameManager* gm = GameManager::Instance();
+    const bool stageUp = gm && (gm->IsLoading() || (gm->commanders && gm->commanders->agentStand));
+    if (SceneObject* go = playerGO.Get(); go && !stageUp) go->SetActive(false);
 }
 
 Task OutfitChanger::WaitTask() {

@@ -24,4 +24,5 @@ public:
 
 private:
     platform::Task WaitTask();
+    platform::Task HideWithoutStageTask();
 };

@@ -327,7 +327,7 @@ void Commander::EndAim() {
 }
 
 void Commander::DoCommandEnter(Collider* other) {
-    if (commands.empty()) return;
+    if (!commands) return;
     Player* p = Character();
     if (!p) return;
 
@@ -346,7 +346,7 @@ void Commander::DoCommandEnter(Collider* other) {
     if (p->isFlip != isFlip) return;
 
     // Copied: a command may destroy or reshape what the list refers to.
-    const std::vector<Command> list = commands;
+    const std::vector<Command> list = *commands;
     for (const Command& c : list) {
         const auto kind = static_cast<size_t>(c.anim);
         if (kind >= kHandlers.size()) continue;
@@ -360,7 +360,8 @@ void Commander::DoCommandEnter(Collider* other) {
 void Commander::DoCommandExit(Collider* /*other*/) {
     Player* p = Character();
     if (!p) return;
-    for (const Command& c : commands)
+    if (!commands) return;
+    for (const Command& c : *commands)
         if (IsAimKind(c.anim)) p->SetAimDegree(0, 0);
 }
 
@@ -369,7 +370,7 @@ void Commander::OnTriggerExit(Collider& other) {
     if (!p) return;
     const bool isPlayer = other.GetSceneObject().CompareTag("Player");
     if (p->isBoss && p->isFlip == isFlip && isPlayer) {
-        for (const Command& c : commands) {
+        for (const Command& c : commands ? *commands : std::vector<Command>{}) {
             if (c.anim != ANIM_COMMAND::ENEMY_SHOOT) continue;
             if (!c.destination) {
                 Vantor::LogError("enemy is null");

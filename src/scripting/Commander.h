@@ -1,6 +1,7 @@
 #pragma once
 // A trigger zone: when the character enters, slides the time scale down and runs its command
 // list; when it leaves, slides the time scale back to 1 and ends the aim. No per-frame work.
+#include <optional>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -18,7 +19,9 @@ public:
     float interpolateEnter = 0;  // seconds of scaled time of both time-scale slides
     float interpolateExit = 0;   // carried by the zone; nothing reads it
     float timeSlowDown = 0.5f;   // time scale slid to on entering
-    std::vector<Command> commands;
+    // The zone's script. None (no "commands" key): the zone only slows time. An empty list is
+    // still a list: after a boss kill, entering it celebrates.
+    std::optional<std::vector<Command>> commands;
     bool isFlip = false;      // the zone acts only while the character's isFlip equals this
     bool isWantFlip = false;  // during a boss fight, entering toggles the character's isFlip
     platform::Ref<MetaTarget> metaTarget;

@@ -114,6 +114,30 @@ TEST_F(BulletTest, AnEnemyShotThatHitsTheCharacterLosesTheRun) {
     ExpectLost();
 }
 
+// The lost character lies as a ragdoll with its root body still and its capsule off, so a
+// second enemy shot flies through: one loss, one hit sound, and the slow motion of the first
+// hit is not started again.
+TEST_F(BulletTest, ASecondEnemyShotDuringTheRagdollIsNotSeen) {
+    PlayingCharacter();
+    int hits = 0;
+    CallbackManager::Instance()->OnPlayerHit.Subscribe(&hits, [&hits](Player*, Bullet*) { ++hits; });
+    Enemy* first = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(12, 0, 0));
+    Enemy* second = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(14, 0, 0));
+    for (Enemy* e : {first, second}) e->GetTransform().SetEulerAngles(Vec3(0, -90, 0));
+    world.Frames(1);
+    first->ShootNoMiss();
+    world.PhysicsSteps(40);
+    ExpectLost();
+    ASSERT_EQ(hits, 1);
+    Time::SetTimeScale(1);
+    second->ShootNoMiss();
+    world.PhysicsSteps(60);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(SFXPlays(SoundManager::ClipPath(SFX::GETSHOOT)), 1);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1) << "no second hit slowed time again";
+    EXPECT_EQ(world.ui->currState, UISTATE::LOSE);
+}
+
 TEST_F(BulletTest, PlayerProjectilesNeverHitTheCharacter) {
     PlayingCharacter();
     Fire(Vec3(-3, 1.5f, 0), Vec3(3, 1.5f, 0), true);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "combat/AimTarget.h"
 #include "combat/Bullet.h"
-#include "combat/Bullet.h"
+#include "combat/Player.h"
+#include "combat/Weapon.h"
+#include "combat/Weapons.h"
+#include "flow/OutfitChanger.h"
 #include "combat/Enemy.h"
 #include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
@@ -162,6 +166,34 @@ TEST(Airdrop, WithoutAnOfferScreenTheStageStillEnds) {
     while (world.ui->currState != UISTATE::WIN && Time::GameTime() - start < 5) world.Frames(1);
     EXPECT_EQ(world.ui->currState, UISTATE::WIN);
     EXPECT_NEAR(Time::GameTime() - start, 3.0, 1.0 / 30 + 1e-6);
+}
+
+// The shop can equip twice in quick succession: the set of the first request is still loading
+// when the second comes. Only the last request's pieces may end up on the character.
+TEST(WeaponChange, TheLastRequestWinsAndNothingElseStaysOnTheHand) {
+    struct Case {
+        const char* first;
+        const char* last;
+        size_t pieces;
+    } cases[] = {{"WG002", "WG001", 1}, {"WG001", "WG002", 2}, {"WT001", "WM001", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        GameWorld world({}, false);
+        world.state->userData.equippedWeapon = c.first;
+        OutfitChanger::Instance()->ChangeOutfit("A001", true);  // in play: it stands where it is
+        world.Frames(1);  // the character starts and asks for its saved set
+        Player* p = world.run->player.Get();
+        ASSERT_TRUE(p);
+        world.ui->ChangeWeapon(c.last);
+        world.GameSeconds(1);
+        SceneObject& character = p->GetSceneObject();
+        const auto sets = world.GetScene().FindObjectsOfType<Weapons>();
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_EQ(sets[0]->GetSceneObject().Name().rfind(c.last, 0), 0u);
+        EXPECT_EQ(p->weapons.Get(), sets[0]);
+        EXPECT_EQ(character.GetComponentsInChildren<Weapon>(true).size(), c.pieces);
+        EXPECT_EQ(character.GetComponentsInChildren<AimTarget>(true).size(), 1u);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <set>
 #include <vector>
 
+#include "combat/Player.h"
 #include "core/StageFile.h"
+#include "flow/OutfitChanger.h"
 #include "platform/io/Resources.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
@@ -190,6 +192,27 @@ TEST_F(LoaderFixture, ReloadingTearsDownAndLeavesExactlyOneStage) {
     EXPECT_EQ(EnvironmentRoots(), 1);
 }
 
+// The fade transition runs the loader as a nested task; a load started that way while
+// LoadStage's own runs must not build a second stage root.
+TEST_F(LoaderFixture, TwoLoaderTasksAtOnceLeaveOneStage) {
+    Stage(1, Obj(1, 0) + "," + Obj(2, 0) + "," + Obj(2, 3000));
+    Stage(2, Obj(1, 0) + "," + Obj(2, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    struct Fade : Component {};
+    Fade* fade = world->GetScene().CreateObject("Fade")->AddComponent<Fade>();
+    for (int stepsApart : {0, 1, 2, 4}) {
+        SCOPED_TRACE(stepsApart);
+        Load(1);
+        world->PhysicsSteps(stepsApart);
+        fade->StartTask(world->game->LoadStageTask(2));
+        world->PhysicsSteps(20);
+        EXPECT_EQ(EnvironmentRoots(), 1);
+        ASSERT_TRUE(world->game->environment);
+        EXPECT_EQ(world->game->environment->Children().size(), 2u) << "the newer load's stage, whole";
+        EXPECT_TRUE(world->player->GetSceneObject().ActiveSelf());
+    }
+}
+
 TEST_F(LoaderFixture, BadStageContentIsLoggedAndSkipped) {
     Stage(3, Obj(1, 0) + "," + Obj(9, 0) + "," + Obj(3, 0) + "," + Obj(2, 5000), "1;Prefabs/Root|2;Prefabs/Piece|3;Prefabs/None|x;y");
     world = std::make_unique<GameWorld>(assets.Path());
@@ -233,6 +256,31 @@ TEST_F(LoaderFixture, MissingOrBrokenFileKeepsThePreviousRecord) {
         EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
         EXPECT_EQ(EnvironmentRoots(), 1);  // the new, empty root
     }
+}
+
+// Start-up builds the outfit's character while the first stage loads; when that stage
+// cannot be built the character must not stand at the origin with nothing under it, and PLAY
+// says why it does nothing.
+TEST_F(LoaderFixture, WithoutAStageTheNewCharacterStaysHiddenAndPlayDoesNothing) {
+    world = std::make_unique<GameWorld>(assets.Path(), false);  // no stage file 1 at all
+    std::filesystem::create_directories(assets.Path() / "Resources/Prefabs/Player");
+    Write(assets.Path() / "Resources/Prefabs/Player/Hero.json",
+          R"({"name": "Hero", "components": [{"type": "Player"}, {"type": "RigidBody", "isKinematic": true}]})");
+    LogCapture log;
+    Load(1);
+    OutfitChanger::Instance()->ChangeOutfit("Hero", false);
+    world->PhysicsSteps(6);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while retrieving stage data"));
+    Player* hero = world->run->player.Get();
+    ASSERT_TRUE(hero);
+    EXPECT_FALSE(hero->GetSceneObject().ActiveInHierarchy());
+
+    // A stage that does build shows the same character on its start point.
+    Stage(2, Obj(1, 0));
+    Load(2);
+    world->PhysicsSteps(6);
+    EXPECT_TRUE(hero->GetSceneObject().ActiveInHierarchy());
+    EXPECT_NEAR(hero->GetTransform().Position().x, 2, 1e-4);
 }
 
 TEST_F(LoaderFixture, TutorialArmsOnlyForSavedLevelOne) {

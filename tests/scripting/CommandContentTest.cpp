@@ -36,7 +36,7 @@ std::set<ANIM_COMMAND> CheckRoot(GameWorld& w, const std::string& path) {
     EXPECT_TRUE(stage && stage->agentStand);
     for (Commander* zone : root->GetComponentsInChildren<Commander>(true)) {
         SCOPED_TRACE(zone->GetSceneObject().Path());
-        for (const Command& c : zone->commands) {
+        for (const Command& c : zone->commands.value_or(std::vector<Command>{})) {
             kinds.insert(c.anim);
             if (NeedsDestination(c.anim)) { EXPECT_TRUE(c.destination); }
             if (c.anim == ANIM_COMMAND::ENEMY_SHOOT && c.destination) { EXPECT_TRUE(c.destination->GetComponent<Enemy>()); }
@@ -51,7 +51,7 @@ std::set<ANIM_COMMAND> CheckRoot(GameWorld& w, const std::string& path) {
         // The character is placed inside the start zone, so the run begins standing idle.
         bool startsInside = false;
         for (Commander* zone : root->GetComponentsInChildren<Commander>())
-            for (const Command& c : zone->commands)
+            for (const Command& c : zone->commands.value_or(std::vector<Command>{}))
                 if (c.anim == ANIM_COMMAND::START_GAME)
                     startsInside |= std::abs(zone->GetTransform().Position().x - stand->GetTransform().Position().x) < 0.5f;
         EXPECT_TRUE(startsInside);

@@ -247,12 +247,55 @@ TEST(Commander, AfterTheBossDiedZonesWithCommandsCelebrateInstead) {
 TEST(Commander, AfterTheBossDiedAZoneWithoutCommandsOnlySlowsTime) {
     ZoneWorld w;
     Commander* zone = w.Zone({}, 0.5f);
+    zone->commands.reset();
     w.hero->isBossKilled = true;
     w.Enter(zone);
     w.GameSeconds(2.5);
     EXPECT_NEAR(Time::TimeScale(), 0.5f, 1e-4);
     EXPECT_NE(w.ui->currState, UISTATE::WIN);
     EXPECT_TRUE(w.hero->isBossKilled);
+}
+
+TEST(Commander, AfterTheBossDiedAnEmptyCommandListStillCelebrates) {
+    ZoneWorld w;
+    Commander* zone = w.Zone({}, 0.5f);
+    ASSERT_TRUE(zone->commands.has_value());
+    w.hero->isBossKilled = true;
+    w.Enter(zone);
+    w.GameSeconds(2.5);
+    EXPECT_EQ(w.ui->currState, UISTATE::WIN);
+}
+
+TEST(Commander, ZonesReadFromTemplatesTellAnEmptyListFromNone) {
+    ZoneWorld w;
+    SceneObject* root = w.FromJson(R"({"name": "Zones", "children": [
+        {"name": "Empty", "components": [{"type": "Commander", "commands": []}]},
+        {"name": "None", "components": [{"type": "Commander"}]}]})");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->GetTransform().Find("Empty")->GetComponent<Commander>()->commands.has_value());
+    EXPECT_FALSE(root->GetTransform().Find("None")->GetComponent<Commander>()->commands.has_value());
+}
+
+// While isBossKilled stays set for the celebration, a zone exit, a landing and a zone entry
+// each ask for the celebration again; the boss is killed once, so the stage is won once.
+TEST(Commander, OneBossKillCelebratesAndWinsOnce) {
+    ZoneWorld w;
+    w.state->userData.level = 3;
+    Commander* first = w.Zone({Cmd(ANIM_COMMAND::NONE)}, 1.0f);
+    Commander* second = w.Zone({Cmd(ANIM_COMMAND::NONE)}, 1.0f);
+    int wins = 0;
+    w.hub->OnGameWon.Subscribe(&wins, [&wins] { ++wins; });
+    w.hero->isBossKilled = true;
+    w.Enter(first);
+    w.GameSeconds(0.5);
+    w.Exit(first);
+    w.hero->CelebrationBoss();  // a landing
+    w.GameSeconds(0.5);
+    w.Enter(second);
+    w.GameSeconds(3);
+    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(w.ui->currState, UISTATE::WIN);
+    EXPECT_EQ(w.state->userData.level, 4) << "one win saves one level";
 }
 
 TEST(Commander, ABossZoneExitWithAnEnemyMissingStopsTheExitSteps) {

@@ -4,11 +4,18 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "combat/Enemy.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Template.h"
+#include "platform/io/Resources.h"
+#include "platform/animation/Animator.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "support/RunWorld.h"
@@ -88,6 +95,63 @@ TEST(Run, TheSameRunEndsTheSameWay) {
                                w.Character() ? w.Character()->GetTransform().Position().x : 0.0f);
     };
     EXPECT_EQ(run(), run());
+}
+
+// After a loss the character lies where it fell; the next stage must get it back standing as
+// it was built, or it slides through the stage lying down and "wins" without a tap.
+TEST(Run, AfterALossTheNextStageStartsWithTheCharacterStanding) {
+    RunWorld w;
+    ASSERT_TRUE(w.Load(1));
+    w.state->userData.latestLevel = 3;
+    Player* p = w.Character();
+    ASSERT_TRUE(p);
+    // The pose the outfit was built with, for every object of the character.
+    std::vector<std::pair<Transform*, std::pair<Vec3, Quat>>> rest;
+    auto outfit = w.GetEngine().GetResources().Load<Template>("Prefabs/Player/A001");
+    ASSERT_TRUE(outfit && outfit->Root());
+    const SceneObject* fresh = outfit->Root();
+    for (Transform* t : p->GetSceneObject().GetComponentsInChildren<Transform>(true)) {
+        if (t == &p->GetTransform()) continue;
+        Transform* twin = fresh->GetTransform().Find(t->GetSceneObject().Path().substr(p->GetSceneObject().Path().size() + 1));
+        if (twin) rest.push_back({t, {twin->LocalPosition(), twin->LocalRotation()}});
+    }
+    ASSERT_GT(rest.size(), 10u);
+    ASSERT_EQ(w.Run(RunWorld::Tapping::Never), UISTATE::LOSE);
+    ASSERT_TRUE(InRagdoll(p));
+
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(w.Load(level));
+        ASSERT_EQ(w.Character(), p);
+        EXPECT_FALSE(InRagdoll(p));
+        for (RagdollPart& part : p->ragdollParts) {
+            RigidBody* b = part.Body();
+            ASSERT_TRUE(b);
+            EXPECT_FALSE(b->GetSceneObject().GetComponent<CharacterJoint>());
+            EXPECT_FALSE(b->useGravity);
+        }
+        for (const Ref<RigidBody>& b : p->rbChild) {
+            ASSERT_TRUE(b);
+            EXPECT_LT(glm::length(b->Velocity()), 1e-3f) << b->GetSceneObject().Path();
+        }
+        EXPECT_FLOAT_EQ(p->rb->mass, 60.0f) << "the template's mass, not the ragdoll's";
+        EXPECT_FALSE(p->rb->isKinematic);
+        ASSERT_TRUE(p->animator);
+        EXPECT_TRUE(p->animator->Enabled());
+        EXPECT_EQ(p->STATE(), CHARACTER_STATE::IDLE);
+        // Bones the animation drives move from the rest pose; the others must be back in it.
+        // (The aim marker "Direction" is placed by the idle stance itself.)
+        for (const auto& [bone, pose] : rest) {
+            const std::string& name = bone->GetSceneObject().Name();
+            if (name.rfind("mixamorig", 0) == 0 || name == "Direction") continue;
+            EXPECT_LT(glm::length(bone->LocalPosition() - pose.first), 0.05f) << name;
+        }
+        const float hipsHeight = p->GetTransform().Find("mixamorig:Hips")->Position().y - p->GetTransform().Position().y;
+        EXPECT_GT(hipsHeight, 0.7f) << "standing, not lying";
+    }
+    // Standing again, the second stage plays as it should: won by tapping, within its time.
+    Trace(w);
+    EXPECT_EQ(w.Run(RunWorld::Tapping::OnEnemy, 120), UISTATE::WIN);
 }
 
 }  // namespace

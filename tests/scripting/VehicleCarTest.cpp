@@ -37,6 +37,30 @@ TEST(VehicleCar, MeshesShowOneSecondAfterTheFirstFrameThoughTheStageRootHidThem)
     for (auto& m : car->r) EXPECT_TRUE(m->Enabled());
 }
 
+// A shot that hits the character during the ride loses the run; the car's arrival must not
+// start it again behind the lose screen.
+TEST(VehicleCar, ALostRunStaysLostWhenTheCarArrives) {
+    ZoneWorld w;
+    VehicleCar* car = PlaceCar(w, Vec3(0));
+    ASSERT_TRUE(car);
+    w.Frames(1);
+    Transform& root = w.hero->rb->GetTransform();
+    root.SetParent(car->playerHolder.Get(), false);
+    w.ui->StartGame();
+    w.hero->SetSTATE(CHARACTER_STATE::IDLE);  // riding
+    w.game->PlayerHit(w.hero, nullptr);
+    ASSERT_EQ(w.ui->currState, UISTATE::LOSE);
+    ASSERT_FALSE(w.run->isPlaying);
+
+    car->StopCar();
+    w.GameSeconds(2);
+    EXPECT_FALSE(w.run->isPlaying);
+    EXPECT_EQ(w.hero->STATE(), CHARACTER_STATE::IDLE);
+    EXPECT_FALSE(w.hero->animator->GetBool("IsBackflip"));
+    EXPECT_EQ(root.Parent(), car->playerHolder.Get()) << "no dismount jump";
+    EXPECT_EQ(w.ui->currState, UISTATE::LOSE);
+}
+
 TEST(VehicleCar, StopCarKeepsTheCharacterOnTheSeatUntilTheJumpLands) {
     ZoneWorld w;
     VehicleCar* car = PlaceCar(w, Vec3(0));
@@ -80,6 +104,7 @@ TEST(VehicleCar, TheCarCommandLeapsInRidesToTheEndAndDismounts) {
     Commander* zone = w.Zone({c}, 1.0f);
     const Vec3 end = car->endDestination->GetTransform().Position();
     Transform& root = w.hero->rb->GetTransform();
+    w.run->isPlaying = true;
 
     w.Enter(zone);
     EXPECT_TRUE(w.hero->animator->GetBool("IsCar"));

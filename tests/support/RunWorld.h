@@ -27,7 +27,7 @@ public:
         resources->StartTask(resources->Preload());
         Frames(3);
         OutfitChanger::Instance()->ChangeOutfit("A001", false);
-        Frames(2);
+        Frames(3);  // with no stage yet the character is hidden after its first frame
     }
 
     Player* Character() const { return run->player.Get(); }

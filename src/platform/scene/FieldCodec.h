@@ -6,7 +6,8 @@
 // [r, g, b, a] or "#RRGGBB[AA]"; Quat as Euler degrees [x, y, z]; enums by name (EnumNames)
 // or number; Ref<SceneObject> / Ref<Component type> as a path relative to the template root;
 // std::shared_ptr<asset> as a resource path; nested records with Fields() as objects; vectors
-// of any of these as arrays.
+// of any of these as arrays; std::optional of any of these as the value, or null for none
+// (an absent key leaves it as it was).
 //
 // A read that fails leaves the value as it was (lists and records are read into a copy
 // first). Integers outside their type's range, and floats outside float's, are clamped with
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -67,6 +69,12 @@ struct IsRef : std::false_type {};
 template <class V>
 struct IsRef<Ref<V>> : std::true_type {
     using Target = V;
+};
+template <class V>
+struct IsOptional : std::false_type {};
+template <class V>
+struct IsOptional<std::optional<V>> : std::true_type {
+    using Item = V;
 };
 template <class V>
 struct IsShared : std::false_type {};
@@ -194,6 +202,15 @@ bool Read(const nlohmann::json& j, V& v, FieldReadContext* ctx) {
         std::shared_ptr<Target> loaded = res && !path.empty() ? res->Load<Target>(path) : nullptr;
         if (!loaded && !path.empty()) return false;
         v = std::move(loaded);
+    } else if constexpr (IsOptional<V>::value) {
+        // A key that is present holds a value (null: none); an absent key never gets here.
+        if (j.is_null()) {
+            v.reset();
+            return true;
+        }
+        typename IsOptional<V>::Item item = v.value_or(typename IsOptional<V>::Item{});
+        if (!Read(j, item, ctx)) return false;
+        v = std::move(item);
     } else if constexpr (IsVector<V>::value) {
         using Item = typename IsVector<V>::Item;
         if (!j.is_array()) return false;
@@ -250,6 +267,11 @@ void Write(nlohmann::ordered_json& j, const V& v) {
             j = v->ResourcePath();
         else
             j = nullptr;
+    } else if constexpr (IsOptional<V>::value) {
+        if (v)
+            Write(j, *v);
+        else
+            j = nullptr;
     } else if constexpr (IsVector<V>::value) {
         j = nlohmann::ordered_json::array();
         for (const auto& e : v) {
@@ -274,6 +296,13 @@ void Copy(V& dst, const V& src, const FieldCloneContext* ctx) {
             dst = Ref<SceneObject>(ctx->Map(t));
         } else {
             dst = Ref<Target>(static_cast<Target*>(ctx->Map(static_cast<Component*>(t))));
+        }
+    } else if constexpr (IsOptional<V>::value) {
+        if (!src) {
+            dst.reset();
+        } else {
+            if (!dst) dst.emplace();
+            Copy(*dst, *src, ctx);
         }
     } else if constexpr (IsVector<V>::value) {
         dst.resize(src.size());
