@@ -47,48 +47,64 @@ void LaserAim::Update() {
     DrawLaser();
 }
 
+namespace {
+// The sight passes through the character's own body and projectiles in flight.
+constexpr uint32_t SIGHT_MASK = Layers::DEFAULT_RAYCAST & ~(1u << Layers::PLAYER) & ~(1u << Layers::RAGDOLL) &
+                                ~(1u << Layers::BULLET);
+}  // namespace
+
+bool LaserAim::Sight(Vec3& origin, Vec3& along) const {
+    Player* p = Owner();
+    SceneObject* target = p ? p->aimTarget.Get() : nullptr;
+    if (!target) return false;
+    // Along the gun's aim (its muzzle towards the aim target in front of it), from the sight's
+    // own point on the hand; the drawn line, the bot's and the tutorial's test and the shots
+    // all use this one line.
+    const Transform& tt = target->GetTransform();
+    origin = GetTransform().Position();
+    const Vec3 from = tt.Parent() ? tt.Parent()->Position() : origin;
+    Vec3 dir = tt.Position() - from;
+    if (glm::length(dir) < 1e-6f) dir = tt.Position() - origin;
+    if (glm::length(dir) < 1e-6f) return false;
+    along = glm::normalize(dir);
+    return true;
+}
+
+Vec3 LaserAim::AimPoint() const {
+    Vec3 origin, along;
+    if (!Sight(origin, along)) return GetTransform().Position() + GetTransform().Forward() * OPEN_SIGHT_LENGTH;
+    RaycastHit hit;
+    if (Physics::Raycast(origin, along, hit, LASER_RANGE, SIGHT_MASK) && hit.collider &&
+        hit.collider->GetSceneObject().Layer() == Layers::ENVIRONMENT)
+        return hit.point;
+    return origin + along * OPEN_SIGHT_LENGTH;
+}
+
 void LaserAim::DrawLaser() {
     LineRenderer* l = line.Get();
     l->SetEnabled(true);
     l->SetPositionCount(2);
     Transform& self = GetTransform();
     l->SetPosition(0, self.LocalPosition());
-
-    Player* p = Owner();
-    SceneObject* target = p ? p->aimTarget.Get() : nullptr;
-    if (!target) {
+    Vec3 origin, along;
+    if (!Sight(origin, along)) {
         // No weapon placed yet: nothing to aim through, so only the muzzle point shows.
         l->SetPosition(1, self.LocalPosition());
         return;
     }
-    Transform& tt = target->GetTransform();
-    const Vec3 local = tt.LocalPosition();
-    const Vec3 u = glm::length(local) > 0 ? glm::normalize(local) : Vec3(0, 0, 1);
-
-    // Towards the aim target, so the sight runs out in front of the gun.
-    const Vec3 origin = self.Position();
-    const Vec3 dir = tt.Position() - origin;
+    l->SetPosition(1, self.InverseTransformPoint(AimPoint()));
     RaycastHit hit;
-    const bool any = glm::length(dir) > 0 && Physics::Raycast(origin, dir, hit, LASER_RANGE);
-    if (any && hit.collider && hit.collider->GetSceneObject().Layer() == Layers::ENVIRONMENT)
-        l->SetPosition(1, self.InverseTransformPoint(hit.point));
-    else
-        l->SetPosition(1, u * OPEN_SIGHT_LENGTH);
-
-    if (any && hit.collider && hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
+    if (Physics::Raycast(origin, along, hit, LASER_RANGE, SIGHT_MASK) && hit.collider &&
+        hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
         if (CallbackManager* hub = CallbackManager::Instance()) hub->OnLaserOnEnemy.Raise();
 }
 
 bool LaserAim::OnLivingEnemy() const {
     if (!isRendering) return false;
-    Player* p = Owner();
-    SceneObject* target = p ? p->aimTarget.Get() : nullptr;
-    if (!target) return false;
-    const Vec3 from = GetTransform().Position();
-    const Vec3 along = target->GetTransform().Position() - from;
-    if (glm::length(along) < 1e-4f) return false;
+    Vec3 origin, along;
+    if (!Sight(origin, along)) return false;
     RaycastHit hit;
-    if (!Physics::Raycast(from, glm::normalize(along), hit, LASER_RANGE) || !hit.collider) return false;
+    if (!Physics::Raycast(origin, along, hit, LASER_RANGE, SIGHT_MASK) || !hit.collider) return false;
     // A fallen enemy still lies in the way; shooting it again only wastes the magazine.
     Enemy* enemy = hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
     return enemy && !enemy->IsDead();

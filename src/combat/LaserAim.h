@@ -34,11 +34,16 @@ public:
     // Whether a shot now would meet a living enemy: the sight is drawn and its ray, from the
     // gun through the aim target, first meets an enemy that still has health.
     bool OnLivingEnemy() const;
+    // The world point the drawn line ends at: where the sight meets scenery, else
+    // OPEN_SIGHT_LENGTH along it. Shots leave the muzzle towards it.
+    platform::Vec3 AimPoint() const;
 
     static constexpr float LASER_RANGE = 100.0f;       // metres the sight's ray reaches
     static constexpr float OPEN_SIGHT_LENGTH = 30.0f;  // metres drawn when the ray meets no scenery
 
 private:
     void DrawLaser();
+    // The sight's line: from this object along the gun's aim. False without an aim target.
+    bool Sight(platform::Vec3& origin, platform::Vec3& along) const;
     Player* Owner() const;
 };

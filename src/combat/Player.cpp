@@ -321,10 +321,16 @@ void Player::Shoot(Weapon* w) {
     bt.SetPosition(start);
     b->fromPlayer = true;
 
+    // Towards the point the laser shows, so the shot follows the red line; without a sight,
+    // through the aim target in front of the gun.
     LookAt* look = lookAt.Get();
     SceneObject* target = aimTarget.Get();
-    const Vec3 aim = (look && look->lookTarget && target) ? target->GetTransform().Position()
-                                                          : start + muzzle->Forward() * AIM_TARGET_DISTANCE;
+    LaserAim* laser = laserAim.Get();
+    Vec3 aim = start + muzzle->Forward() * AIM_TARGET_DISTANCE;
+    if (laser && laser->isRendering && target)
+        aim = laser->AimPoint();
+    else if (look && look->lookTarget && target)
+        aim = target->GetTransform().Position();
     if (glm::length(aim - start) > 0) bt.SetRotation(math::LookRotation(aim - start));
 
     RigidBody* body = b->rb ? b->rb.Get() : clone->GetComponent<RigidBody>();

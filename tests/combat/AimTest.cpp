@@ -3,6 +3,12 @@
 #include <cmath>
 
 #include "combat/LaserAim.h"
+#include "platform/io/Resources.h"
+#include "platform/scene/Template.h"
+#include "platform/physics/RigidBody.h"
+#include "combat/RunState.h"
+#include "combat/Weapons.h"
+#include "combat/Bullet.h"
 #include "combat/LookAt.h"
 #include "combat/MetaTarget.h"
 #include "combat/PlayerFixture.h"
@@ -206,6 +212,51 @@ TEST_F(LaserTest, TutorialHintShowsWhenTheLaserCrossesAnEnemyOnTheFirstLevel) {
     world.Frames(1);
     EXPECT_TRUE(hint->ActiveSelf());
     EXPECT_NEAR(glm::length(laser->line->GetPosition(1) - Vec3(0, 0, 30)), 0, 1e-4);
+}
+
+// The shot must follow the red line: for every aim kind, with scenery ahead ending the line,
+// the projectile's path from the muzzle passes through the point where the line ends.
+TEST_F(CharacterTest, ShotsLeaveTheMuzzleTowardsThePointTheLaserShows) {
+    auto set = world.GetEngine().GetResources().Load<Template>("Prefabs/Weapons/WG001");
+    ASSERT_TRUE(set);
+    SceneObject* weapons = world.GetScene().Instantiate(set);
+    player->EquipWeapon(weapons->GetComponent<Weapons>());
+    player->bullet = world.GetEngine().GetResources().Load<Template>("Prefabs/Bullets/PlayerBullet");
+    player->animator->SetEnabled(false);  // a still pose: only the aim below turns the gun
+    world.state->isGameplay = true;
+    player->laserAim = Ref<LaserAim>(root->GetComponentInChildren<LaserAim>(true));
+    LaserAim* laser = player->laserAim.Get();
+    ASSERT_TRUE(laser);
+    ASSERT_TRUE(player->aimTarget);
+    Transform* gunPoint = Bone(combat_test::kGunPoint);
+    SceneObject* wall = world.Create("Wall");
+    wall->SetLayer(Layers::ENVIRONMENT);
+    wall->AddComponent<BoxCollider>()->size = Vec3(30, 30, 0.2f);
+    struct Case {
+        const char* kind;
+        float degree;  // the aim in the running plane, as SetAimDegree turns it
+    } cases[] = {{"AIM_FRONT", -20}, {"AIM_UP", 75}, {"AIM_DOWN", -96.16f}, {"AIM_BACK", 180}, {"AIM_45", 45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Vec3 aim(std::cos(c.degree * kRad), std::sin(c.degree * kRad), 0);
+        gunPoint->SetRotation(math::LookRotation(aim));
+        wall->GetTransform().SetPosition(gunPoint->Position() + aim * 10.0f);
+        wall->GetTransform().SetRotation(math::LookRotation(aim));
+        laser->SetAim(true);
+        world.Frames(1);
+        const Vec3 end = laser->GetTransform().TransformPoint(laser->line->GetPosition(1));
+        ASSERT_NEAR(glm::length(end - gunPoint->Position()), 9.9f, 0.3f) << "the wall ends the line";
+        player->Shoot(player->weapons->weapons[0].Get());
+        Bullet* shot = world.run->bulletHolder.back().Get();
+        ASSERT_TRUE(shot);
+        const Vec3 from = shot->GetTransform().Position();
+        const Vec3 heading = shot->GetTransform().Forward();  // the launch push runs along it
+        const Vec3 toEnd = end - from;
+        const float miss = glm::length(toEnd - heading * glm::dot(toEnd, heading));
+        EXPECT_LT(miss, 0.02f) << "the path passes the line's end this far away";
+        EXPECT_GT(glm::dot(toEnd, heading), 0) << "towards it";
+        player->weapons->Setammo(6);
+    }
 }
 
 }  // namespace
