@@ -9,7 +9,10 @@
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Layers.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -35,6 +38,9 @@ void Enemy::Fields(FieldSink& f) {
 }
 
 void Enemy::Start() {
+    // The hit volumes stay where the enemy stood (a later blast still reaches a dead enemy);
+    // the falling bones must not be pushed out of them.
+    Physics::IgnoreLayerCollision(Layers::ENEMY, Layers::RAGDOLL);
     HP_ = BaseHP();
     if (healthBar) SetHealthFill(1);
     animator = Ref<Animator>(GetComponent<Animator>());
@@ -86,7 +92,7 @@ void Enemy::GetHit(Bullet* bullet, Enemy* enemy) {
     if (hub) hub->OnHitEffect.Raise(bullet->onHead);
     // A hit on an enemy that was already dead never counts a second kill.
     if (HP_ <= 0 && wasAlive && run && run->isPlaying) {
-        if (Animator* a = animator.Get()) a->SetEnabled(false);
+        Fall();
         if (hub) hub->EnemyKilled(this);
         if (isBoss)
             if (Player* p = run->player.Get()) p->isBossKilled = true;
@@ -126,4 +132,20 @@ void Enemy::ShootNoMiss() {
         t.LookAt(neckPos);
     b->Launch();
     shootNoMiss = true;
+}
+
+void Enemy::Fall() {
+    if (fallen_) return;
+    fallen_ = true;
+    if (Animator* a = animator.Get()) a->SetEnabled(false);
+    for (const Ref<RigidBody>& ref : rb) {
+        RigidBody* bone = ref.Get();
+        if (!bone) continue;
+        bone->isKinematic = false;
+        bone->useGravity = true;
+        for (Collider* c : bone->GetSceneObject().GetComponents<Collider>()) {
+            c->isTrigger = false;
+            c->SetEnabled(true);
+        }
+    }
 }

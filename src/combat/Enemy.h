@@ -53,7 +53,12 @@ public:
     void GetHit(Bullet* bullet, Enemy* enemy);
     // Fires the shot that cannot miss: at the character's neck, or beside a sliding character.
     void ShootNoMiss();
+    // Death of the figure: the animator stops and the bones of rb stop following the
+    // animation and fall as a ragdoll (an explosion then throws them). Once.
+    void Fall();
+    bool Fallen() const { return fallen_; }
 
 private:
     void SetHealthFill(float fill);
+    bool fallen_ = false;
 };

@@ -44,13 +44,23 @@ void Explosion::OnTriggerEnter(Collider& other) {
         if (!done.insert(&o).second) continue;
         Animator* anim = o.GetComponent<Animator>();
         if (anim && o.CompareTag("Player")) return;
-        if (Enemy* e = o.GetComponent<Enemy>()) {
-            e->SetHP(e->HP() - 10);
+        Enemy* e = o.GetComponent<Enemy>();
+        if (e) {
+            e->SetHP(e->HP() - BLAST_DAMAGE);
             if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyBlasted.Raise(e);
         }
         if (anim) anim->SetEnabled(false);
+        if (e) {
+            // The figure goes limp and its bones are thrown: the blast is one push, so it reads
+            // the same whatever the bones weigh.
+            e->Fall();
+            for (const Ref<RigidBody>& bone : e->rb)
+                if (RigidBody* b = bone.Get())
+                    b->AddExplosionForce(power * BONE_THROW_SECONDS, center, radius, UPWARDS_MODIFIER,
+                                         ForceMode::VelocityChange);
+        }
         if (RigidBody* body = o.GetComponent<RigidBody>()) {
-            body->AddExplosionForce(power, center, radius, 10);
+            body->AddExplosionForce(power, center, radius, UPWARDS_MODIFIER);
             body->mass = 100;
         }
     }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "BulletFixture.h"
+#include "platform/scene/Layers.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/BoxCollider.h"
 #include "combat/ChangeEnemySkin.h"
 #include "combat/LookAt.h"
 #include "platform/log/Log.h"
@@ -257,7 +260,7 @@ TEST_F(EnemyTest, TheLookTurnsTheHeadOnlyWhileThereIsATarget) {
     Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", kEnemyAt);
     e->isPassed = true;  // no tracking of the (far away) character
     world.Frames(2);
-    Transform* head = e->GetTransform().Find("Head");
+    Transform* head = e->GetTransform().Find("Hips/Torso/Head");
     ASSERT_NE(head, nullptr);
     const Vec3 still = head->Forward();
     SceneObject* mark = world.Create("Mark");
@@ -285,6 +288,45 @@ TEST_F(EnemyTest, SkinIsOneOfTheListedMaterials) {
     world.FromJson(R"({"name": "Bare", "components": [{"type": "MeshRenderer", "mesh": "Box"},
         {"type": "ChangeEnemySkin", "render": "."}]})");
     EXPECT_TRUE(log.Contains("no skins"));
+}
+
+// A ground under the figure, so a fallen enemy lies on something.
+SceneObject* Ground(testing_support::GameWorld& world) {
+    SceneObject* g = world.Create("Ground");
+    g->SetLayer(Layers::ENVIRONMENT);
+    g->GetTransform().SetPosition(Vec3(0, -0.5f, 0));
+    g->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
+    return g;
+}
+
+// Alive, the bones follow the animation and stand; killed, they fall as a ragdoll and come to
+// lie on the ground.
+TEST_F(EnemyTest, AKilledEnemyFallsAsARagdoll) {
+    Ground(world);
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", kEnemyAt);
+    ASSERT_NE(e, nullptr);
+    world.Frames(1);
+    Transform* head = e->GetTransform().Find("Hips/Torso/Head");
+    ASSERT_NE(head, nullptr);
+    ASSERT_GE(e->rb.size(), 6u) << "hips, torso, head, arms and legs each have a body";
+    world.GameSeconds(2);
+    EXPECT_NEAR(head->Position().y, 1.75f, 0.05f) << "held up by the animator";
+    for (const Ref<RigidBody>& b : e->rb) EXPECT_TRUE(b->isKinematic);
+
+    e->SetHP(1);
+    Shot(kBodyY);
+    ASSERT_TRUE(e->IsDead());
+    EXPECT_TRUE(e->Fallen());
+    world.GameSeconds(3);
+    for (const Ref<RigidBody>& b : e->rb) {
+        EXPECT_FALSE(b->isKinematic);
+        EXPECT_TRUE(b->useGravity);
+    }
+    EXPECT_LT(head->Position().y, 0.8f) << "the head came down";
+    EXPECT_GT(head->Position().y, -0.3f) << "onto the ground, not through it";
+    // The bones hold together.
+    Transform* hips = e->GetTransform().Find("Hips");
+    EXPECT_LT(glm::distance(head->Position(), hips->Position()), 1.2f);
 }
 
 }  // namespace

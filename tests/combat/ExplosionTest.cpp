@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "BulletFixture.h"
+#include "combat/Enemy.h"
 #include "combat/Explosion.h"
+#include "platform/scene/Transform.h"
 #include "platform/animation/Animator.h"
 #include "screens/UIManager.h"
 
@@ -91,6 +93,25 @@ TEST_F(ExplosionTest, TheCharacterInRangeStopsTheBlast) {
     EXPECT_TRUE(shot);
     EXPECT_TRUE(anim->Enabled());
     EXPECT_EQ(SFXPlays(SoundManager::ClipPath(SFX::BIGEXPLOSION)), 1);
+}
+
+// A blast makes the enemies in reach go limp and throws their bones away from it.
+TEST_F(ExplosionTest, ABlastThrowsTheEnemiesBonesAway) {
+    world.run->isPlaying = true;
+    Explosion* x = Barrel(Vec3(0.0f));
+    ASSERT_NE(x, nullptr);
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(3, 0, 0));
+    ASSERT_NE(e, nullptr);
+    world.Frames(1);
+    Transform* hips = e->GetTransform().Find("Hips");
+    const Vec3 before = hips->Position();
+    Into(0.0f);
+    EXPECT_TRUE(e->Fallen());
+    EXPECT_FALSE(e->animator->Enabled());
+    world.GameSeconds(0.3);
+    const Vec3 moved = hips->Position() - before;
+    EXPECT_GT(moved.x, 0.3f) << "away from the blast";
+    EXPECT_GT(glm::length(moved), 0.5f);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Writes the enemy and boss figures (assets/Resources/Prefabs/Enemies/*.json).
+
+A figure stands on its root: the root holds the Enemy, its animator and the two hit volumes
+(a box for the body, a capsule for the head, which counts double). Under it a small rig of
+bones, each with a body, a collider on the Ragdoll layer and a joint to its parent bone. While
+the animator runs, the bodies are kinematic and follow the animation; when the enemy dies the
+animator stops and the bones fall as a ragdoll (or are thrown by an explosion).
+
+Run from the repository root: python3 tools/make_enemies.py
+"""
+import json
+import os
+
+OUT = os.path.join("assets", "Resources", "Prefabs", "Enemies")
+
+SKIN = "#FFCC80"
+GUN = "#212121"
+
+
+def body(mass):
+    return {"type": "RigidBody", "mass": mass, "isKinematic": True, "useGravity": False, "angularDrag": 0.5}
+
+
+def joint(parent, twist=20, swing=30):
+    return {"type": "CharacterJoint", "connectedBody": parent, "axis": [1, 0, 0], "swingAxis": [0, 0, 1],
+            "lowTwistLimit": {"limit": -twist}, "highTwistLimit": {"limit": twist},
+            "swing1Limit": {"limit": swing}, "swing2Limit": {"limit": swing}}
+
+
+def mesh(name, shape, position, scale, color):
+    return {"name": name, "position": position, "scale": scale,
+            "components": [{"type": "SkinnedMeshRenderer", "mesh": shape, "material": {"color": color}}]}
+
+
+def bone(name, position, mass, collider, parent_path, children, twist=20, swing=30):
+    comps = [body(mass), dict(collider, enabled=False, isTrigger=True)]
+    if parent_path:
+        comps.append(joint(parent_path, twist, swing))
+    return {"name": name, "layer": "Ragdoll", "position": position, "components": comps, "children": children}
+
+
+def figure(name, shirt, trousers, enemy, scale=None, extra_children=()):
+    hips = "Hips"
+    torso = "Hips/Torso"
+    rig = bone("Hips", [0, 0.95, 0], 10, {"type": "BoxCollider", "size": [0.46, 0.28, 0.3]}, None, [
+        bone("Torso", [0, 0.36, 0], 12, {"type": "BoxCollider", "size": [0.56, 0.5, 0.34]}, hips, [
+            mesh("Body", "Capsule", [0, -0.05, 0], [0.6, 0.42, 0.4], shirt),
+            bone("Head", [0, 0.44, 0], 4, {"type": "SphereCollider", "radius": 0.22}, torso, [
+                mesh("Face", "Sphere", [0, 0, 0], [0.45, 0.45, 0.45], SKIN),
+            ], twist=30, swing=40),
+            bone("LeftArm", [-0.36, 0.1, 0], 3,
+                 {"type": "CapsuleCollider", "center": [0, -0.25, 0], "radius": 0.08, "height": 0.6},
+                 torso, [mesh("LeftSleeve", "Capsule", [0, -0.25, 0], [0.16, 0.3, 0.16], shirt)], swing=60),
+            bone("RightArm", [0.36, 0.1, 0], 3,
+                 {"type": "CapsuleCollider", "center": [0, -0.1, 0.12], "radius": 0.08, "height": 0.5},
+                 torso, [
+                     mesh("RightSleeve", "Capsule", [0, -0.1, 0.12], [0.16, 0.26, 0.16], shirt),
+                     {"name": "EnemyGun", "position": [-0.11, 0.14, 0.35], "scale": [0.08, 0.15, 0.35],
+                      "components": [{"type": "MeshRenderer", "mesh": "Box", "material": {"color": GUN}}],
+                      "children": [{"name": "FirePoint", "position": [0, 0, 0.6]}]},
+                 ], swing=60),
+        ]),
+        bone("LeftLeg", [-0.13, -0.12, 0], 5,
+             {"type": "CapsuleCollider", "center": [0, -0.4, 0], "radius": 0.1, "height": 0.85},
+             hips, [mesh("LeftTrouser", "Capsule", [0, -0.4, 0], [0.2, 0.43, 0.2], trousers)], swing=45),
+        bone("RightLeg", [0.13, -0.12, 0], 5,
+             {"type": "CapsuleCollider", "center": [0, -0.4, 0], "radius": 0.1, "height": 0.85},
+             hips, [mesh("RightTrouser", "Capsule", [0, -0.4, 0], [0.2, 0.43, 0.2], trousers)], swing=45),
+    ])
+    root = {
+        "name": name, "tag": "Enemy", "layer": "Enemy",
+        "components": [
+            dict(enemy, firepoint="Hips/Torso/RightArm/EnemyGun/FirePoint", distanceTrigger=25,
+                 bullet="Prefabs/Bullets/EnemyBullet"),
+            {"type": "LookAt", "lookWeight": 1, "bodyWeight": 0.3, "headWeight": 1, "eyesWeight": 0,
+             "clampWeight": 0.5},
+            {"type": "Animator", "controller": "Animators/Enemy", "headBone": "Hips/Torso/Head",
+             "spineBone": "Hips/Torso"},
+            # The hit volumes: a shot on the box hits the body, on the capsule the head.
+            {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.7, 1.3, 0.5]},
+            {"type": "CapsuleCollider", "center": [0, 1.75, 0], "radius": 0.3, "height": 0.7},
+            {"type": "ChangeEnemySkin", "render": "Hips/Torso/Body",
+             "skins": ["Materials/EnemyRed", "Materials/EnemyGreen", "Materials/EnemyBlue"]},
+        ],
+        "children": [rig] + list(extra_children),
+    }
+    if scale:
+        root["scale"] = scale
+    return root
+
+
+def health_bar():
+    return {"name": "HealthBar", "position": [0, 2.4, 0], "children": [
+        {"name": "Back", "scale": [1.24, 0.16, 0.04],
+         "components": [{"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#212121"}}]},
+        {"name": "Fill", "position": [-0.6, 0, -0.03], "children": [
+            {"name": "Bar", "position": [0.6, 0, 0], "scale": [1.2, 0.12, 0.04],
+             "components": [{"type": "MeshRenderer", "mesh": "Box",
+                             "material": {"color": "#E53935", "emissive": "#401010"}}]}]}]}
+
+
+def main():
+    enemy = figure("Enemy", "#5C6BC0", "#37474F", {"type": "Enemy", "gem": 10, "_baseHP": 3, "isBoss": False})
+    boss = figure("Boss", "#6D4C41", "#3E2723",
+                  {"type": "Enemy", "gem": 50, "_baseHP": 10, "isBoss": True, "healthBar": "HealthBar/Fill"},
+                  scale=[1.4, 1.4, 1.4], extra_children=[health_bar()])
+    for f in (enemy, boss):
+        with open(os.path.join(OUT, f["name"] + ".json"), "w") as out:
+            json.dump(f, out, indent=1)
+            out.write("\n")
+
+
+if __name__ == "__main__":
+    main()
