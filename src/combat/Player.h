@@ -47,29 +47,29 @@ public:
     static constexpr float RUN_STEP = 0.2f;             // metres walked per physics step at time scale 1
     static constexpr float GROUND_RAY_LENGTH = 3.0f;    // metres the ground-alignment rays reach
 
-    platform::Ref<platform::Animator> animator;
-    bool isFlip = false;
-    bool isBoss = false;
+    platform::Ref<platform::Animator> animator;  // the character's controller (template)
+    bool isFlip = false;            // running the mirrored (-x) route of a boss fight
+    bool isBoss = false;            // a boss fight is under way (zones may mirror the route)
     bool isBossKilled = false;      // the boss died; the next zone or landing celebrates
-    UpperBody upperBody;
-    platform::Ref<platform::RigidBody> rb;
-    platform::Ref<LaserAim> laserAim;
-    std::vector<std::string> characterParams;
-    platform::Ref<platform::SceneObject> neck;
-    platform::Ref<platform::SceneObject> aimTarget;
-    std::shared_ptr<platform::Template> aimTargetPrefab;
-    platform::Ref<platform::SceneObject> direction;
-    platform::Ref<LookAt> lookAt;
-    std::vector<platform::Ref<platform::RigidBody>> rbChild;
-    platform::Ref<Weapons> weapons;
-    std::shared_ptr<platform::Template> bullet;
-    std::vector<platform::Ref<platform::ParticleSystem>> dustRunning;
-    std::vector<RagdollPart> ragdollParts;
-    std::map<Weapon::PLACEMENT, platform::Ref<platform::Transform>> weaponPlacements;
-    CHARACTER_STATE state = CHARACTER_STATE::IDLE;
-    bool canShoot = false;
-    platform::Ref<::MetaTarget> metaTarget;
-    float rotSmoothing = 10;
+    UpperBody upperBody;            // the spine bone the aim turns, and its rest rotation
+    platform::Ref<platform::RigidBody> rb;  // the root body, found before the first frame
+    platform::Ref<LaserAim> laserAim;       // the sight, found when the run starts
+    std::vector<std::string> characterParams;  // the controller's bool parameters, at run start
+    platform::Ref<platform::SceneObject> neck;       // where enemies aim (template)
+    platform::Ref<platform::SceneObject> aimTarget;  // a clone of aimTargetPrefab, 3 m before the muzzle
+    std::shared_ptr<platform::Template> aimTargetPrefab;  // default "Prefabs/AimTarget"
+    platform::Ref<platform::SceneObject> direction;  // the aim marker the look-at follows (template)
+    platform::Ref<LookAt> lookAt;                    // the look-at pass of the aim
+    std::vector<platform::Ref<platform::RigidBody>> rbChild;  // every body of the hierarchy, the root's included
+    platform::Ref<Weapons> weapons;                  // the equipped set (none while one loads)
+    std::shared_ptr<platform::Template> bullet;      // the projectile of the set's first piece, at run start
+    std::vector<platform::Ref<platform::ParticleSystem>> dustRunning;  // [1] is the running dust
+    std::vector<RagdollPart> ragdollParts;  // the "mix" bones, captured before the first frame
+    std::map<Weapon::PLACEMENT, platform::Ref<platform::Transform>> weaponPlacements;  // hand points by name
+    CHARACTER_STATE state = CHARACTER_STATE::IDLE;  // IDLE until the run starts
+    bool canShoot = false;                   // an aim window is open
+    platform::Ref<::MetaTarget> metaTarget;  // the open aim window, or none
+    float rotSmoothing = 10;                 // per second: how fast the body leans to the ground's slope
 
     static void Fields(platform::FieldSink& f);
     void Start() override;

@@ -49,7 +49,8 @@ Weapon* Weapons::GetAvailableWeapon() {
         Vantor::LogWarning("No Available Weapon");
         return nullptr;
     }
-    counter = counter + 1 >= totalWeapons ? 0 : counter + 1;
+    // A stored counter out of range (content may carry any number) starts again at the first.
+    counter = counter < -1 || counter + 1 >= totalWeapons ? 0 : counter + 1;
     if (counter >= static_cast<int>(weapons.size())) {
         Vantor::LogWarning("No Available Weapon");
         return nullptr;

@@ -23,8 +23,8 @@ public:
     int ammo_ = 0;    // rounds left; use ammo()/Setammo()
     int damage = 1;   // damage of each projectile fired from this set
     int MAX_AMMO = 6; // magazine size, also the HUD's round icons
-    int totalWeapons = 0;
-    int counter = -1;  // index of the piece that fired last
+    int totalWeapons = 0;  // pieces of the set, counted before the first frame
+    int counter = -1;      // index of the piece that fired last (-1: none yet)
 
     static void Fields(platform::FieldSink& f);
     void Start() override;

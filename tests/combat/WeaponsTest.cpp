@@ -100,6 +100,13 @@ TEST_F(WeaponsTest, PiecesTakeTurns) {
     Weapons* single = Set("WG001");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(single->GetAvailableWeapon(), single->weapons[0].Get());
     EXPECT_EQ(single->counter, 0);
+
+    // A counter from content out of range starts again at the first piece.
+    for (int stored : {-7, -2, 2, 99}) {
+        SCOPED_TRACE(stored);
+        pair->counter = stored;
+        EXPECT_EQ(pair->GetAvailableWeapon(), first);
+    }
 }
 
 TEST_F(WeaponsTest, TemplateListOverridesTheHierarchy) {

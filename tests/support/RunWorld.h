@@ -43,18 +43,11 @@ public:
         return static_cast<bool>(game->commanders);
     }
 
-    // The enemy the laser points at, or nullptr: the laser's ray as the sight draws it.
-    Enemy* EnemyUnderLaser() const {
+    // The bot's rule, asked of the sight itself: the laser lies on a living enemy.
+    bool LaserOnLivingEnemy() const {
         Player* p = Character();
         LaserAim* laser = p ? p->laserAim.Get() : nullptr;
-        platform::SceneObject* target = p ? p->aimTarget.Get() : nullptr;
-        if (!laser || !laser->isRendering || !target) return nullptr;
-        const platform::Vec3 origin = laser->GetTransform().Position();
-        const platform::Vec3 dir = target->GetTransform().Position() - origin;
-        platform::RaycastHit hit;
-        if (glm::length(dir) <= 0 || !platform::Physics::Raycast(origin, dir, hit, 100.0f)) return nullptr;
-        Enemy* e = hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
-        return e && !e->IsDead() ? e : nullptr;
+        return laser && laser->OnLivingEnemy();
     }
 
     enum class Tapping { Never, OnEnemy };
@@ -67,7 +60,7 @@ public:
         double lastTap = -1e9;
         while (platform::Time::GameTime() < until) {
             if (ui->currState == UISTATE::WIN || ui->currState == UISTATE::LOSE) break;
-            if (tapping == Tapping::OnEnemy && EnemyUnderLaser() &&
+            if (tapping == Tapping::OnEnemy && LaserOnLivingEnemy() &&
                 platform::Time::RealTime() - lastTap >= tapGap) {
                 lastTap = platform::Time::RealTime();
                 ++taps;
