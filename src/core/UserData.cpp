@@ -32,10 +32,23 @@ UserData UserData::Load() {
     if (text.empty()) return data;
     UserData parsed;
     std::string error;
-    if (platform::FromJsonOverwrite(text, parsed, &error)) return parsed;
+    if (platform::FromJsonOverwrite(text, parsed, &error)) {
+        if (parsed.Repair())
+            Vantor::LogError("Save record under \"data\" held values out of range; repaired (level " +
+                             std::to_string(parsed.level) + ", cash " + std::to_string(parsed.cash) + ")");
+        return parsed;
+    }
     Vantor::LogError("Save record under \"data\" is unreadable (" + error + "); using defaults, text kept under \"" +
                      std::string(BACKUP_KEY) + "\"");
     prefs.SetString(BACKUP_KEY, text);
     prefs.Save();
     return data;
+}
+
+bool UserData::Repair() {
+    const UserData before = *this;
+    if (level < 1) level = 1;
+    if (latestLevel < 1) latestLevel = 1;
+    if (cash < 0) cash = 0;
+    return !(*this == before);
 }

@@ -34,6 +34,10 @@ public:
     // is copied to BACKUP_KEY, logged as an error, and the defaults are returned; members it
     // lacks keep their defaults.
     static UserData Load();
+    // Puts stored values that would lock the player out back in range: a level (or newest
+    // level) below 1 becomes 1, cash is never negative. Returns true
+    // when something changed (the caller logs and the next save repairs the record).
+    bool Repair();
 
     bool operator==(const UserData&) const = default;
 };

@@ -110,9 +110,14 @@ Task GameManager::UseWeaponTask(std::string weaponId) {
     ResourceManager* rm = ResourceManager::Instance();
     if (!rm) co_return;
     Ref<Weapons> delivered;
-    co_await rm->LoadWeapons(
-        weaponId, [&delivered](SceneObject* o) { delivered = Ref<Weapons>(o ? o->GetComponent<Weapons>() : nullptr); },
-        nullptr);
+    auto take = [&delivered](SceneObject* o) { delivered = Ref<Weapons>(o ? o->GetComponent<Weapons>() : nullptr); };
+    co_await rm->LoadWeapons(weaponId, take, nullptr);
+    if (!delivered && !weaponId.empty() && weaponId != DEFAULT_WEAPON) {
+        // An unknown saved weapon would leave the character unarmed in every stage.
+        Vantor::LogError("UseWeapon: no weapon set \"Prefabs/Weapons/" + weaponId + "\"; using \"" +
+                         DEFAULT_WEAPON + "\"");
+        co_await rm->LoadWeapons(DEFAULT_WEAPON, take, nullptr);
+    }
     Weapons* set = delivered.Get();
     if (!set) co_return;
     set->GetTransform().SetPosition(Vec3(0.0f));
@@ -206,6 +211,10 @@ Task GameManager::LoadStageTask(int level) {
     }
     const int fileNumber = StageFileNumber(level);
     if (p && p->rb) p->rb->useGravity = false;
+    // A stage starts at normal speed whatever the last one ended in (a hit slows time).
+    if (interpolation_) StopTask(interpolation_);
+    Time::SetTimeScale(1);
+    Time::SetFixedDeltaTime(PHYSICS_STEP_SECONDS);
     if (hub) hub->OnStageLoading.Raise(level);
     Vantor::Log("LoadStage:  " + std::to_string(level));
 

@@ -32,6 +32,12 @@ void OutfitChanger::ChangeOutfit(const std::string& outfitName, bool inGame, boo
     playerGO.Reset();
 
     auto outfit = Engine::Current()->GetResources().Load<Template>("Prefabs/Player/" + outfitName);
+    if (!outfit && outfitName != DEFAULT_OUTFIT) {
+        // An unknown saved outfit would leave no character and no stage could ever start.
+        Vantor::LogError("ChangeOutfit: no outfit template \"Prefabs/Player/" + outfitName + "\"; using \"" +
+                         DEFAULT_OUTFIT + "\"");
+        outfit = Engine::Current()->GetResources().Load<Template>(std::string("Prefabs/Player/") + DEFAULT_OUTFIT);
+    }
     SceneObject* clone = outfit ? Instantiate(outfit) : nullptr;
     if (!clone) {
         // The old character is gone already; without a template there is no character.

@@ -15,6 +15,8 @@ class SceneObject;
 
 class OutfitChanger : public SceneSingleton<OutfitChanger> {
 public:
+    static constexpr const char* DEFAULT_OUTFIT = "A001";  // built when the asked-for outfit has no template
+
     platform::Ref<platform::SceneObject> playerGO;  // the root of the character built last
 
     // inGame: keep the character where the run has it instead of moving it to the start point.

@@ -192,6 +192,33 @@ TEST(SaveRecord, UnreadableTextGivesDefaultsAndIsKeptAside) {
     }
 }
 
+// Stored values that would lock the player out are put back in range on load, with an error
+// line, and the next save repairs the record.
+TEST(SaveRecord, ValuesThatWouldLockThePlayerOutAreRepaired) {
+    struct Case {
+        const char* text;
+        int level, latestLevel, cash;
+        bool repaired;
+    } cases[] = {
+        {R"({"level":0})", 1, 1, 20, true},
+        {R"({"level":-5,"latestLevel":-9})", 1, 1, 20, true},
+        {R"({"level":7,"latestLevel":3})", 7, 3, 20, false},
+        {R"({"cash":-40})", 1, 1, 0, true},
+        {R"({"level":4,"latestLevel":6,"cash":12})", 4, 6, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestWorld world;
+        world.GetEngine().GetPrefs().SetString("data", c.text);
+        LogCapture log;
+        const UserData d = UserData::Load();
+        EXPECT_EQ(d.level, c.level);
+        EXPECT_EQ(d.latestLevel, c.latestLevel);
+        EXPECT_EQ(d.cash, c.cash);
+        EXPECT_EQ(log.Contains(LogLevel::Error, "out of range; repaired"), c.repaired);
+    }
+}
+
 TEST(VantorLog, InfoAndWarningOnlyInDebugBuildsErrorsAlways) {
     LogCapture log;
     const bool was = Vantor::isDebugBuild;

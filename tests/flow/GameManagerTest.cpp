@@ -12,6 +12,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/io/Resources.h"
+#include "platform/log/Log.h"
 #include "platform/loop/TaskScheduler.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/Transform.h"
@@ -194,6 +195,23 @@ TEST(WeaponChange, TheLastRequestWinsAndNothingElseStaysOnTheHand) {
         EXPECT_EQ(character.GetComponentsInChildren<Weapon>(true).size(), c.pieces);
         EXPECT_EQ(character.GetComponentsInChildren<AimTarget>(true).size(), 1u);
     }
+}
+
+// An outfit or weapon saved by a build whose catalogue had it, and this one has not: the
+// player still gets a character and a weapon, with the reason logged.
+TEST(SavedItems, UnknownOutfitAndWeaponFallBackToTheDefaults) {
+    GameWorld world({}, false);
+    world.state->userData.equippedWeapon = "WG999";
+    LogCapture log;
+    OutfitChanger::Instance()->ChangeOutfit("A999", true);
+    world.GameSeconds(1);
+    Player* p = world.run->player.Get();
+    ASSERT_TRUE(p) << "the default outfit stands in";
+    EXPECT_EQ(p->GetSceneObject().Name().rfind(OutfitChanger::DEFAULT_OUTFIT, 0), 0u);
+    ASSERT_TRUE(p->weapons) << "the default weapon stands in";
+    EXPECT_EQ(p->weapons->GetSceneObject().Name().rfind(GameManager::DEFAULT_WEAPON, 0), 0u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no outfit template \"Prefabs/Player/A999\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no weapon set \"Prefabs/Weapons/WG999\""));
 }
 
 }  // namespace

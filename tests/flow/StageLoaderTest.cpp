@@ -213,6 +213,17 @@ TEST_F(LoaderFixture, TwoLoaderTasksAtOnceLeaveOneStage) {
     }
 }
 
+// A hit slows time and a zone may leave it slowed; the next stage starts at normal speed.
+TEST_F(LoaderFixture, AStageLoadStartsAtNormalSpeed) {
+    Stage(1, Obj(1, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    Time::SetTimeScale(0.6f);
+    Time::SetFixedDeltaTime(0.012f);
+    Load(1);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+}
+
 TEST_F(LoaderFixture, BadStageContentIsLoggedAndSkipped) {
     Stage(3, Obj(1, 0) + "," + Obj(9, 0) + "," + Obj(3, 0) + "," + Obj(2, 5000), "1;Prefabs/Root|2;Prefabs/Piece|3;Prefabs/None|x;y");
     world = std::make_unique<GameWorld>(assets.Path());

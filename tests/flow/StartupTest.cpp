@@ -95,10 +95,12 @@ TEST(OutfitChange, KeepsTheStageTheWeaponAndTheCameraTarget) {
     EXPECT_EQ(world.GetScene().FindObjectsOfType<Weapons>().size(), 1u);
     EXPECT_EQ(follow->player.Get(), &second->GetTransform());
 
+    // An outfit without a template falls back to the default one.
     LogCapture log;
     OutfitChanger::Instance()->ChangeOutfit("NoSuchOutfit", false);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no outfit template \"Prefabs/Player/NoSuchOutfit\""));
-    EXPECT_FALSE(world.run->player);
+    ASSERT_TRUE(world.run->player);
+    EXPECT_NE(world.run->player.Get(), second);
 }
 
 TEST(ResourceService, LoadsWeaponSetsAndShortLivedEffects) {
