@@ -29,6 +29,15 @@ UserData UserData::Load() {
     platform::Prefs& prefs = platform::Engine::Current()->GetPrefs();
     const std::string text = prefs.GetString(KEY, "");
     UserData data;
+    if (prefs.HasKey(KEY) && !prefs.IsString(KEY)) {
+        // A number where the record should be: keep it aside rather than let the next save
+        // write over it.
+        Vantor::LogError("Save record under \"data\" is not text; using defaults, value kept under \"" +
+                         std::string(BACKUP_KEY) + "\"");
+        prefs.SetString(BACKUP_KEY, prefs.ValueText(KEY));
+        prefs.Save();
+        return data;
+    }
     if (text.empty()) return data;
     UserData parsed;
     std::string error;

@@ -192,6 +192,18 @@ TEST(SaveRecord, UnreadableTextGivesDefaultsAndIsKeptAside) {
     }
 }
 
+TEST(SaveRecord, ANumberWhereTheRecordShouldBeIsKeptAside) {
+    TestWorld world;
+    Prefs& prefs = world.GetEngine().GetPrefs();
+    prefs.SetInt("data", 42);
+    LogCapture log;
+    EXPECT_EQ(UserData::Load(), UserData{});
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "is not text"));
+    EXPECT_EQ(prefs.GetString(UserData::BACKUP_KEY), "42");
+    UserData{}.Save();
+    EXPECT_EQ(prefs.GetString(UserData::BACKUP_KEY), "42") << "the next save keeps it";
+}
+
 // Stored values that would lock the player out are put back in range on load, with an error
 // line, and the next save repairs the record.
 TEST(SaveRecord, ValuesThatWouldLockThePlayerOutAreRepaired) {

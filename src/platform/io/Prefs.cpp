@@ -79,7 +79,24 @@ Prefs::Prefs(fs::path file) : file_(std::move(file)) {
         fs::create_directories(dir, ec);
         if (ec) Log::Error("Prefs: could not create folder " + Quoted(dir) + ": " + ec.message());
     }
+    RemoveStaleTemporaries();
     Load();
+}
+
+void Prefs::RemoveStaleTemporaries() {
+    // A save killed between creating its temporary file and the rename leaves the file behind;
+    // the store itself is whole (the old or the new one), so the leftover is only litter.
+    const std::string prefix = "." + file_.filename().string() + ".tmp-";
+    std::error_code ec;
+    fs::path dir = file_.parent_path();
+    if (dir.empty()) dir = ".";
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(ec)) continue;
+        std::error_code rm;
+        fs::remove(it->path(), rm);
+        if (rm) Log::Warning("Prefs: could not remove the leftover " + Quoted(it->path()) + ": " + rm.message());
+    }
 }
 
 void Prefs::Load() {
@@ -156,6 +173,21 @@ void Prefs::Load() {
                          v.type_name());
         }
     }
+}
+
+std::string Prefs::ValueText(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return "";
+    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    if (const auto* n = std::get_if<int>(&it->second)) return std::to_string(*n);
+    return std::to_string(std::get<float>(it->second));
+}
+
+bool Prefs::IsString(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    return it != values_.end() && std::holds_alternative<std::string>(it->second);
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& def) const {

@@ -29,6 +29,10 @@ public:
     void SetFloat(const std::string& key, float value);
 
     bool HasKey(const std::string& key) const;
+    // The stored value as text whatever its type ("" when absent), and whether it is a string;
+    // for keeping aside a value of the wrong type instead of losing it.
+    std::string ValueText(const std::string& key) const;
+    bool IsString(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
@@ -49,6 +53,7 @@ private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     std::map<std::string, Value> values_;
+    void RemoveStaleTemporaries();
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/io/Prefs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/resource.h>
 
 #include <climits>
@@ -195,6 +197,27 @@ TEST(Prefs, CreatesFoldersAndLeavesNoTemporaryFiles) {
     fs::remove_all(dir.Path() / "a");
     ASSERT_TRUE(p.Save());
     EXPECT_EQ(Prefs(file).GetInt("round"), 2);
+}
+
+// A save killed between creating its temporary file and the rename leaves the file behind;
+// the next start removes it and keeps the store.
+TEST(Prefs, LeftoverTemporaryFilesGoAtTheNextStart) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "prefs.json";
+    {
+        Prefs p(file);
+        p.SetInt("kept", 7);
+        ASSERT_TRUE(p.Save());
+    }
+    for (const char* name : {".prefs.json.tmp-Ab12Cd", ".prefs.json.tmp-zzzzzz"})
+        std::ofstream(dir.Path() / name) << "{\"half\":";
+    std::ofstream(dir.Path() / "other.tmp-keep") << "not ours";
+    Prefs p(file);
+    EXPECT_EQ(p.GetInt("kept"), 7);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.tmp-keep", "prefs.json"}));
 }
 
 TEST(Prefs, LoadsHandWrittenJsonAndSkipsUnsupportedValues) {
