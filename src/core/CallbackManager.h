@@ -3,6 +3,7 @@
 // layers above subscribe, so nothing below ever calls into a layer above it. Every raise is
 // synchronous: the subscribers run, in subscription order, before Raise returns, so the order
 // of effects is the one a direct call would give.
+#include <string>
 #include <vector>
 
 #include "core/Event.h"
@@ -42,6 +43,7 @@ public:
     Event<> OnGameLost;
     Event<> OnInGameShop;                // the airdrop ending began; the HUD makes way
     Event<> OnOfferDue;                  // the crate has landed: show the offer, or finish the stage
+    Event<const std::string&> OnStageAborted;  // the stage could not be built or ran past its limit (why)
     // Start-up: subscribers append the tasks start-up must run, in order, before the content.
     Event<std::vector<platform::Task>&> OnPreload;
     Event<> OnServicesReady;             // content and sound tables are loaded

@@ -33,7 +33,25 @@ namespace {
 const Vec3 CRATE_DROP_OFFSET(30, 50, 5);
 }  // namespace
 
-void GameManager::Fields(FieldSink& f) { f("screenOptimizer", &GameManager::screenOptimizer); }
+void GameManager::Fields(FieldSink& f) {
+    f("screenOptimizer", &GameManager::screenOptimizer);
+    f("stageTimeLimitSeconds", &GameManager::stageTimeLimitSeconds);
+}
+
+void GameManager::Update() {
+    RunState* run = RunState::Instance();
+    if (!run || !run->isPlaying || stageOver_) return;
+    runSeconds_ += Time::DeltaTime();
+    if (stageTimeLimitSeconds <= 0 || runSeconds_ <= stageTimeLimitSeconds) return;
+    // Content that cannot be won (no finish reached, an enemy that cannot die) must not keep
+    // the player, or the bot, waiting for ever.
+    const std::string why = "stage " + std::to_string(loadedLevel_) + " did not end within " +
+                            std::to_string(static_cast<int>(stageTimeLimitSeconds)) + " s of play";
+    Vantor::LogError(why + "; stopped");
+    run->isPlaying = false;
+    stageOver_ = true;
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnStageAborted.Raise(why);
+}
 
 void GameManager::Start() {
     Application::SetTargetFrameRate(TARGET_FRAME_RATE);
@@ -202,6 +220,8 @@ Task GameManager::LoadStageTask(int level) {
     const uint64_t load = ++stageLoads_;
     auto superseded = [this, load] { return stageLoads_ != load; };
     stageOver_ = false;
+    runSeconds_ = 0;
+    loadedLevel_ = level;
     RunState* run = RunState::Instance();
     CallbackManager* hub = CallbackManager::Instance();
     Player* p = run ? run->player.Get() : nullptr;
@@ -235,8 +255,9 @@ Task GameManager::LoadStageTask(int level) {
     co_await WaitFor(request);
     if (superseded()) co_return;
     // Without a stage no character stands: one built while this load ran is hidden again.
-    auto hideCharacter = [run] {
+    auto hideCharacter = [run, hub, file] {
         if (Player* q = run ? run->player.Get() : nullptr) q->GetSceneObject().SetActive(false);
+        if (hub) hub->OnStageAborted.Raise(file + " could not be built");
     };
     if (!request->Error().empty()) {
         Vantor::LogError("Error while retrieving stage data");
@@ -266,7 +287,7 @@ Task GameManager::LoadStageTask(int level) {
     Commanders* stage = built ? StageBuilder::Root(*built, file) : nullptr;
     commanders = Ref<Commanders>(stage);
     p = run ? run->player.Get() : nullptr;
-    if (p && (!stage || !StageBuilder::StandCharacter(*p, *stage, file))) hideCharacter();
+    if (!stage || (p && !StageBuilder::StandCharacter(*p, *stage, file))) hideCharacter();
     if (ResourceManager* rm = ResourceManager::Instance())
         if (SceneObject* crate = rm->airDrop.Get()) crate->SetActive(false);
     if (hub) hub->OnStageLoaded.Raise(level);

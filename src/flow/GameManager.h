@@ -40,9 +40,13 @@ public:
     static constexpr const char* DEFAULT_WEAPON = "WG001";  // equipped when the asked-for set has no template
                                                            // (an empty id asks for none)
 
+    // Game seconds a run may last before it is stopped as stuck (ten times the longest stage).
+    float stageTimeLimitSeconds = 900;
+
     static void Fields(platform::FieldSink& f);
 
     void Start() override;
+    void Update() override;
 
     void StartGame();
     // The stage is won: the screens show the win. A stage ends once: after a win or a loss,
@@ -78,5 +82,7 @@ private:
     platform::TaskHandle weaponLoad_;
     uint64_t stageLoads_ = 0;   // counts LoadStageTask starts; an older load quits when it sees a newer
     bool stageOver_ = false;    // the stage was won or lost
+    double runSeconds_ = 0;     // game seconds the run of this stage has been on
+    int loadedLevel_ = 0;       // the level of the last load
     int activeLoads_ = 0;       // LoadStageTask frames alive (stopped ones included until they unwind)
 };

@@ -294,6 +294,39 @@ TEST_F(LoaderFixture, WithoutAStageTheNewCharacterStaysHiddenAndPlayDoesNothing)
     EXPECT_NEAR(hero->GetTransform().Position().x, 2, 1e-4);
 }
 
+// A stage that cannot be built, or a run that never ends, is reported up with its reason, so
+// the screens can take the player back to the menu instead of waiting for ever.
+TEST_F(LoaderFixture, AStageThatCannotBeBuiltOrNeverEndsIsReported) {
+    Stage(1, Obj(1, 0));
+    Stage(2, Obj(2, 0));  // no stage root
+    Write(assets.Path() / "StreamingAssets/Map/default/3.txt", "{truncated");
+    world = std::make_unique<GameWorld>(assets.Path());
+    std::vector<std::string> reasons;
+    world->hub->OnStageAborted.Subscribe(&reasons, [&reasons](const std::string& r) { reasons.push_back(r); });
+    for (int level : {2, 3, 4}) {
+        SCOPED_TRACE(level);
+        reasons.clear();
+        Load(level);
+        world->PhysicsSteps(6);
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_NE(reasons[0].find(std::to_string(level) + ".txt could not be built"), std::string::npos) << reasons[0];
+    }
+    reasons.clear();
+    Load(1);
+    world->PhysicsSteps(6);
+    EXPECT_TRUE(reasons.empty());
+    world->game->stageTimeLimitSeconds = 5;
+    world->run->isPlaying = true;
+    LogCapture log;
+    world->GameSeconds(4);
+    EXPECT_TRUE(reasons.empty());
+    world->GameSeconds(2);
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find("stage 1 did not end within 5 s"), std::string::npos) << reasons[0];
+    EXPECT_FALSE(world->run->isPlaying);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "did not end within"));
+}
+
 TEST_F(LoaderFixture, TutorialArmsOnlyForSavedLevelOne) {
     Stage(1, Obj(1, 0));
     Stage(2, Obj(1, 0));
