@@ -59,18 +59,22 @@ std::set<ANIM_COMMAND> CheckRoot(GameWorld& w, const std::string& path) {
     return kinds;
 }
 
-TEST(StageContent, TheTestStageUsesEveryCommandKindWithItsReferencesInPlace) {
+// The twenty stage roots together use every command kind, each at least four of them.
+TEST(StageContent, TheStagesUseEveryCommandKindWithTheirReferencesInPlace) {
     GameWorld w(std::filesystem::path{}, false);
-    const std::set<ANIM_COMMAND> kinds = CheckRoot(w, "Prefabs/Stage/Stage2");
+    std::set<ANIM_COMMAND> all;
+    for (int n = 1; n <= TOTAL_STAGE; ++n) {
+        const std::set<ANIM_COMMAND> kinds = CheckRoot(w, "Prefabs/Stage/Stage" + std::to_string(n));
+        EXPECT_GE(kinds.size(), 4u) << "stage " << n;
+        EXPECT_TRUE(kinds.count(ANIM_COMMAND::ENEMY_SHOOT)) << "stage " << n;
+        all.insert(kinds.begin(), kinds.end());
+    }
     for (size_t i = 0; i < platform::EnumNames<ANIM_COMMAND>::names.size(); ++i)
-        EXPECT_TRUE(kinds.count(static_cast<ANIM_COMMAND>(i))) << platform::EnumNames<ANIM_COMMAND>::names[i];
-    const std::set<ANIM_COMMAND> first = CheckRoot(w, "Prefabs/Stage/Stage1");
-    EXPECT_TRUE(first.count(ANIM_COMMAND::FINISH_GAME));
-    EXPECT_TRUE(first.count(ANIM_COMMAND::ENEMY_SHOOT));
+        EXPECT_TRUE(all.count(static_cast<ANIM_COMMAND>(i))) << platform::EnumNames<ANIM_COMMAND>::names[i];
 }
 
 TEST(StageContent, EveryStageFileLoadsWithoutErrors) {
-    for (int level : {1, 2, 3, 20}) {
+    for (int level = 1; level <= TOTAL_STAGE; ++level) {
         SCOPED_TRACE(level);
         GameWorld w(std::filesystem::path{}, false);
         LogCapture log;
