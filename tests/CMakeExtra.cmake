@@ -16,10 +16,16 @@ target_link_libraries(app_output_check PRIVATE slowfire_options PkgConfig::STB n
 if(TARGET slowfire)
   set(app_check_script ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/check/run_app_check.sh)
   set(app_check_out ${CMAKE_CURRENT_BINARY_DIR}/app_check)
-  foreach(mode headless screenshot autoplay)
+  foreach(mode headless screenshot autoplay road badinput)
     add_test(NAME app_${mode}
              COMMAND sh ${app_check_script} ${mode} $<TARGET_FILE:slowfire> $<TARGET_FILE:app_output_check> ${app_check_out})
     set_tests_properties(app_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)
   endforeach()
-  set_tests_properties(app_screenshot PROPERTIES ENVIRONMENT "${gl_test_env}")
+  set_tests_properties(app_screenshot app_road PROPERTIES ENVIRONMENT "${gl_test_env}")
+endif()
+
+# The shipped stages pass the stage checker (no window, no run).
+if(TARGET slowfire)
+  add_test(NAME check_stages COMMAND $<TARGET_FILE:slowfire> --check-stages)
+  set_tests_properties(check_stages PROPERTIES TIMEOUT 120 LABELS content)
 endif()

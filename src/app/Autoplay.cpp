@@ -1,32 +1,60 @@
 #include "app/Autoplay.h"
 
+#include <cstdio>
+
 #include "combat/LaserAim.h"
 #include "combat/Player.h"
 #include "combat/RunState.h"
-#include "flow/GameManager.h"
+#include "core/UserData.h"
 #include "core/log/Vantor.h"
+#include "flow/GameManager.h"
 #include "platform/device/Input.h"
 #include "platform/device/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/UILose.h"
 #include "screens/UIManager.h"
+#include "screens/UIWin.h"
+#include "shop/UIInGameShop.h"
 #include "shop/UIMainMenu.h"
 
 using namespace platform;
 
 namespace {
 Ref<Autoplay> gBot;
-constexpr double kTapSpacing = 0.2;  // game seconds between taps in an aim window
+std::vector<StageResult> gLastResults;  // kept when the bot goes with the scene
+constexpr double kTapSpacing = 0.2;     // game seconds between taps in an aim window
+constexpr int kStandFrames = 15;        // frames the character stands before play is pressed
+
+void Print(const std::string& line) {
+    std::fprintf(stdout, "slowfire: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+std::string Fixed(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
 }  // namespace
+
+void Autoplay::SetStartLevel(int level) {
+    UserData data = UserData::Load();
+    data.level = level;
+    if (data.latestLevel < level) data.latestLevel = level;
+    data.Save();
+}
 
 std::vector<StageResult> Autoplay::ReportedResults() {
     Autoplay* bot = gBot.Get();
-    return bot ? bot->results : std::vector<StageResult>{};
+    return bot ? bot->results : gLastResults;
 }
+
+void Autoplay::OnDestroy() { gLastResults = results; }
 
 bool Autoplay::LaserOnEnemy() const {
     RunState* run = RunState::Instance();
@@ -35,16 +63,25 @@ bool Autoplay::LaserOnEnemy() const {
     return laser && laser->OnLivingEnemy();
 }
 
-void Autoplay::TapButton() {
-    UIMainMenu* menu = GetSceneObject().GetScene()->FindObjectOfType<UIMainMenu>();
-    Button* button = menu ? menu->playButton.Get() : nullptr;
+bool Autoplay::TapButton(Button* button) {
     RectTransform* rect = button ? button->GetComponent<RectTransform>() : nullptr;
-    if (!rect) {
-        Vantor::LogError("autoplay: the menu has no button to press");
-        Application::Quit();
-        return;
-    }
+    if (!rect || !button->IsInteractable() || !button->GetSceneObject().ActiveInHierarchy()) return false;
     Engine::Current()->GetInput().Tap(rect->ScreenRect().Center());
+    return true;
+}
+
+void Autoplay::RecordEnd(bool won) {
+    UIManager* ui = UIManager::Instance();
+    StageResult r;
+    r.stage = ui->levelSelected;
+    r.result = won ? "WIN" : "LOSE";
+    r.kills = ui->tempKill;
+    r.gems = ui->tempCash;
+    r.gameSeconds = Time::GameTime() - stageStart_;
+    r.taps = taps_;
+    results.push_back(r);
+    Print("stage " + std::to_string(r.stage) + ": " + r.result + ", " + std::to_string(r.kills) + " kills, " +
+          std::to_string(r.gems) + " gems, " + Fixed(r.gameSeconds) + " game s");
 }
 
 void Autoplay::Update() {
@@ -57,28 +94,76 @@ void Autoplay::Update() {
         --waitFrames_;
         return;
     }
+    SceneObject* winScreen = ui->UIWin.Get();
+    SceneObject* loseScreen = ui->UILose.Get();
+    const bool winUp = winScreen && winScreen->ActiveInHierarchy();
+    const bool loseUp = loseScreen && loseScreen->ActiveInHierarchy();
+    if (winUp || loseUp) {
+        if (ended_) return;
+        ended_ = true;
+        RecordEnd(winUp);
+        const int last = stageLast > 0 ? stageLast : stage_;
+        if (stage_ >= last) {
+            int won = 0, kills = 0, gems = 0;
+            for (const StageResult& r : results) {
+                won += r.result == "WIN";
+                kills += r.kills;
+                gems += r.gems;
+            }
+            Print("autoplay: " + std::to_string(results.size()) + " stage(s), " + std::to_string(won) + " won, " +
+                  std::to_string(results.size() - won) + " lost, " + std::to_string(kills) + " kills, " +
+                  std::to_string(gems) + " gems");
+            Application::Quit();
+            return;
+        }
+        ++stage_;
+        // A loss replays the stage; the bot moves on to the next one instead.
+        if (loseUp) ui->SetLevel(stage_);
+        Button* button = winUp ? (ui->uiWin ? ui->uiWin->claim.Get() : nullptr)
+                               : (ui->uiLose ? ui->uiLose->noThanks.Get() : nullptr);
+        if (!TapButton(button)) {
+            Vantor::LogError("autoplay: the end screen has no button to press");
+            Application::Quit();
+        }
+        waitFrames_ = 5;
+        return;
+    }
+    // The in-stage offer: look a moment, then go on without an item.
+    if (SceneObject* offer = ui->UIInGameShop.Get(); offer && offer->ActiveInHierarchy()) {
+        if (++offerFrames_ < kStandFrames) return;
+        offerFrames_ = 0;
+        UIInGameShop* controller = offer->GetComponent<UIInGameShop>();
+        if (!TapButton(controller ? controller->done.Get() : nullptr)) {
+            Vantor::LogError("autoplay: the offer has no button to press");
+            Application::Quit();
+        }
+        waitFrames_ = 5;
+        return;
+    }
     switch (ui->currState) {
         case UISTATE::MAINMENU: {
+            ended_ = false;
             if (!started_) {
                 started_ = true;
                 stage_ = stageFirst > 0 ? stageFirst : ui->Level();
-                if (stageFirst > 0 && ui->Level() != stageFirst) {
-                    ui->SetLevel(stageFirst);
-                    ui->LoadGame();
-                    waitFrames_ = 2;
-                    return;
-                }
             }
             Player* p = run->player.Get();
+            SceneObject* menu = ui->UIMainMenu.Get();
             // The stage builds behind the menu; the run can start once the character stands.
-            if (!p || !p->GetSceneObject().ActiveInHierarchy() || !gm->commanders) {
+            if (!p || !p->GetSceneObject().ActiveInHierarchy() || !gm->commanders || ui->TransitionRunning() ||
+                !menu || !menu->ActiveInHierarchy()) {
                 standingFrames_ = 0;
                 return;
             }
             // Give the start zone its first contact (the character stands idle) before playing.
-            if (++standingFrames_ < 15) return;
+            if (++standingFrames_ < kStandFrames) return;
             standingFrames_ = 0;
-            TapButton();
+            UIMainMenu* controller = menu->GetComponent<UIMainMenu>();
+            if (!TapButton(controller ? controller->play.Get() : nullptr)) {
+                Vantor::LogError("autoplay: the main menu has no play button to press");
+                Application::Quit();
+                return;
+            }
             stageStart_ = Time::GameTime();
             taps_ = 0;
             waitFrames_ = 5;
@@ -90,30 +175,6 @@ void Autoplay::Update() {
             lastTap_ = Time::GameTime();
             ++taps_;
             Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
-            return;
-        }
-        case UISTATE::WIN:
-        case UISTATE::LOSE: {
-            StageResult r;
-            r.stage = ui->levelSelected;
-            r.result = ui->currState == UISTATE::WIN ? "WIN" : "LOSE";
-            r.kills = ui->tempKill;
-            r.gems = ui->tempCash;
-            r.gameSeconds = Time::GameTime() - stageStart_;
-            r.taps = taps_;
-            results.push_back(r);
-            Vantor::LogWarning("autoplay: stage " + std::to_string(r.stage) + " " + r.result + ", " +
-                               std::to_string(r.kills) + " kills, " + std::to_string(r.gems) + " gems");
-            const int last = stageLast > 0 ? stageLast : stage_;
-            if (stage_ >= last) {
-                Application::Quit();
-                return;
-            }
-            ++stage_;
-            // A loss replays the stage; the bot moves on to the next one instead.
-            if (ui->currState == UISTATE::LOSE) ui->SetLevel(stage_);
-            TapButton();
-            waitFrames_ = 5;
             return;
         }
         default: return;

@@ -1,11 +1,17 @@
 #pragma once
-// The autoplay bot: plays as a person would, through the screen and the pointer. It presses
-// the menu button once the stage stands, taps while an aim window is open and the laser lies
-// on an enemy, records each stage's outcome, and quits after the last stage asked for.
+// The autoplay bot: plays as a person would, through the screens and the pointer. It taps the
+// main menu's play button once the stage stands, taps while an aim window is open and the
+// laser lies on a living enemy, goes on past the in-stage offer, taps the end screen's button,
+// prints and records each stage's outcome, and quits after the last stage asked for. The
+// first stage is set as the saved level before start-up (SetStartLevel).
 #include <string>
 #include <vector>
 
 #include "platform/scene/Component.h"
+
+namespace platform {
+class Button;
+}
 
 struct StageResult {
     int stage = 0;
@@ -22,18 +28,27 @@ public:
     int stageLast = 0;   // 0: one stage
     std::vector<StageResult> results;
 
+    // Writes `level` as the saved level of the current engine's store (before the screen
+    // layer loads the record).
+    static void SetStartLevel(int level);
+
     void Update() override;
+    void OnDestroy() override;
     // The report's "stages" section of the running bot, if there is one.
     static std::vector<StageResult> ReportedResults();
 
 private:
     bool LaserOnEnemy() const;
-    void TapButton();
+    // A tap at the button's centre through the input queue; false when it is not pressable.
+    bool TapButton(platform::Button* button);
+    void RecordEnd(bool won);
     bool started_ = false;
+    bool ended_ = false;  // this stage's end was recorded and its button tapped
     int stage_ = 0;
     int taps_ = 0;
     double stageStart_ = 0;
     double lastTap_ = -1;
     int waitFrames_ = 0;
     int standingFrames_ = 0;
+    int offerFrames_ = 0;
 };

@@ -30,6 +30,22 @@ void AddGameReportSection() {
             }
         return j;
     });
+    // Every screen state entered, with the real time of entry.
+    platform::App::AddReportSection("states", [] {
+        nlohmann::json list = nlohmann::json::array();
+        if (UIManager* ui = UIManager::Instance())
+            for (const UIManager::StateEntry& e : ui->stateLog)
+                list.push_back({{"state", UIStateName(e.state)}, {"realTime", e.realTime}});
+        return list;
+    });
+    // The analytics events the screens sent, in order.
+    platform::App::AddReportSection("events", [] {
+        nlohmann::json list = nlohmann::json::array();
+        if (UIManager* ui = UIManager::Instance())
+            for (const UIManager::AnalyticEvent& e : ui->analytics)
+                list.push_back({{"name", e.name}, {"parameter", e.parameter}, {"value", e.value}});
+        return list;
+    });
     platform::App::AddReportSection("stages", [] {
         nlohmann::json list = nlohmann::json::array();
         for (const StageResult& r : Autoplay::ReportedResults())

@@ -1,6 +1,7 @@
 // The slowfire executable: reads the command line, registers the component types, and runs
 // the start scene windowed or headless.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/app/AppOptions.h"
 #include "app/Autoplay.h"
 #include "app/GameReport.h"
+#include "flow/StageCheck.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Scene.h"
 
@@ -24,12 +26,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     RegisterAllComponents();
+    if (parsed.options.checkStages) {
+        const std::filesystem::path assets =
+            parsed.options.assets.empty() ? std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) : parsed.options.assets;
+        return StageCheck::Run(assets, parsed.options.stageFiles, std::cout);
+    }
     platform::App app(parsed.options);
     AddGameReportSection();
     app.onAutoplay = [](platform::Engine& engine, const platform::AutoplayRequest& request) {
         auto* bot = engine.GetScene().CreateObject("Autoplay")->AddComponent<Autoplay>();
         bot->stageFirst = request.stageFirst;
         bot->stageLast = request.stageLast;
+        // The saved level is set before the screen layer reads the record, so the run starts
+        // on the first stage asked for and goes on along the normal road.
+        if (request.stageFirst > 0) Autoplay::SetStartLevel(request.stageFirst);
     };
     return app.Run();
 }

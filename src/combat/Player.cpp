@@ -337,7 +337,11 @@ void Player::Shoot(Weapon* w) {
     if (body) body->AddForce(bt.Forward() * b->velocity / 2.0f, ForceMode::Impulse);
     if (set) b->damage = set->damage;
 
-    if (set) set->Setammo(set->ammo() - 1);
+    if (set) {
+        const int before = set->ammo();
+        set->Setammo(before - 1);
+        if (CallbackManager* hub = CallbackManager::Instance()) hub->OnShot.Raise(before);
+    }
     bt.SetParent(nullptr, true);
 }
 

@@ -1,13 +1,19 @@
 #pragma once
-// The screen layer's controller: the screen state, the progress properties over the save
-// record (kept on GameState so the layers below can read it), the stage's earnings, the play
-// flow from the screens' side and the in-stage offer pose. It calls down into the game flow
-// and hears from the layers below through the hub. The screens themselves (menus, HUD, win
-// and lose) are not part of it yet.
+// The screen layer's controller: creates the screens from their templates at start-up, keeps
+// the screen state and switches the visible screens, runs the three timed transitions (an
+// exit animation then a switch, a fade that rebuilds the stage, the stage-select curtain),
+// answers the back key and the application pause, and holds the progress properties over the
+// save record (kept on GameState so the layers below can read it), the stage's earnings and
+// the HUD operations the fight's news arrives at through the hub.
+//
+// The advertising banner, the cross-promotion video and analytics belong to the services,
+// which this build does not have yet: ShowBanner and the rest only record what was asked
+// (bannerShown, cpVideoShown, analytics), so the report can show it.
 #include <array>
 #include <string>
 #include <vector>
 
+#include "core/Event.h"
 #include "core/SceneSingleton.h"
 #include "core/Skin.h"
 #include "core/UserData.h"
@@ -17,13 +23,29 @@
 #include "platform/scene/Object.h"
 
 namespace platform {
+class Animator;
 class FieldSink;
 class SceneObject;
+class Transform;
 }  // namespace platform
 
 class MainCamera;
 class Enemy;
 class Player;
+class UILoading;
+class UIGameplay;
+class UITransition;
+class UIPause;
+class UIWin;
+class UILeaveConfirm;
+class UILose;
+class UICash;
+class UILevel;
+class UIVFX;
+class UIFade;
+class UIStageSelect;
+class StageButton;
+class StageOrganizer;
 
 enum class UISTATE { LOADING, MAINMENU, GAMEPLAY, WIN, LOSE, LEAVECONFIRM, SHOP, PAUSE, SETTING, STAGESELECT };
 
@@ -38,39 +60,99 @@ struct platform::EnumNames<UISTATE> {
 };
 static_assert(platform::EnumNames<UISTATE>::names.size() == static_cast<size_t>(UISTATE::STAGESELECT) + 1);
 
+// The name of a state ("MAINMENU"), or "UISTATE(n)" for a value outside the enum.
+std::string UIStateName(UISTATE s);
+
 class UIManager : public platform::Component {
 public:
+    static constexpr const char* UI_PATH = "Prefabs/UI/";
+    static constexpr int TOTAL_STAGE = 20;
+    static constexpr float TRANSITION_SECONDS = 0.5f;  // every exit animation before a switch, real time
+    static constexpr float FADE_SECONDS = 0.3f;        // each half of the fade, scaled time
+
     // The start scene's screen controller, or nullptr when the scene has none.
     static UIManager* Instance() { return EngineService<UIManager>::Get(); }
 
-    UISTATE currState = UISTATE::LOADING;  // the screen showing
-    bool isWin = false;          // the stage was won; entering GAMEPLAY goes on to WIN
-    float saveTime = 1;          // time scale kept while the pause dialog is open
-    bool isTutorial = true;      // stage 1's tutorial hint may still show
-    bool isStageSelect = false;  // the stage select is open
-    int levelSelected = 0;       // the level whose stage was loaded last
-    int latestLevel = 0;         // the manager's own copy of the newest level reached (0 before the first)
-    int tempCash = 0;            // gems earned in the stage being played, paid out on leaving it
-    int tempKill = 0;            // enemies killed in the stage being played
-    platform::Vec3 camPos{0.0f};  // world position of the camera before the shop pose
-    // A fixed stage instead of the saved level, for content testing.
-    bool isTesting = false;
+    // Controllers of the screens, taken from each screen as Preload creates it (none when a
+    // template is missing; every use checks).
+    platform::Ref<::UILoading> uiLoading;
+    platform::Ref<::UIGameplay> uiGameplay;
+    platform::Ref<::UITransition> uiTransition;
+    platform::Ref<::UIPause> uiPause;
+    platform::Ref<::UIWin> uiWin;
+    platform::Ref<::UILeaveConfirm> uiLeaveConfirm;
+    platform::Ref<::UILose> uiLose;
+    platform::Ref<::UICash> uiCash;
+    platform::Ref<::UILevel> uiLevel;
+    platform::Ref<::UIVFX> uiVFX;
+    platform::Ref<::UIFade> uiFade;
+    platform::Ref<::UIStageSelect> uiStageSelect;
+    // The screens themselves. The main menu, settings, shop and in-stage offer have their
+    // controllers in the shop layer, above this one; they are known here as objects.
+    platform::Ref<platform::SceneObject> UIMainMenu, UISetting, UIStageSelect, UITutorial, UIGameplay, UIRaycast,
+        transition, UIPause, UIWin, UILeaveConfirm, UILose, UIShop, UICash, UILevel, UIVFX, UIInGameShop, UIFade;
+
+    // Scene settings.
+    platform::Ref<platform::Transform> canvas;                // the UI root every screen is created under
+    platform::Ref<platform::SceneObject> UILoading;           // the loading screen, part of the start scene
+    bool isTesting = false;                                   // start on stageTesting instead of the saved level
     int stageTesting = 1;
-    platform::Ref<MainCamera> mainCamera;
-    // The in-stage offer screen and the level label text, when the scene has them.
-    platform::Ref<platform::SceneObject> UIInGameShop;
-    platform::Ref<platform::SceneObject> UIShop;
-    // The tutorial hint shown when the laser first crosses an enemy.
-    platform::Ref<platform::SceneObject> UITutorial;
-    std::string levelText;
+
+    // Screen state.
+    UISTATE currState = UISTATE::LOADING;  // the state last entered
+    platform::Ref<MainCamera> mainCamera;  // the follow camera, found before the first frame
+
+    // Flow (0, false or empty unless stated).
+    bool isWin = false;          // WinGame ran; entering GAMEPLAY goes on to WIN; cleared by a fade
+    float saveTime = 1;          // the time scale at the pause, restored on resuming
+    bool isTutorial = true;      // stage 1's tutorial may still show
+    bool isStageSelect = false;  // the stage being played was chosen in the stage select
+    int levelSelected = 0;       // the stage highlighted in the stage select / loaded last
+    int latestLevel = 0;         // the stage last started from the stage select
+    int levelStage = 0;          // running index over the stage buttons
+    int tempCash = 0;            // gems earned in the current stage
+    int tempKill = 0;            // kills in the current stage
+    platform::Vec3 camPos{0.0f};  // camera world position kept by SetShop for SetMain
+
+    // Stage select buttons in stage order (TOTAL_STAGE entries, empty until Preload).
+    std::vector<platform::Ref<StageButton>> stageBtn;
+    platform::Ref<platform::SceneObject> stageBtnObj;  // the stage button created last
+    platform::Ref<StageOrganizer> stageOrganizer;
+
+    // What the services would have been asked (see the top of this file).
+    bool bannerShown = false;
+    bool cpVideoShown = false;
+    struct AnalyticEvent {
+        std::string name, parameter;
+        int value = 0;
+    };
+    std::vector<AnalyticEvent> analytics;  // in the order sent; progression events as "Progression:<status>"
+    // Every state entered, in order, with the real time of entry (seconds since start).
+    struct StateEntry {
+        UISTATE state;
+        double realTime;
+    };
+    std::vector<StateEntry> stateLog;
+    // What the HUD was last asked, kept also when a HUD screen is missing: the overlay of the
+    // last hit effect (-1 none), the rounds of the last refill, the pause button and the
+    // magazine row shown or hidden.
+    int hitEffect = -1;
+    int roundsShown = 0;
+    bool pauseButtonShown = true;
+    bool bulletParentShown = true;
+    // Raised at the end of every SetUIState with the state entered; the screens above this
+    // layer (settings, shop) refresh themselves on it.
+    Event<UISTATE> OnStateEntered;
 
     static void Fields(platform::FieldSink& f);
 
     void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool pause) override;
     void OnDestroy() override;
 
-    // The live save record and the shared screen flags (GameState's).
+    // The live save record and the shared screen flags (GameState's). Setters save at once.
     UserData& Data() const;
     int Level() const { return Data().level; }
     void SetLevel(int value);
@@ -86,44 +168,77 @@ public:
     bool IsGameplay() const;
     void SetIsGameplay(bool v);
     bool IsPaused() const;
+    void SetIsPaused(bool v);
+    bool CantPause() const;
     SKIN UseSkin() const;
     void SetUseSkin(SKIN value);
 
-    void SetUIState(UISTATE next);
+    // State machine and transitions.
+    void SetUIState(UISTATE nextState);
+    // Plays strAnim on anim, and `duration` real seconds later hides thisObj and enters
+    // nextState. Dropped while UIRaycast is up.
+    void UITransition(platform::Animator* anim, const std::string& strAnim, platform::SceneObject* thisObj,
+                      UISTATE nextState, float duration);
+    // Fades out, enters nextState, rebuilds the stage of the saved level, fades in. A request
+    // while a fade runs is dropped (one rebuild per fade).
+    void FadeTransition(UISTATE nextState);
+    platform::Task _FadeTransition(UISTATE nextState);
+    // The stage-select curtain: loads `stage` behind it and starts the game.
+    void StartTransition(int stage, float delay);
+    bool TransitionRunning() const;  // UIRaycast is up
+
+    // Flow.
     void LoadGame();
     void StartGame();
     void WinGame();
     void LoseGame();
     void ResetGameplay();
-    void SetTextCurrent(const std::string& anim, int level);
+    void SetLevelEnter();
+    void SetLevelExit();
     void SetPause(bool value);
-    void SetBulletParent(bool value);
     void SetUIInGameShop();
     void SetShop();
     void SetMain();
-    // Destroys the character's weapon set and loads `weaponId` for it.
-    void ChangeWeapon(const std::string& weaponId);
-    // What the HUD would show of the combat news. Until the HUD screen exists they only keep
-    // it: the round icons refilled by a reload, and the overlay index of the last hit notice
-    // (-1 none).
-    int roundsShown = 0;
-    int hitEffect = -1;
-    void UIEffect(bool isHead);
-    platform::Task ReloadBulletTask(int totalBullet);
+    void StageSelectLayout();
 
-    // Start-up (see LoadManager).
+    // HUD.
+    void ChangeWeapon(const std::string& weaponId);
+    void ShootBulletUI(int ammoLeft);
+    void ReloadUI(int totalAmmo);
+    void UIReloadBullet(int totalBullet);
+    platform::Task _ReloadBullet(int totalBullet);
+    void SetBulletParent(bool active);
+    void UIEffect(bool isHead);
+    platform::Task WaitTutorial();
+
+    // Services (record only, see the top of this file).
+    void HideBanner() { bannerShown = false; }
+    void ShowBanner() { bannerShown = true; }
+    void HideCPVideo() { cpVideoShown = false; }
+    void ShowCPVideo() { cpVideoShown = true; }
+    void SendAnalytic(const std::string& name, const std::string& parameter, int value);
+
+    // Start-up.
     platform::Task Preload();
+    // Loads the template at `path` (asynchronously, polled once a physics step) and clones it
+    // under `parent` keeping its local layout; `act` gets the clone, or nullptr (logged with
+    // the path) when there is no such template.
+    static platform::Task Load(std::string path, std::function<void(platform::SceneObject*)> act,
+                               platform::Transform* parent);
     void UIInit();
     void LoadingComplete();
 
-    bool pauseButtonShown = true;   // the HUD's pause button is up
-    bool bulletParentShown = true;  // the HUD's magazine row is up
-
 private:
     void Subscribe();
+    void Show(platform::SceneObject* screen, bool shown);
+    void PlayOn(platform::SceneObject* screen, const std::string& state);
+    platform::Task _UITransition(platform::Ref<platform::Animator> anim, std::string strAnim,
+                                 platform::Ref<platform::SceneObject> thisObj, UISTATE nextState, float duration);
+    void BackKey();
     void OnEnemyKilled(Enemy* enemy);
     void OnEnemyBlasted(Enemy* enemy);
     void OnReload(int rounds);
+    void OnShot(int ammoBefore);
     void OnLaserOnEnemy();
     void OnPlayerStarted(Player* player);
     void OnStageLoading(int level);
@@ -131,4 +246,5 @@ private:
     void OnInGameShop();
     void OnOfferDue();
     void OnPreload(std::vector<platform::Task>& steps);
+    bool fading_ = false;
 };

@@ -1,79 +1,108 @@
 #include "shop/UIMainMenu.h"
 
-#include "combat/Weapons.h"
 #include "combat/Player.h"
+#include "combat/RunState.h"
 #include "content/SoundManager.h"
 #include "content/VibrateController.h"
-#include "combat/RunState.h"
 #include "core/log/Vantor.h"
+#include "platform/animation/Animator.h"
+#include "platform/loop/Time.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
 #include "screens/UIManager.h"
 
 using namespace platform;
 
-void UIMainMenu::Fields(FieldSink& f) {
-    f("playButton", &UIMainMenu::playButton);
-    f("buttonLabel", &UIMainMenu::buttonLabel);
-    f("levelText", &UIMainMenu::levelText);
-    f("infoText", &UIMainMenu::infoText);
-    f("menuRoot", &UIMainMenu::menuRoot);
-}
-
-void UIMainMenu::Start() {
-    if (Button* b = playButton.Get()) b->onClick.AddListener([this] { OnPlay(); });
-}
-
-void UIMainMenu::OnPlay() {
-    UIManager* ui = UIManager::Instance();
-    if (!ui) return;
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
+namespace {
+void Feedback(bool sound) {
     if (RunState* run = RunState::Instance())
         if (VibrateController* v = run->vib.Get()) v->Vib(50);
-    switch (ui->currState) {
-        case UISTATE::MAINMENU: {
-            // The stage may still be building behind the menu.
-            RunState* run = RunState::Instance();
-            if (run && run->player && run->player->GetSceneObject().ActiveInHierarchy())
-                ui->StartGame();
-            else
-                Vantor::LogWarning("PLAY: no stage stands yet (still loading, or it could not be built); the run does not start");
-            break;
-        }
-        case UISTATE::WIN:
-        case UISTATE::LOSE:
-            ui->SetCash(ui->Cash() + ui->tempCash);
-            ui->tempCash = 0;
-            ui->isWin = false;
-            ui->SetUIState(UISTATE::MAINMENU);
-            ui->LoadGame();
-            break;
-        default: break;
+    if (sound)
+        if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
+}
+}  // namespace
+
+void UIMainMenu::Fields(FieldSink& f) {
+    f("anim", &UIMainMenu::anim);
+    f("textAnim", &UIMainMenu::textAnim);
+    f("play", &UIMainMenu::play);
+    f("skin", &UIMainMenu::skin);
+    f("setting", &UIMainMenu::setting);
+    f("stageSelect", &UIMainMenu::stageSelect);
+    f("stageImage", &UIMainMenu::stageImage);
+    f("timerAnimate", &UIMainMenu::timerAnimate);
+}
+
+void UIMainMenu::Start() { Init(); }
+
+void UIMainMenu::Init() {
+    if (Button* b = play.Get()) b->onClick.AddListener([this] { Play(); });
+    if (Button* b = skin.Get()) b->onClick.AddListener([this] { Skin(); });
+    if (Button* b = setting.Get()) b->onClick.AddListener([this] { Setting(); });
+    if (Button* b = stageSelect.Get()) b->onClick.AddListener([this] { StageSelect(); });
+}
+
+void UIMainMenu::Play() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || ui->currState != UISTATE::MAINMENU) return;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
+    if (!p || !p->GetSceneObject().ActiveInHierarchy()) {
+        Vantor::Log("UIMainMenu: the stage is still being built");
+        return;
     }
+    Feedback(false);
+    ui->StartGame();
+}
+
+void UIMainMenu::Skin() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    Feedback(true);
+    ui->SetUIState(UISTATE::SHOP);
+    ui->SetLevelExit();
+}
+
+void UIMainMenu::Setting() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    Feedback(true);
+    ui->SetUIState(UISTATE::SETTING);
+    ui->SetLevelExit();
+}
+
+void UIMainMenu::StageSelect() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    Feedback(true);
+    ui->SetUIState(UISTATE::STAGESELECT);
 }
 
 void UIMainMenu::Update() {
-    UIManager* ui = UIManager::Instance();
-    if (!ui) return;
-    const UISTATE s = ui->currState;
-    const bool showMenu = s == UISTATE::MAINMENU || s == UISTATE::WIN || s == UISTATE::LOSE;
-    if (SceneObject* root = menuRoot.Get())
-        if (root->ActiveSelf() != showMenu) root->SetActive(showMenu);
-    if (Text* t = levelText.Get()) t->SetText("Level " + std::to_string(ui->Level()));
-    if (Text* t = buttonLabel.Get()) t->SetText(s == UISTATE::MAINMENU ? "PLAY" : "CONTINUE");
-    if (Text* t = infoText.Get()) {
-        std::string info;
-        if (s == UISTATE::WIN) info = "Stage cleared! +" + std::to_string(ui->tempCash) + " gems";
-        if (s == UISTATE::LOSE) info = "You were hit. +" + std::to_string(ui->tempCash) + " gems";
-        if (s == UISTATE::GAMEPLAY) {
-            RunState* run = RunState::Instance();
-            Player* p = run ? run->player.Get() : nullptr;
-            int ammo = p && p->weapons ? p->weapons->ammo() : 0;
-            info = "Ammo " + std::to_string(ammo) + "   Gems " + std::to_string(ui->Cash() + ui->tempCash);
-        }
-        if (s == UISTATE::MAINMENU) info = "Gems " + std::to_string(ui->Cash());
-        t->SetText(info);
+    if (timerAnimate <= 0) {
+        StopTask(pictures_);
+        pictures_ = StartTask(AnimatedStageImage());
+        timerAnimate = PICTURE_PERIOD;
+    } else {
+        timerAnimate -= Time::DeltaTime();
     }
+}
+
+Task UIMainMenu::AnimatedStageImage() {
+    for (auto& picture : stageImage) {
+        if (Transform* t = picture.Get()) {
+            // The pictures are canvas images, so the hop is in canvas units.
+            const Vec3 p = t->LocalPosition();
+            Tweens::LocalJump(t, Vec3(p.x, p.y, 0), PICTURE_HOP, 1, 0.5f, true);
+        }
+        co_await WaitForSeconds(0.1f);
+    }
+}
+
+void UIMainMenu::ResetUIMainMenu() {
+    for (auto& picture : stageImage)
+        if (Transform* t = picture.Get()) t->SetLocalPosition(Vec3(t->LocalPosition().x, -12.5f, 0));
 }

@@ -1,27 +1,42 @@
 #pragma once
-// The main menu as this build has it: the title, the level label and one button. The button
-// starts the run from the menu and, after a win or a loss, pays out the stage's gems and goes
-// back to the menu with the stage of the saved level rebuilt.
+// The main menu: play, shop, settings and stage select, over a row of stage pictures that hop
+// one after another every five seconds while the menu is up.
+#include <vector>
+
+#include "platform/loop/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
 namespace platform {
+class Animator;
 class Button;
 class FieldSink;
-class SceneObject;
-class Text;
+class Transform;
 }  // namespace platform
 
 class UIMainMenu : public platform::Component {
 public:
-    platform::Ref<platform::Button> playButton;
-    platform::Ref<platform::Text> buttonLabel;
-    platform::Ref<platform::Text> levelText;
-    platform::Ref<platform::Text> infoText;
-    platform::Ref<platform::SceneObject> menuRoot;
+    static constexpr float PICTURE_PERIOD = 5.0f;  // scaled seconds between two waves of the pictures
+    static constexpr float PICTURE_HOP = 40.0f;    // canvas units
+
+    platform::Ref<platform::Animator> anim;      // "Exit" when the menu leaves
+    platform::Ref<platform::Animator> textAnim;  // the title's
+    platform::Ref<platform::Button> play, skin, setting, stageSelect;
+    std::vector<platform::Ref<platform::Transform>> stageImage;  // the stage pictures
+    float timerAnimate = PICTURE_PERIOD;
 
     static void Fields(platform::FieldSink& f);
     void Start() override;
     void Update() override;
-    void OnPlay();
+    void Init();
+    // Starts the stage built behind the menu; ignored (logged) while it is still building.
+    void Play();
+    void Skin();
+    void Setting();
+    void StageSelect();
+    void ResetUIMainMenu();
+
+private:
+    platform::Task AnimatedStageImage();
+    platform::TaskHandle pictures_;
 };

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/app/InputScript.h"
 #include "platform/app/PngFile.h"
 #include "platform/app/RunReport.h"
 #include "platform/app/SdlEvents.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
 constexpr int kDefaultFrameRate = 30;
 constexpr int kProgressEvery = 300;
+constexpr int kAllStages = 20;
 
 std::atomic<bool> gInterrupted{false};
 extern "C" void OnInterrupt(int) { gInterrupted = true; }
@@ -185,6 +187,16 @@ int App::Run() {
         return 2;
     }
     const std::filesystem::path dataDir = options_.dataDir.empty() ? Prefs::DefaultDataDir("slowfire") : options_.dataDir;
+    // A bad script refuses the run before anything starts.
+    std::unique_ptr<InputPlayer> inputPlayer;
+    if (!options_.input.empty()) {
+        InputScript script = InputScript::Load(options_.input);
+        if (!script.Ok()) {
+            Log::Error("--input " + script.error);
+            return 2;
+        }
+        inputPlayer = std::make_unique<InputPlayer>(std::move(script.events));
+    }
 
     const bool windowed = !options_.headless && OpenWindow();
     EngineConfig config;
@@ -209,9 +221,17 @@ int App::Run() {
 
     LoadStartScene(engine, StartScenePath(assets), options_.overrides);
     if (onSceneLoaded) onSceneLoaded(engine);
-    if (options_.autoplay) {
+    AutoplayRequest autoplay{options_.stageFirst, options_.stageLast};
+    bool wantAutoplay = options_.autoplay;
+    if (!windowed && options_.noArguments) {
+        // Nothing to show and nobody to play: the bot plays the whole game.
+        wantAutoplay = true;
+        autoplay = {1, kAllStages};
+        Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) + " headless");
+    }
+    if (wantAutoplay) {
         if (onAutoplay)
-            onAutoplay(engine, {options_.stageFirst, options_.stageLast});
+            onAutoplay(engine, autoplay);
         else
             Notice("autoplay is not available yet; running without it");
     }
@@ -235,8 +255,19 @@ int App::Run() {
         return false;
     };
     bool screenshotOk = options_.screenshot.empty();
+    // The input script's clock: real seconds since start, running on while the application
+    // is paused (the engine's real time stops then), so a resume can be scripted.
+    double inputClock = 0;
+    auto lastFrameStart = Clock::now();
     while (!limitReached() && !engine.QuitRequested() && !gInterrupted) {
         const auto frameStart = Clock::now();
+        if (inputPlayer) {
+            if (engine.frameCount > 0)
+                inputClock += windowed ? std::chrono::duration<double>(frameStart - lastFrameStart).count()
+                                       : engine.Config().virtualFrameSeconds;
+            inputPlayer->Apply(inputClock, engine);
+        }
+        lastFrameStart = frameStart;
         if (windowed) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -254,7 +285,7 @@ int App::Run() {
         }
         const auto frameEnd = Clock::now();
         summary.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
-        if (!windowed && engine.frameCount % kProgressEvery == 0)
+        if (!windowed && !wantAutoplay && engine.frameCount % kProgressEvery == 0)
             Notice("frame " + std::to_string(engine.frameCount) + ", " + Fixed(engine.gameTime) + " game s, " +
                    Fixed(std::chrono::duration<double>(frameEnd - runStart).count(), 2) + " wall s");
         if (windowed) {

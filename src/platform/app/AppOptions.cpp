@@ -104,7 +104,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                     o.stageLast = static_cast<int>(*b);
                 }
             }
-        } else if (name == "--data-dir" || name == "--assets" || name == "--report" || name == "--screenshot") {
+        } else if (name == "--data-dir" || name == "--assets" || name == "--report" || name == "--screenshot" ||
+                   name == "--input") {
             if (auto v = value()) {
                 if (v->empty()) {
                     fail(name + " needs a non-empty path");
@@ -112,9 +113,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                     std::filesystem::path& p = name == "--data-dir" ? o.dataDir
                                                : name == "--assets" ? o.assets
                                                : name == "--report" ? o.report
+                                               : name == "--input"  ? o.input
                                                                     : o.screenshot;
                     p = *v;
                 }
+            }
+        } else if (name == "--check-stages") {
+            if (flag()) {
+                o.checkStages = true;
+                // The files follow up to the next option.
+                while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.stageFiles.emplace_back(args[++i]);
             }
         } else if (name == "--set") {
             if (auto v = value()) {
@@ -129,12 +137,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (out.Ok() && o.stageFirst && !o.autoplay) fail("--stages works only with --autoplay");
+    o.noArguments = args.empty();
     return out;
 }
 
 std::string UsageText() {
     return "usage: slowfire [options]\n"
-           "  (no options)              windowed game; headless when there is no display\n"
+           "  (no options)              windowed game; without a display the bot plays\n"
+           "                            stages 1-20 headless and exits\n"
            "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
            "  --autoplay                a bot plays the game\n"
            "  --stages A-B              with --autoplay: play stages A..B, then stop\n"
@@ -148,6 +158,11 @@ std::string UsageText() {
            "  --seed N                  seed of the random source (default: from the clock;\n"
            "                            the report prints it)\n"
            "  --screenshot FILE         save a PNG of the last frame (needs a window)\n"
+           "  --input FILE              timed input, one JSON object a line, t in real seconds:\n"
+           "                            {\"t\": 2.5, \"tap\": [0.5, 0.4]} (fractions from the top-left),\n"
+           "                            {\"t\": 3, \"key\": \"back\"}, {\"t\": 9, \"pause\": true}\n"
+           "  --check-stages [FILES]    check stage files and their templates (default: the\n"
+           "                            shipped 1..20) and exit; 1 when any has a fault\n"
            "  --debug                   debug build flag on; information lines printed\n"
            "  --help                    this text\n";
 }

@@ -20,10 +20,14 @@ struct AppOptions {
     std::vector<SceneOverride> overrides;
     std::filesystem::path report;
     std::filesystem::path screenshot;
+    std::filesystem::path input;     // timed input events (see InputScript.h); empty = none
+    bool noArguments = false;        // the command line was empty: without a display the bot plays every stage
     bool debug = false;
     bool help = false;
     bool seedGiven = false;          // false: the seed comes from the clock
     unsigned long long seed = 0;     // seed of the engine's random source (--seed N)
+    bool checkStages = false;                     // --check-stages: check stage files, no run
+    std::vector<std::filesystem::path> stageFiles;  // its files; empty = the shipped ones
 };
 
 struct ParsedCommandLine {

@@ -3,6 +3,7 @@
 //   app_output_check report FILE FRAMES      a --report file
 //   app_output_check stages FILE1 FILE2 A B  two autoplay reports of stages A..B: every stage won,
 //                                            the same outcome both times
+//   app_output_check states FILE STATE...    the screen states a run entered, in order
 // Exit 0 when every check passes; otherwise each failure is printed and the exit code is 1.
 #include <stb/stb_image.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -60,24 +62,17 @@ int CheckPng(const char* file, int width, int height) {
         }
     Check(colours.size() >= 64, "not blank: " + std::to_string(colours.size()) + " distinct colours");
 
-    // The clear colour (0.55, 0.74, 0.93) fills the top corners.
-    auto sky = [](int r, int g, int b) { return std::abs(r - 140) < 20 && std::abs(g - 189) < 20 && std::abs(b - 237) < 20; };
-    const double skyLeft = Share(img, 0.0, 0.0, 0.15, 0.04, sky), skyRight = Share(img, 0.85, 0.0, 1.0, 0.04, sky);
-    Check(skyLeft > 0.95 && skyRight > 0.95, "sky at the top corners: " + std::to_string(skyLeft) + ", " + std::to_string(skyRight));
-
-    // The lit green ground of the stage along the bottom edge.
-    auto green = [](int r, int g, int b) { return g > r + 25 && g > b + 25; };
-    const double ground = Share(img, 0.0, 0.94, 0.1, 0.99, green);
-    Check(ground > 0.8, "green ground along the bottom: " + std::to_string(ground));
-
-    // The white title text near the top.
+    // The main menu over the stage: the white title near the top, the green hills of the stage
+    // between the title and the stage pictures, the orange play button below them.
     auto light = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
-    const double title = Share(img, 0.2, 0.08, 0.8, 0.16, light);
-    Check(title > 0.03, "light title text near the top: " + std::to_string(title));
-    // The orange button near the bottom.
-    auto orange = [](int r, int g, int b) { return r > 200 && g > 110 && g < 170 && b < 80; };
-    const double button = Share(img, 0.3, 0.85, 0.7, 0.9, orange);
-    Check(button > 0.3, "orange button near the bottom: " + std::to_string(button));
+    const double title = Share(img, 0.2, 0.18, 0.8, 0.24, light);
+    Check(title > 0.08, "light title text near the top: " + std::to_string(title));
+    auto green = [](int r, int g, int b) { return g > r + 25 && g > b + 25; };
+    const double ground = Share(img, 0.0, 0.42, 0.35, 0.52, green);
+    Check(ground > 0.5, "green hills of the stage behind the menu: " + std::to_string(ground));
+    auto orange = [](int r, int g, int b) { return r > 200 && g > 100 && g < 170 && b < 80; };
+    const double button = Share(img, 0.3, 0.72, 0.7, 0.78, orange);
+    Check(button > 0.3, "orange play button: " + std::to_string(button));
     stbi_image_free(data);
     return failures ? 1 : 0;
 }
@@ -126,11 +121,25 @@ int CheckStages(const char* first, const char* second, int from, int to) {
     return failures == 0 ? 0 : 1;
 }
 
+// The report's screen states, in order, are exactly `expected`.
+int CheckStates(const char* file, const std::vector<std::string>& expected) {
+    const nlohmann::json j = ReadJson(file);
+    if (j.is_discarded()) return 1;
+    std::vector<std::string> states;
+    for (const nlohmann::json& e : j.value("states", nlohmann::json::array())) states.push_back(e.value("state", ""));
+    std::string got, want;
+    for (const std::string& s : states) got += s + " ";
+    for (const std::string& s : expected) want += s + " ";
+    Check(states == expected, "states " + got + "== " + want);
+    return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "png" && argc == 5) return CheckPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (mode == "report" && argc == 4) return CheckReport(argv[2], std::atoll(argv[3]));
     if (mode == "stages" && argc == 6) return CheckStages(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
-    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B\n", argv[0]);
+    if (mode == "states" && argc >= 4) return CheckStates(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE...\n", argv[0]);
     return 2;
 }

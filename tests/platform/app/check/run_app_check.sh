@@ -1,6 +1,6 @@
 #!/bin/sh
 # End-to-end runs of the slowfire executable, checked by app_output_check.
-#   run_app_check.sh headless|screenshot|autoplay SLOWFIRE CHECKER OUTDIR
+#   run_app_check.sh headless|screenshot|autoplay|road|badinput SLOWFIRE CHECKER OUTDIR
 # Exit 77 (a skip) only when the screenshot run cannot start because xvfb-run is missing.
 set -u
 mode=$1
@@ -42,6 +42,44 @@ screenshot)
         exit 1
     }
     exec "$checker" png "$out/screenshot.png" 540 960
+    ;;
+road)
+    # A player's road through the screens, driven by a timed input file in a window: play, pause
+    # and resume, pause and leave, then the back key to the leave dialog twice, no, then yes,
+    # which ends the game cleanly.
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "xvfb-run is not installed; skipping the road test"
+        exit 77
+    fi
+    rm -rf "$data" "$out/road.json"
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1080x1920x24" \
+        "$slowfire" --input "$(dirname "$0")/road.jsonl" --frames 1500 --data-dir "$data" --report "$out/road.json" || {
+        echo "slowfire --input exited with status $?"
+        exit 1
+    }
+    exec "$checker" states "$out/road.json" LOADING MAINMENU GAMEPLAY PAUSE GAMEPLAY PAUSE MAINMENU LEAVECONFIRM \
+        MAINMENU LEAVECONFIRM
+    ;;
+badinput)
+    # A bad line refuses the input file by its line number, and the game does not start.
+    rm -rf "$data" "$out/bad.json"
+    "$slowfire" --headless --input "$(dirname "$0")/bad_input.jsonl" --data-dir "$data" --report "$out/bad.json" \
+        >"$out/bad.out" 2>&1
+    status=$?
+    if [ "$status" -ne 2 ]; then
+        echo "expected exit status 2, got $status"
+        exit 1
+    fi
+    grep -q "bad_input.jsonl:2:" "$out/bad.out" || {
+        echo "the refusal does not name line 2:"
+        cat "$out/bad.out"
+        exit 1
+    }
+    if [ -e "$out/bad.json" ] || [ -e "$data" ]; then
+        echo "the refused run still wrote a report or a save"
+        exit 1
+    fi
+    exit 0
     ;;
 *)
     echo "unknown mode $mode"

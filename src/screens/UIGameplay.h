@@ -1,0 +1,49 @@
+#pragma once
+// The HUD of a running stage: the pause button, the row of magazine icons and the row of
+// checkpoint marks. Icons and marks are created only when a larger count than ever before is
+// needed and are shown and hidden afterwards.
+#include <memory>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
+
+namespace platform {
+class Animator;
+class Button;
+class FieldSink;
+class Texture;
+class Transform;
+}  // namespace platform
+
+class UIBullet;
+class UICheckpoint;
+
+class UIGameplay : public platform::Component {
+public:
+    static constexpr const char* BULLET_PATH = "Prefabs/UI/UIBullet";
+    static constexpr const char* CHECKPOINT_PATH = "Prefabs/UI/UICheckpoint";
+
+    platform::Ref<platform::Animator> anim;        // the HUD's; "Exit"
+    platform::Ref<platform::Animator> bulletAnim;  // the magazine row's; "EnterBulletHolder", "ExitBulletHolder"
+    platform::Ref<platform::Button> pause;
+    std::vector<platform::Ref<UIBullet>> bulletHolder;          // icons in order; never shrinks
+    std::vector<platform::Ref<UICheckpoint>> checkpointHolder;  // marks in order; never shrinks
+    platform::Ref<platform::Transform> bulletParent;            // hiding it hides the magazine
+    platform::Ref<platform::Transform> checkpointParent;
+    // Icon look per weapon kind: 0 gun, 1 throwable, 2 melee.
+    std::vector<std::shared_ptr<platform::Texture>> ammoHolderCollector;
+
+    static void Fields(platform::FieldSink& f);
+    void Init();
+    // Pauses a running stage (refused when none runs or the in-stage offer is open).
+    void Pause();
+    void ResetUIGameplay();
+    void UISpawnBullet(int bulletNeeded, bool reset);
+    // currBullet: the ammunition before the shot.
+    void UIShootBullet(int currBullet);
+    void SpawnBulletHolder();
+    void HideBulletHolder();
+    void UISpawnCheckpoint(int checkpointNeeded);
+    void UICheckpointBullet(int currCheckpoint);
+};

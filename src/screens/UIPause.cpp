@@ -1,0 +1,57 @@
+#include "screens/UIPause.h"
+
+#include "combat/RunState.h"
+#include "content/SoundManager.h"
+#include "content/VibrateController.h"
+#include "platform/animation/Animator.h"
+#include "platform/loop/Time.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "screens/UIManager.h"
+
+using namespace platform;
+
+namespace {
+void Feedback(SFX sfx) {
+    if (RunState* run = RunState::Instance())
+        if (VibrateController* v = run->vib.Get()) v->Vib(50);
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx);
+}
+}  // namespace
+
+void UIPause::Fields(FieldSink& f) {
+    f("anim", &UIPause::anim);
+    f("yes", &UIPause::yes);
+    f("no", &UIPause::no);
+}
+
+void UIPause::Init() {
+    if (Button* b = yes.Get()) b->onClick.AddListener([this] { Yes(); });
+    if (Button* b = no.Get()) b->onClick.AddListener([this] { No(); });
+}
+
+void UIPause::No() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    ui->SetIsPaused(false);
+    Feedback(SFX::ACCEPT);
+    Time::SetTimeScale(ui->saveTime);
+    StartTask(Wait());
+    ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::GAMEPLAY, UIManager::TRANSITION_SECONDS);
+}
+
+Task UIPause::Wait() {
+    co_await WaitForSeconds(LEVEL_LABEL_DELAY);
+    if (UIManager* ui = UIManager::Instance()) ui->SetLevelEnter();
+}
+
+void UIPause::Yes() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    ui->SetIsPaused(false);
+    Feedback(SFX::DECLINE);
+    Time::SetTimeScale(1);
+    ui->FadeTransition(UISTATE::MAINMENU);
+    ui->isStageSelect = false;
+}

@@ -1,0 +1,44 @@
+#include "screens/UIStageSelect.h"
+
+#include "content/SoundManager.h"
+#include "platform/animation/Animator.h"
+#include "platform/device/Vibration.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Button.h"
+#include "screens/StageButton.h"
+#include "screens/UIManager.h"
+
+using namespace platform;
+
+void UIStageSelect::Fields(FieldSink& f) {
+    f("anim", &UIStageSelect::anim);
+    f("mainMenu", &UIStageSelect::mainMenu);
+    f("playGame", &UIStageSelect::playGame);
+    f("panelStage", &UIStageSelect::panelStage);
+}
+
+void UIStageSelect::Start() {
+    if (!anim) anim = Ref<Animator>(GetComponent<Animator>());
+    if (Button* b = mainMenu.Get()) b->onClick.AddListener([this] { MainMenu(); });
+    if (Button* b = playGame.Get()) b->onClick.AddListener([this] { PlayGame(); });
+}
+
+void UIStageSelect::MainMenu() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
+    Vibration::Vibrate(50);
+    if (UIManager* ui = UIManager::Instance())
+        ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, UIManager::TRANSITION_SECONDS);
+}
+
+void UIStageSelect::PlayGame() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
+    Vibration::Vibrate(50);
+    GetSceneObject().SetActive(false);
+    ui->isStageSelect = true;
+    ui->StartTransition(ui->levelSelected, 0);
+    ui->latestLevel = ui->levelSelected;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The effects layer, never hidden: hit overlays played one at a time in the order of the hits
+// (0.9 s of real time each, so also in slow motion), and the new-item notice.
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/loop/Task.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
+
+namespace platform {
+class FieldSink;
+class Image;
+class SceneObject;
+class Text;
+}  // namespace platform
+
+class SkinSO;
+
+class UIVFX : public platform::Component {
+public:
+    static constexpr float EFFECT_SECONDS = 0.9f;        // real time
+    static constexpr float NOTIFICATION_SECONDS = 6.0f;  // scaled time
+
+    bool isSpawn = false;                                    // an effect is on screen
+    std::vector<platform::Ref<platform::SceneObject>> uiVFX;  // overlays: 0-2 gun, 3 melee, 4 throwable, 5 head
+    std::deque<int> queue;                                   // overlays waiting, oldest first
+    platform::Ref<platform::SceneObject> skinNotification;
+    platform::Ref<platform::Text> lbl_textType;
+    platform::Ref<platform::Image> icon;
+
+    static void Fields(platform::FieldSink& f);
+    void Update() override;
+    // Queues overlay `spawn`; it plays when the ones before it have.
+    void SpawnVFX(int spawn);
+    void CallNotification(const SkinSO* skin);
+
+private:
+    platform::Task Effect(int spawn);
+    platform::Task SetSkinNotification();
+    platform::TaskHandle notification_;
+};

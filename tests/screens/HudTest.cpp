@@ -1,0 +1,262 @@
+// The HUD (magazine icons, hit effects, level label), the stage select's buttons and the
+// loader's handling of a missing template.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/animation/Animator.h"
+#include "platform/log/Log.h"
+#include "platform/loop/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "screens/StageButton.h"
+#include "screens/UIBullet.h"
+#include "screens/UICash.h"
+#include "screens/UILevel.h"
+#include "screens/UIStageSelect.h"
+#include "screens/UIVFX.h"
+#include "screens/ScreensWorld.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+using testing_support::ScreensWorld;
+
+namespace {
+
+std::vector<bool> IconsShown(const UIGameplay& hud) {
+    std::vector<bool> out;
+    for (const auto& b : hud.bulletHolder) out.push_back(b && b->GetSceneObject().ActiveSelf());
+    return out;
+}
+
+TEST(Hud, MagazineIconsGrowToTheLargestMagazineAndAreReused) {
+    ScreensWorld w;
+    w.Playing(2);
+    UIGameplay& hud = *w.ui->uiGameplay;
+    hud.UISpawnBullet(8, true);
+    ASSERT_EQ(hud.bulletHolder.size(), 8u);
+    std::vector<UIBullet*> first;
+    for (auto& b : hud.bulletHolder) first.push_back(b.Get());
+    hud.UISpawnBullet(6, true);
+    EXPECT_EQ(IconsShown(hud), (std::vector<bool>{true, true, true, true, true, true, false, false}));
+    hud.UISpawnBullet(10, true);
+    ASSERT_EQ(hud.bulletHolder.size(), 10u);
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(hud.bulletHolder[i].Get(), first[i]);
+    EXPECT_EQ(IconsShown(hud), std::vector<bool>(10, true));
+}
+
+TEST(Hud, EachShotEmptiesTheLastFullIconAndTheLastShotTurnsTheFirstRed) {
+    ScreensWorld w;
+    w.Playing(2);
+    UIGameplay& hud = *w.ui->uiGameplay;
+    hud.UISpawnBullet(3, true);  // a new magazine shows as spent until the reload walks it
+    w.Frames(1);
+    auto state = [&](int i) { return hud.bulletHolder[i]->bulletFillAnim->CurrentStateName(); };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(state(i), "Shoot") << i;
+    w.ui->UIReloadBullet(3);
+    w.GameSeconds(0.3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(state(i), "Reload") << i;
+    w.ui->ShootBulletUI(3);
+    w.Frames(1);
+    EXPECT_EQ(state(2), "Shoot");
+    EXPECT_EQ(state(0), "Reload");
+    w.ui->ShootBulletUI(2);
+    w.Frames(1);
+    EXPECT_EQ(state(1), "Shoot");
+    EXPECT_EQ(state(0), "Red");
+    w.ui->ShootBulletUI(1);
+    w.Frames(1);
+    EXPECT_EQ(state(0), "Shoot");
+    w.ui->ShootBulletUI(0);  // nothing left: nothing happens
+}
+
+TEST(Hud, ResumingFromPauseKeepsTheIconsAndAnyOtherEntryResetsThem) {
+    ScreensWorld w;
+    w.Playing(2);
+    UIGameplay& hud = *w.ui->uiGameplay;
+    hud.UISpawnBullet(4, false);
+    w.ui->UIReloadBullet(4);
+    w.GameSeconds(0.3);
+    w.ui->ShootBulletUI(4);
+    w.Frames(1);
+    hud.Pause();
+    w.RealSeconds(0.6);
+    w.ui->uiPause->No();
+    w.RealSeconds(0.6);
+    ASSERT_EQ(w.ui->currState, UISTATE::GAMEPLAY);
+    w.Frames(1);
+    EXPECT_EQ(hud.bulletHolder[3]->bulletFillAnim->CurrentStateName(), "Shoot");
+    EXPECT_EQ(hud.bulletHolder[0]->bulletFillAnim->CurrentStateName(), "Reload");
+    // Any other entry resets the magazine to spent.
+    w.ui->SetUIState(UISTATE::MAINMENU);
+    w.ui->SetUIState(UISTATE::GAMEPLAY);
+    w.Frames(1);
+    EXPECT_EQ(hud.bulletHolder[0]->bulletFillAnim->CurrentStateName(), "Shoot");
+}
+
+TEST(Hud, TenQuickHitsPlayOneAtATimeForNineSecondsOfRealTime) {
+    ScreensWorld w;
+    w.Playing(2);
+    w.ui->SetUseSkin(SKIN::Gun);
+    Time::SetTimeScale(0.3f);  // slow motion does not stretch them
+    for (int i = 0; i < 10; ++i) w.ui->UIEffect(false);
+    UIVFX& vfx = *w.ui->uiVFX;
+    const double start = Time::RealTime();
+    int most = 0;
+    while (Time::RealTime() - start < 12 && (vfx.isSpawn || !vfx.queue.empty())) {
+        w.Frames(1);
+        int shown = 0;
+        for (auto& o : vfx.uiVFX) shown += o && o->ActiveSelf();
+        most = std::max(most, shown);
+    }
+    EXPECT_NEAR(Time::RealTime() - start, 9.0, 0.15);
+    EXPECT_EQ(most, 1);
+}
+
+TEST(Hud, HitEffectDependsOnTheHitAndTheWeapon) {
+    struct Case {
+        SKIN skin;
+        bool head;
+        std::vector<int> allowed;  // empty: no effect
+    } cases[] = {{SKIN::Gun, true, {5}},       {SKIN::Gun, false, {0, 1, 2}}, {SKIN::Melee, false, {3}},
+                 {SKIN::Throwable, false, {4}}, {SKIN::Outfit, false, {}},     {SKIN::Outfit, true, {5}}};
+    ScreensWorld w;
+    for (const Case& c : cases) {
+        w.ui->uiVFX->queue.clear();
+        w.ui->SetUseSkin(c.skin);
+        w.ui->UIEffect(c.head);
+        if (c.allowed.empty()) {
+            EXPECT_TRUE(w.ui->uiVFX->queue.empty());
+            continue;
+        }
+        ASSERT_EQ(w.ui->uiVFX->queue.size(), 1u);
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), w.ui->uiVFX->queue.front()), c.allowed.end());
+    }
+}
+
+TEST(Hud, LevelLabelShowsTheChosenStageDuringAStageSelectRun) {
+    ScreensWorld w;
+    w.ui->SetLevel(9);
+    w.ui->SetUIState(UISTATE::MAINMENU);
+    EXPECT_EQ(w.ui->uiLevel->level_Text->text, "Level 9");
+    w.ui->isStageSelect = true;
+    w.ui->levelSelected = 3;
+    w.ui->SetLevelEnter();
+    EXPECT_EQ(w.ui->uiLevel->level_Text->text, "Level 3");
+    EXPECT_EQ(w.ui->uiCash->cash_Text->text, std::to_string(w.ui->Cash()));
+}
+
+TEST(Hud, TheTutorialShowsOnStageOneAndTheFirstTapEndsItASecondLater) {
+    ScreensWorld w;
+    w.Playing(1);
+    ASSERT_TRUE(w.ui->isTutorial);
+    w.hub->OnLaserOnEnemy.Raise();
+    EXPECT_TRUE(w.Shown(w.ui->UITutorial));
+    Time::SetTimeScale(0.1f);
+    w.Tap({270, 300});
+    w.Frames(1);
+    w.RealSeconds(0.9);
+    EXPECT_TRUE(w.Shown(w.ui->UITutorial));
+    w.RealSeconds(0.2);
+    EXPECT_FALSE(w.Shown(w.ui->UITutorial));
+    EXPECT_FALSE(w.ui->isTutorial);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.6f);
+    // Not again, and never on a later stage.
+    w.hub->OnLaserOnEnemy.Raise();
+    EXPECT_FALSE(w.Shown(w.ui->UITutorial));
+    ScreensWorld later;
+    later.Playing(2);
+    later.hub->OnLaserOnEnemy.Raise();
+    EXPECT_FALSE(later.Shown(later.ui->UITutorial));
+}
+
+TEST(StageSelect, TwentyButtonsOnPagesOfNineNineAndTwoOnlyTheFirstUnlocked) {
+    ScreensWorld w;
+    UIStageSelect& select = *w.ui->uiStageSelect;
+    ASSERT_EQ(select.panelStage.size(), 3u);
+    EXPECT_EQ(select.panelStage[0]->ChildCount(), 9);
+    EXPECT_EQ(select.panelStage[1]->ChildCount(), 9);
+    EXPECT_EQ(select.panelStage[2]->ChildCount(), 2);
+    for (int i = 0; i < UIManager::TOTAL_STAGE; ++i) {
+        StageButton* b = w.ui->stageBtn[i].Get();
+        ASSERT_TRUE(b) << i;
+        EXPECT_EQ(b->level, i + 1);
+        EXPECT_EQ(b->levelText->text, std::to_string(i + 1));
+        EXPECT_EQ(b->unlocked->Interactable(), i == 0);
+    }
+}
+
+TEST(StageSelect, LayoutUnlocksTheReachedStagesAndSelectsTheCurrentOne) {
+    struct Case {
+        int level;
+        int selected;
+    } cases[] = {{1, 1}, {7, 7}, {25, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        ScreensWorld w;
+        w.ui->SetLevel(c.level);
+        w.ui->SetUIState(UISTATE::STAGESELECT);
+        EXPECT_TRUE(w.Shown(w.ui->UIStageSelect));
+        EXPECT_EQ(w.ui->levelSelected, c.selected);
+        for (int i = 0; i < UIManager::TOTAL_STAGE; ++i) {
+            StageButton& b = *w.ui->stageBtn[i];
+            const int stage = i + 1;
+            EXPECT_EQ(b.unlocked->Interactable(), stage <= c.selected) << stage;
+            EXPECT_EQ(b.locked->ActiveSelf(), stage > c.selected) << stage;
+            EXPECT_EQ(b.selectPanel->ActiveSelf(), stage == c.selected) << stage;
+            if (stage <= c.selected)
+                EXPECT_EQ(b.statusText->text, stage == c.level ? "Uncleared" : "Cleared") << stage;
+        }
+        EXPECT_EQ(w.ui->stageBtn[c.selected - 1]->levelText->color, w.ui->stageBtn[c.selected - 1]->colorChange[1]);
+    }
+}
+
+TEST(StageSelect, ChoosingAStageAndPlayingStartsItAndRecordsItAsLatest) {
+    ScreensWorld w;
+    w.InitScreens();
+    w.ui->SetLevel(7);
+    w.ui->SetUIState(UISTATE::STAGESELECT);
+    w.Frames(1);  // the buttons bind their clicks
+    w.ui->stageBtn[2]->unlocked->Press();
+    EXPECT_EQ(w.ui->levelSelected, 3);
+    EXPECT_TRUE(w.ui->stageBtn[2]->selectPanel->ActiveSelf());
+    EXPECT_FALSE(w.ui->stageBtn[6]->selectPanel->ActiveSelf());
+    w.ui->uiStageSelect->PlayGame();
+    EXPECT_TRUE(w.ui->isStageSelect);
+    EXPECT_EQ(w.ui->latestLevel, 3);
+    EXPECT_TRUE(w.Shown(w.ui->transition));
+    EXPECT_FALSE(w.Shown(w.ui->UIStageSelect));
+}
+
+TEST(Loader, AMissingScreenTemplateIsLoggedAndTheOtherScreensStillCome) {
+    // An asset root whose screen folder lacks the pause dialog.
+    testing_support::TempDir root;
+    const std::filesystem::path repo = SLOWFIRE_SOURCE_ASSETS;
+    for (const char* sub : {"Resources/Prefabs/UI", "Resources/Sprites", "Resources/Fonts"}) {
+        std::filesystem::create_directories(root.Path() / sub);
+        std::filesystem::copy(repo / sub, root.Path() / sub, std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::remove(root.Path() / "Resources/Prefabs/UI/UIPause.json");
+    std::vector<std::string> errors;
+    Log::Sink previous = Log::SetSink([&](LogLevel level, const std::string& text) {
+        if (level == LogLevel::Error) errors.push_back(text);
+    });
+    {
+        ScreensWorld w(root.Path());
+        ASSERT_TRUE(w.preloaded());
+        EXPECT_FALSE(w.ui->UIPause);
+        EXPECT_TRUE(w.ui->UIFade);
+        w.InitScreens();
+        w.ui->LoadingComplete();
+        w.RealSeconds(0.6);
+        EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+        w.ui->SetUIState(UISTATE::PAUSE);  // a state whose screen is missing switches all the same
+        EXPECT_EQ(w.ui->currState, UISTATE::PAUSE);
+    }
+    Log::SetSink(previous);
+    EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                           [](const std::string& e) { return e.find("Prefabs/UI/UIPause") != std::string::npos; }),
+              errors.end());
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The screen state machine, its transitions and clocks, the back key, the application pause
+// and the two dialogs, over the real screen templates.
+#include <gtest/gtest.h>
+
+#include "platform/animation/Animator.h"
+#include "platform/io/Prefs.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/loop/Time.h"
+#include "platform/ui/Button.h"
+#include "screens/ScreensWorld.h"
+
+using namespace platform;
+using testing_support::ScreensWorld;
+
+namespace {
+
+TEST(Screens, PreloadCreatesEveryScreenInTheTablesOrder) {
+    ScreensWorld w;
+    ASSERT_TRUE(w.preloaded());
+    UIManager* ui = w.ui;
+    for (const Ref<SceneObject>* s : {&ui->UIMainMenu, &ui->UISetting, &ui->UIStageSelect, &ui->UITutorial, &ui->UIGameplay,
+                                      &ui->UIRaycast, &ui->transition, &ui->UIPause, &ui->UIWin, &ui->UILeaveConfirm,
+                                      &ui->UILose, &ui->UIShop, &ui->UICash, &ui->UILevel, &ui->UIVFX, &ui->UIInGameShop,
+                                      &ui->UIFade}) {
+        ASSERT_TRUE(*s);
+        EXPECT_EQ((*s)->GetTransform().Parent(), &w.canvasObj->GetTransform());
+        EXPECT_EQ((*s)->ActiveSelf(), s == &ui->UIVFX) << (*s)->Name();  // only the effects layer stays up
+    }
+    // The menu is drawn behind everything, the loading screen next; later screens in front.
+    EXPECT_EQ(ui->UIMainMenu->GetTransform().GetSiblingIndex(), 0);
+    EXPECT_EQ(ui->UILoading->GetTransform().GetSiblingIndex(), 1);
+    EXPECT_LT(ui->UIGameplay->GetTransform().GetSiblingIndex(), ui->UIPause->GetTransform().GetSiblingIndex());
+    EXPECT_EQ(ui->UIFade->GetTransform().GetSiblingIndex(), w.canvasObj->GetTransform().ChildCount() - 1);
+    EXPECT_TRUE(ui->uiGameplay && ui->uiPause && ui->uiLeaveConfirm && ui->uiFade && ui->uiTransition && ui->uiCash &&
+                ui->uiLevel && ui->uiVFX && ui->uiWin && ui->uiLose && ui->uiStageSelect);
+}
+
+TEST(Screens, LoadingBarStepsThroughItsValuesInOrderAndTheLabelCycles) {
+    ScreensWorld w;
+    UILoading* loading = w.ui->uiLoading.Get();
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(loading->barSteps, (std::vector<float>{0.2f, 0.5f}));
+    w.ui->UIInit();
+    EXPECT_EQ(loading->barSteps, (std::vector<float>{0.2f, 0.5f, 0.8f, 1.0f}));
+    w.RealSeconds(0.6);
+    EXPECT_FLOAT_EQ(loading->loading_fill->FillAmount(), 1.0f);
+    // The label changes every half second: "Loading", ".", "..", "...", and again.
+    std::vector<std::string> seen;
+    for (int i = 0; i < 5; ++i) {
+        w.GameSeconds(0.5);
+        seen.push_back(loading->text_Loading->text);
+    }
+    const std::vector<std::string> cycle{"Loading", "Loading.", "Loading..", "Loading..."};
+    const auto first = std::find(cycle.begin(), cycle.end(), seen[0]);
+    ASSERT_NE(first, cycle.end());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], cycle[(static_cast<size_t>(first - cycle.begin()) + i) % cycle.size()]);
+}
+
+TEST(Screens, LoadingEndsInTheMainMenuHalfASecondOfRealTimeLater) {
+    ScreensWorld w;
+    w.ui->LoadingComplete();
+    EXPECT_TRUE(w.Shown(w.ui->UIRaycast));
+    w.RealSeconds(0.45);
+    EXPECT_EQ(w.ui->currState, UISTATE::LOADING);
+    w.RealSeconds(0.1);
+    EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+    EXPECT_FALSE(w.Shown(w.ui->UILoading));
+    EXPECT_FALSE(w.Shown(w.ui->UIRaycast));
+    EXPECT_TRUE(w.Shown(w.ui->UIMainMenu) && w.Shown(w.ui->UICash) && w.Shown(w.ui->UILevel));
+}
+
+TEST(Screens, ATransitionAskedForWhileOneRunsIsDroppedAndSoIsTheBackKey) {
+    ScreensWorld w;
+    w.ui->SetUIState(UISTATE::MAINMENU);
+    SceneObject* menu = w.ui->UIMainMenu.Get();
+    Animator* anim = menu->GetComponent<Animator>();
+    const size_t entries = w.ui->stateLog.size();
+    w.ui->UITransition(anim, "Exit", menu, UISTATE::GAMEPLAY, 0.5f);
+    w.ui->UITransition(anim, "Exit", menu, UISTATE::LEAVECONFIRM, 0.5f);  // a double tap
+    w.Back();
+    w.RealSeconds(0.6);
+    EXPECT_EQ(w.ui->currState, UISTATE::GAMEPLAY);
+    ASSERT_EQ(w.ui->stateLog.size(), entries + 1);
+    EXPECT_EQ(w.ui->stateLog.back().state, UISTATE::GAMEPLAY);
+}
+
+TEST(Screens, PauseShowsTheDialogHalfASecondOfRealTimeLaterWithTimeStopped) {
+    ScreensWorld w;
+    w.Playing(2);
+    Time::SetTimeScale(0.3f);
+    w.Frames(1);
+    w.ui->uiGameplay->Pause();
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_FLOAT_EQ(w.ui->saveTime, 0.3f);
+    EXPECT_TRUE(w.ui->IsPaused());
+    w.RealSeconds(0.45);
+    EXPECT_FALSE(w.Shown(w.ui->UIPause));
+    w.RealSeconds(0.1);
+    EXPECT_TRUE(w.Shown(w.ui->UIPause));
+    EXPECT_FALSE(w.Shown(w.ui->UIGameplay));
+    EXPECT_EQ(w.ui->currState, UISTATE::PAUSE);
+    EXPECT_TRUE(w.ui->bannerShown);
+}
+
+TEST(Screens, AfterPauseNoTheStageRunsAtOnceButShotsWaitHalfASecond) {
+    ScreensWorld w;
+    w.Playing(3);
+    w.ui->uiGameplay->Pause();
+    w.RealSeconds(0.6);
+    ASSERT_EQ(w.ui->currState, UISTATE::PAUSE);
+    w.ui->uiPause->no->Press();
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(w.ui->IsPaused());
+    w.RealSeconds(0.45);
+    EXPECT_FALSE(w.ui->IsGameplay());  // Player::Shoot refuses while this is clear
+    w.RealSeconds(0.1);
+    EXPECT_TRUE(w.ui->IsGameplay());
+    EXPECT_EQ(w.ui->currState, UISTATE::GAMEPLAY);
+    EXPECT_TRUE(w.Shown(w.ui->UIGameplay));
+}
+
+TEST(Screens, BackKeyOnStageOneDoesNothingButTheApplicationPauseStillPauses) {
+    ScreensWorld w;
+    w.Playing(1);
+    EXPECT_FALSE(w.ui->uiGameplay->pause->GetSceneObject().ActiveSelf());  // no pause button on stage 1
+    w.Back();
+    w.Frames(2);
+    EXPECT_FALSE(w.Shown(w.ui->UIRaycast));
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    w.GetEngine().SetApplicationPaused(true);
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(w.Shown(w.ui->UIRaycast));
+    w.GetEngine().SetApplicationPaused(false);
+    w.RealSeconds(0.6);
+    EXPECT_EQ(w.ui->currState, UISTATE::PAUSE);
+}
+
+TEST(Screens, BackKeyPausesLaterStagesUnlessTheStageIsEnding) {
+    struct Case {
+        bool cantPause;
+        UISTATE after;
+    } cases[] = {{false, UISTATE::PAUSE}, {true, UISTATE::GAMEPLAY}};
+    for (const Case& c : cases) {
+        ScreensWorld w;
+        w.Playing(4);
+        w.state->cantPause = c.cantPause;
+        w.Back();
+        w.Frames(1);
+        w.RealSeconds(0.6);
+        EXPECT_EQ(w.ui->currState, c.after) << c.cantPause;
+    }
+}
+
+TEST(Screens, BackKeyPerState) {
+    // From the main menu: leave-confirm; there the back key is its no; settings go back at once.
+    ScreensWorld w;
+    w.InitScreens();
+    w.ui->SetUIState(UISTATE::MAINMENU);
+    w.Back();
+    w.Frames(1);
+    w.RealSeconds(0.6);
+    EXPECT_EQ(w.ui->currState, UISTATE::LEAVECONFIRM);
+    EXPECT_FALSE(w.Shown(w.ui->UICash));
+    EXPECT_FALSE(w.Shown(w.ui->UILevel));
+    w.Back();
+    w.Frames(1);
+    w.RealSeconds(0.6);
+    EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+    EXPECT_FALSE(w.GetEngine().QuitRequested());
+    w.ui->SetUIState(UISTATE::SETTING);
+    w.Back();
+    w.Frames(1);
+    EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+    // Nothing in LOADING.
+    ScreensWorld loading;
+    loading.Back();
+    loading.Frames(1);
+    EXPECT_EQ(loading.ui->currState, UISTATE::LOADING);
+    EXPECT_FALSE(loading.Shown(loading.ui->UIRaycast));
+}
+
+TEST(Screens, LeaveConfirmYesEndsTheApplicationWithoutWritingTheRecord) {
+    ScreensWorld w;
+    w.InitScreens();
+    w.ui->SetUIState(UISTATE::LEAVECONFIRM);
+    w.ui->SetCash(77);
+    const std::string saved = w.GetEngine().GetPrefs().GetString(UserData::KEY, "");
+    w.ui->uiLeaveConfirm->yes->Press();
+    EXPECT_TRUE(w.GetEngine().QuitRequested());
+    EXPECT_EQ(w.GetEngine().GetPrefs().GetString(UserData::KEY, ""), saved);
+}
+
+TEST(Screens, BannerAndVideoFollowTheState) {
+    struct Case {
+        UISTATE state;
+        bool banner, video;
+    } cases[] = {{UISTATE::MAINMENU, true, true},     {UISTATE::GAMEPLAY, false, false}, {UISTATE::LOSE, true, false},
+                 {UISTATE::LEAVECONFIRM, true, false}, {UISTATE::SHOP, false, false},     {UISTATE::PAUSE, true, false},
+                 {UISTATE::SETTING, true, false},      {UISTATE::STAGESELECT, false, false}};
+    ScreensWorld w;
+    for (const Case& c : cases) {
+        w.ui->SetUIState(c.state);
+        EXPECT_EQ(w.ui->bannerShown, c.banner) << UIStateName(c.state);
+        EXPECT_EQ(w.ui->cpVideoShown, c.video) << UIStateName(c.state);
+        EXPECT_EQ(w.ui->currState, c.state);
+    }
+}
+
+TEST(Screens, EnteringGameplayWhileWonShowsTheWinScreenAndReadsGameplay) {
+    ScreensWorld w;
+    w.ui->SetLevel(5);
+    w.ui->isWin = true;
+    w.ui->SetUIState(UISTATE::GAMEPLAY);
+    EXPECT_EQ(w.ui->currState, UISTATE::GAMEPLAY);
+    EXPECT_TRUE(w.Shown(w.ui->UIWin));
+    EXPECT_EQ(w.ui->Level(), 6);
+}
+
+TEST(Screens, PauseYesFadesToTheMenuWithTheSavedLevelRebuiltAndOneFadeOnly) {
+    ScreensWorld w;
+    w.Playing(2);
+    w.ui->isStageSelect = true;
+    w.ui->tempCash = 15;
+    const int cash = w.ui->Cash();
+    w.ui->uiGameplay->Pause();
+    w.RealSeconds(0.6);
+    w.ui->uiPause->yes->Press();
+    w.ui->uiPause->yes->Press();  // a second tap starts no second fade
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(w.ui->isStageSelect);
+    EXPECT_TRUE(w.Shown(w.ui->UIFade));
+    for (int i = 0; i < 600 && w.Shown(w.ui->UIFade); ++i) w.Frames(1);
+    EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+    EXPECT_FALSE(w.Shown(w.ui->UIRaycast));
+    EXPECT_EQ(w.ui->Level(), 2);
+    EXPECT_EQ(w.ui->Cash(), cash);
+    int menus = 0;
+    for (const auto& e : w.ui->stateLog) menus += e.state == UISTATE::MAINMENU;
+    EXPECT_EQ(menus, 2);  // Playing's own, then the fade's
+}
+
+TEST(Screens, LevelSetterSavesAndKeepsTheNewestLevel) {
+    ScreensWorld w;
+    w.ui->SetLevel(3);
+    EXPECT_EQ(w.ui->LatestLevel(), 3);
+    w.ui->latestLevel = 5;  // a stage select start of stage 5
+    w.ui->SetLevel(4);
+    EXPECT_EQ(w.ui->Level(), 4);
+    EXPECT_EQ(w.ui->LatestLevel(), 3);
+    w.ui->SetLevel(6);
+    EXPECT_EQ(w.ui->LatestLevel(), 6);
+    const UserData stored = UserData::Load();
+    EXPECT_EQ(stored.level, 6);
+    EXPECT_EQ(stored.latestLevel, 6);
+}
+
+}  // namespace

@@ -1,0 +1,863 @@
+#!/usr/bin/env python3
+"""Writes the game's screen art and screen templates.
+
+Usage: make_ui_art.py [ASSET_ROOT]   (default: the repository's assets/)
+
+- Sprites: Resources/Sprites/UI/*.png, drawn here from shapes (signed distances with a one
+  pixel soft edge) and written with a small PNG encoder (zlib + struct), so nothing is
+  downloaded and the look can be changed by editing this file.
+- Animation controllers of the screens: Resources/Prefabs/UI/Animators/*.controller.json.
+- Screen templates: Resources/Prefabs/UI/*.json, laid out on the 1080 x 1920 reference canvas.
+
+The templates are written by this script; change the layout here and run it again.
+
+One style throughout: dark navy panels with a light rim, orange buttons for the main action,
+teal for the others, red for leaving, white bold labels. Sprites are white or light where the
+screens tint them, and coloured where they are pictures (gem, overlays).
+"""
+import json
+import math
+import os
+import struct
+import sys
+import zlib
+
+# ---------------------------------------------------------------------------- PNG and shapes
+
+
+def write_png(path, width, height, pixels):
+    """pixels: list of rows, each a list of (r, g, b, a) floats 0..1."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((_byte(r), _byte(g), _byte(b), _byte(a)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def _byte(v):
+    return max(0, min(255, int(round(v * 255))))
+
+
+def coverage(d):
+    """Alpha of a pixel whose centre lies d pixels outside a shape (negative: inside)."""
+    return max(0.0, min(1.0, 0.5 - d))
+
+
+def sd_round_rect(x, y, cx, cy, hw, hh, r):
+    qx = abs(x - cx) - (hw - r)
+    qy = abs(y - cy) - (hh - r)
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+def sd_circle(x, y, cx, cy, r):
+    return math.hypot(x - cx, y - cy) - r
+
+
+def sd_segment(x, y, ax, ay, bx, by, r):
+    px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
+    h = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy or 1)))
+    return math.hypot(px - vx * h, py - vy * h) - r
+
+
+def sd_polygon(x, y, pts):
+    d = float("inf")
+    inside = False
+    n = len(pts)
+    for i in range(n):
+        ax, ay = pts[i]
+        bx, by = pts[(i + 1) % n]
+        d = min(d, sd_segment(x, y, ax, ay, bx, by, 0))
+        if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
+            inside = not inside
+    return -d if inside else d
+
+
+class Canvas:
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.px = [[(0.0, 0.0, 0.0, 0.0) for _ in range(w)] for _ in range(h)]
+
+    def paint(self, sdf, color, bbox=None):
+        """Blends `color` (r, g, b, a or a function of x, y) over the shape sdf(x, y) <= 0."""
+        x0, y0, x1, y1 = bbox or (0, 0, self.w, self.h)
+        for y in range(max(0, int(y0)), min(self.h, int(math.ceil(y1)))):
+            row = self.px[y]
+            for x in range(max(0, int(x0)), min(self.w, int(math.ceil(x1)))):
+                c = coverage(sdf(x + 0.5, y + 0.5))
+                if c <= 0:
+                    continue
+                r, g, b, a = color(x + 0.5, y + 0.5) if callable(color) else color
+                a *= c
+                dr, dg, db, da = row[x]
+                oa = a + da * (1 - a)
+                if oa <= 0:
+                    continue
+                row[x] = ((r * a + dr * da * (1 - a)) / oa, (g * a + dg * da * (1 - a)) / oa,
+                          (b * a + db * da * (1 - a)) / oa, oa)
+
+    def erase(self, sdf, bbox=None):
+        x0, y0, x1, y1 = bbox or (0, 0, self.w, self.h)
+        for y in range(max(0, int(y0)), min(self.h, int(math.ceil(y1)))):
+            row = self.px[y]
+            for x in range(max(0, int(x0)), min(self.w, int(math.ceil(x1)))):
+                c = coverage(sdf(x + 0.5, y + 0.5))
+                if c > 0:
+                    r, g, b, a = row[x]
+                    row[x] = (r, g, b, a * (1 - c))
+
+    def save(self, path):
+        write_png(path, self.w, self.h, self.px)
+
+
+def vgrad(top, bottom, h):
+    def f(x, y):
+        t = y / h
+        return tuple(top[i] * (1 - t) + bottom[i] * t for i in range(4))
+    return f
+
+
+WHITE = (1, 1, 1, 1)
+
+# ---------------------------------------------------------------------------- sprites
+
+
+def button_sprite(w, h):
+    """A light pill with a darker lower lip; tinted by the button's colour."""
+    c = Canvas(w, h)
+    r = h * 0.42
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2 + 3, w / 2 - 1, h / 2 - 4, r), (0.55, 0.55, 0.55, 1))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2 - 2, w / 2 - 1, h / 2 - 4, r),
+            vgrad((1, 1, 1, 1), (0.82, 0.82, 0.82, 1), h))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h * 0.3, w / 2 - r * 0.6, h * 0.12, h * 0.12), (1, 1, 1, 0.35))
+    return c
+
+
+def panel_sprite(w, h):
+    c = Canvas(w, h)
+    r = 26
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, r), (0.42, 0.62, 0.85, 1))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 5, h / 2 - 5, r - 4),
+            vgrad((0.10, 0.15, 0.27, 0.97), (0.06, 0.09, 0.18, 0.97), h))
+    return c
+
+
+def frame_sprite(s):
+    """A rounded outline with a clear middle: the selection highlight."""
+    c = Canvas(s, s)
+    c.paint(lambda x, y: abs(sd_round_rect(x, y, s / 2, s / 2, s / 2 - 5, s / 2 - 5, 20)) - 4, WHITE)
+    return c
+
+
+def gem_sprite(s):
+    c = Canvas(s, s)
+    top = [(s * 0.22, s * 0.34), (s * 0.36, s * 0.16), (s * 0.64, s * 0.16), (s * 0.78, s * 0.34)]
+    body = top + [(s * 0.5, s * 0.88)]
+    c.paint(lambda x, y: sd_polygon(x, y, body), (0.15, 0.75, 0.95, 1))
+    c.paint(lambda x, y: sd_polygon(x, y, top + [(s * 0.5, s * 0.34)][:0] + [(s * 0.78, s * 0.34)]), (0.55, 0.92, 1, 1))
+    c.paint(lambda x, y: sd_polygon(x, y, [(s * 0.22, s * 0.34), (s * 0.78, s * 0.34), (s * 0.64, s * 0.16),
+                                           (s * 0.36, s * 0.16)]), (0.6, 0.95, 1, 1))
+    c.paint(lambda x, y: sd_polygon(x, y, [(s * 0.36, s * 0.34), (s * 0.64, s * 0.34), (s * 0.5, s * 0.88)]),
+            (0.3, 0.85, 1, 1))
+    c.paint(lambda x, y: sd_segment(x, y, s * 0.4, s * 0.22, s * 0.46, s * 0.22, 1.5), (1, 1, 1, 0.9))
+    return c
+
+
+def pause_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: sd_round_rect(x, y, s * 0.38, s / 2, s * 0.07, s * 0.25, s * 0.04), WHITE)
+    c.paint(lambda x, y: sd_round_rect(x, y, s * 0.62, s / 2, s * 0.07, s * 0.25, s * 0.04), WHITE)
+    return c
+
+
+def lock_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: abs(sd_circle(x, y, s / 2, s * 0.4, s * 0.18)) - s * 0.05
+            if y < s * 0.45 else sd_segment(x, y, s * 0.32, s * 0.4, s * 0.32, s * 0.55, s * 0.05)
+            if x < s / 2 else sd_segment(x, y, s * 0.68, s * 0.4, s * 0.68, s * 0.55, s * 0.05), WHITE)
+    c.paint(lambda x, y: sd_round_rect(x, y, s / 2, s * 0.68, s * 0.28, s * 0.2, s * 0.05), WHITE)
+    c.erase(lambda x, y: sd_circle(x, y, s / 2, s * 0.65, s * 0.05))
+    c.erase(lambda x, y: sd_round_rect(x, y, s / 2, s * 0.74, s * 0.025, s * 0.07, 1))
+    return c
+
+
+def bullet_sprite(w, h):
+    c = Canvas(w, h)
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h * 0.66, w * 0.3, h * 0.3, 2), WHITE)
+    c.paint(lambda x, y: sd_polygon(x, y, [(w * 0.2, h * 0.38), (w * 0.2, h * 0.3), (w * 0.5, h * 0.04),
+                                           (w * 0.8, h * 0.3), (w * 0.8, h * 0.38)]), (1, 0.86, 0.55, 1))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h * 0.93, w * 0.36, h * 0.04, 1), (0.8, 0.8, 0.8, 1))
+    return c
+
+
+def grenade_sprite(w, h):
+    c = Canvas(w, h)
+    c.paint(lambda x, y: sd_circle(x, y, w / 2, h * 0.62, w * 0.38), WHITE)
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h * 0.22, w * 0.16, h * 0.08, 2), (0.85, 0.85, 0.85, 1))
+    c.paint(lambda x, y: abs(sd_circle(x, y, w * 0.72, h * 0.18, w * 0.12)) - 2, (0.85, 0.85, 0.85, 1))
+    c.paint(lambda x, y: sd_segment(x, y, w * 0.3, h * 0.62, w * 0.7, h * 0.62, 1.2), (0.6, 0.6, 0.6, 1))
+    return c
+
+
+def knife_sprite(w, h):
+    c = Canvas(w, h)
+    c.paint(lambda x, y: sd_polygon(x, y, [(w * 0.3, h * 0.58), (w * 0.3, h * 0.2), (w * 0.5, h * 0.02),
+                                           (w * 0.72, h * 0.2), (w * 0.72, h * 0.58)]), WHITE)
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h * 0.62, w * 0.42, h * 0.035, 1), (0.8, 0.8, 0.8, 1))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h * 0.8, w * 0.16, h * 0.16, 3), (0.75, 0.75, 0.75, 1))
+    return c
+
+
+def circle_sprite(s, ring=False):
+    c = Canvas(s, s)
+    if ring:
+        c.paint(lambda x, y: abs(sd_circle(x, y, s / 2, s / 2, s * 0.4)) - s * 0.07, WHITE)
+    else:
+        c.paint(lambda x, y: sd_circle(x, y, s / 2, s / 2, s / 2 - 1), WHITE)
+    return c
+
+
+def bar_sprite(w, h):
+    c = Canvas(w, h)
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, h / 2 - 1),
+            vgrad((1, 1, 1, 1), (0.8, 0.8, 0.8, 1), h))
+    return c
+
+
+def check_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: min(sd_segment(x, y, s * 0.22, s * 0.52, s * 0.42, s * 0.72, s * 0.08),
+                             sd_segment(x, y, s * 0.42, s * 0.72, s * 0.8, s * 0.3, s * 0.08)), WHITE)
+    return c
+
+
+def cross_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: min(sd_segment(x, y, s * 0.28, s * 0.28, s * 0.72, s * 0.72, s * 0.08),
+                             sd_segment(x, y, s * 0.72, s * 0.28, s * 0.28, s * 0.72, s * 0.08)), WHITE)
+    return c
+
+
+def crosshair_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: abs(sd_circle(x, y, s / 2, s / 2, s * 0.3)) - s * 0.05, WHITE)
+    for ax, ay, bx, by in ((0.5, 0.05, 0.5, 0.3), (0.5, 0.7, 0.5, 0.95), (0.05, 0.5, 0.3, 0.5), (0.7, 0.5, 0.95, 0.5)):
+        c.paint(lambda x, y, a=(ax, ay, bx, by): sd_segment(x, y, a[0] * s, a[1] * s, a[2] * s, a[3] * s, s * 0.045),
+                WHITE)
+    c.paint(lambda x, y: sd_circle(x, y, s / 2, s / 2, s * 0.06), WHITE)
+    return c
+
+
+def hand_sprite(s):
+    """A tapping finger with rings, for the tutorial."""
+    c = Canvas(s, s)
+    for r, a in ((0.3, 0.35), (0.2, 0.6)):
+        c.paint(lambda x, y, r=r: abs(sd_circle(x, y, s * 0.42, s * 0.3, s * r)) - s * 0.02, (1, 1, 1, a))
+    c.paint(lambda x, y: sd_segment(x, y, s * 0.42, s * 0.3, s * 0.42, s * 0.62, s * 0.075), WHITE)
+    c.paint(lambda x, y: sd_round_rect(x, y, s * 0.55, s * 0.75, s * 0.2, s * 0.17, s * 0.09), WHITE)
+    c.paint(lambda x, y: sd_segment(x, y, s * 0.58, s * 0.55, s * 0.58, s * 0.66, s * 0.065), WHITE)
+    c.paint(lambda x, y: sd_segment(x, y, s * 0.7, s * 0.58, s * 0.7, s * 0.68, s * 0.06), WHITE)
+    return c
+
+
+def speaker_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: sd_polygon(x, y, [(s * 0.15, s * 0.38), (s * 0.3, s * 0.38), (s * 0.5, s * 0.2),
+                                           (s * 0.5, s * 0.8), (s * 0.3, s * 0.62), (s * 0.15, s * 0.62)]), WHITE)
+    for r in (0.16, 0.3):
+        c.paint(lambda x, y, r=r: (abs(sd_circle(x, y, s * 0.5, s * 0.5, s * r)) - s * 0.035)
+                if x > s * 0.58 and abs(y - s / 2) < (x - s * 0.5) * 1.2 else 1, WHITE)
+    return c
+
+
+def note_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: sd_circle(x, y, s * 0.32, s * 0.72, s * 0.12), WHITE)
+    c.paint(lambda x, y: sd_circle(x, y, s * 0.7, s * 0.64, s * 0.12), WHITE)
+    c.paint(lambda x, y: sd_segment(x, y, s * 0.42, s * 0.72, s * 0.42, s * 0.22, s * 0.035), WHITE)
+    c.paint(lambda x, y: sd_segment(x, y, s * 0.8, s * 0.64, s * 0.8, s * 0.14, s * 0.035), WHITE)
+    c.paint(lambda x, y: sd_polygon(x, y, [(s * 0.39, s * 0.2), (s * 0.83, s * 0.1), (s * 0.83, s * 0.22),
+                                           (s * 0.39, s * 0.32)]), WHITE)
+    return c
+
+
+def phone_sprite(s):
+    c = Canvas(s, s)
+    c.paint(lambda x, y: abs(sd_round_rect(x, y, s / 2, s / 2, s * 0.17, s * 0.3, s * 0.05)) - s * 0.035, WHITE)
+    for side in (-1, 1):
+        for k in (0.3, 0.4):
+            c.paint(lambda x, y, side=side, k=k: sd_segment(x, y, s / 2 + side * s * k, s * 0.38,
+                                                            s / 2 + side * s * k, s * 0.62, s * 0.025), WHITE)
+    return c
+
+
+def arrow_sprite(s, left=True):
+    c = Canvas(s, s)
+    d = 1 if left else -1
+    c.paint(lambda x, y: min(sd_segment(x, y, s / 2 + d * s * 0.15, s * 0.25, s / 2 - d * s * 0.15, s / 2, s * 0.07),
+                             sd_segment(x, y, s / 2 - d * s * 0.15, s / 2, s / 2 + d * s * 0.15, s * 0.75, s * 0.07)),
+            WHITE)
+    return c
+
+
+def star_sprite(s):
+    c = Canvas(s, s)
+    pts = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        r = s * (0.46 if i % 2 == 0 else 0.2)
+        pts.append((s / 2 + r * math.cos(a), s / 2 + r * math.sin(a)))
+    c.paint(lambda x, y: sd_polygon(x, y, pts), vgrad((1, 0.93, 0.45, 1), (1, 0.65, 0.1, 1), s))
+    return c
+
+
+def stage_picture(s, sky_top, sky_bottom, hill, accent):
+    """A small landscape card of a stage for the main menu."""
+    c = Canvas(s, s)
+    r = s * 0.12
+
+    def card(x, y):
+        return sd_round_rect(x, y, s / 2, s / 2, s / 2 - 2, s / 2 - 2, r)
+
+    c.paint(card, (1, 1, 1, 1))
+    c.paint(lambda x, y: sd_round_rect(x, y, s / 2, s / 2, s / 2 - 6, s / 2 - 6, r - 4), vgrad(sky_top, sky_bottom, s))
+    c.paint(lambda x, y: max(card(x, y) + 4, sd_circle(x, y, s * 0.3, s * 1.15, s * 0.55)), hill)
+    c.paint(lambda x, y: max(card(x, y) + 4, sd_circle(x, y, s * 0.85, s * 1.2, s * 0.5)),
+            tuple(v * 0.8 for v in hill[:3]) + (1,))
+    c.paint(lambda x, y: sd_circle(x, y, s * 0.72, s * 0.3, s * 0.1), accent)
+    # a running figure
+    c.paint(lambda x, y: sd_circle(x, y, s * 0.4, s * 0.5, s * 0.04), (0.1, 0.1, 0.15, 1))
+    for a in ((0.4, 0.54, 0.38, 0.66), (0.38, 0.66, 0.32, 0.76), (0.38, 0.66, 0.46, 0.74), (0.4, 0.57, 0.48, 0.6)):
+        c.paint(lambda x, y, a=a: sd_segment(x, y, a[0] * s, a[1] * s, a[2] * s, a[3] * s, s * 0.018),
+                (0.1, 0.1, 0.15, 1))
+    return c
+
+
+def overlay_splat(w, h, seed):
+    """A red hit flash at the screen's edges with a splash where the hit landed."""
+    c = Canvas(w, h)
+
+    def vignette(x, y):
+        dx = min(x, w - x) / w
+        dy = min(y, h - y) / h
+        e = min(dx, dy * 0.6)
+        return (0.85, 0.05, 0.05, max(0.0, 0.65 - e * 5.5))
+
+    c.paint(lambda x, y: -1, vignette)
+    cx, cy = [(0.25, 0.3), (0.72, 0.45), (0.4, 0.7)][seed]
+    cx, cy = cx * w, cy * h
+    blobs = [(0, 0, 0.11)] + [(math.cos(i * 2.1 + seed) * 0.12, math.sin(i * 2.1 + seed) * 0.09, 0.035 + 0.01 * (i % 3))
+                               for i in range(7)]
+    for bx, by, br in blobs:
+        c.paint(lambda x, y, bx=bx, by=by, br=br: sd_circle(x, y, cx + bx * w, cy + by * w, br * w),
+                (0.8, 0.0, 0.05, 0.55),
+                (cx + bx * w - br * w - 2, cy + by * w - br * w - 2, cx + bx * w + br * w + 2, cy + by * w + br * w + 2))
+    return c
+
+
+def overlay_slash(w, h):
+    c = Canvas(w, h)
+    for k, (ax, ay, bx, by) in enumerate(((0.15, 0.25, 0.85, 0.55), (0.2, 0.4, 0.8, 0.7), (0.25, 0.55, 0.75, 0.8))):
+        c.paint(lambda x, y, a=(ax, ay, bx, by): sd_segment(x, y, a[0] * w, a[1] * h, a[2] * w, a[3] * h, w * 0.012),
+                (1, 0.95, 0.9, 0.9))
+        c.paint(lambda x, y, a=(ax, ay, bx, by): sd_segment(x, y, a[0] * w, a[1] * h, a[2] * w, a[3] * h, w * 0.03),
+                (0.9, 0.1, 0.1, 0.45))
+    return c
+
+
+def overlay_blast(w, h):
+    c = Canvas(w, h)
+    c.paint(lambda x, y: -1, lambda x, y: (1, 0.55, 0.1, max(0.0, 0.5 - math.hypot(x - w / 2, y - h / 2) / w * 0.9)))
+    c.paint(lambda x, y: abs(sd_circle(x, y, w / 2, h / 2, w * 0.36)) - w * 0.025, (1, 0.85, 0.3, 0.8))
+    return c
+
+
+def overlay_head(w, h):
+    c = Canvas(w, h)
+    c.paint(lambda x, y: -1, lambda x, y: (1, 0.8, 0.1, max(0.0, 0.35 - min(x, w - x, y, h - y) / w * 2.2)))
+    pts = []
+    for i in range(24):
+        a = i * math.pi / 12
+        r = w * (0.3 if i % 2 == 0 else 0.18)
+        pts.append((w / 2 + r * math.cos(a), h * 0.42 + r * math.sin(a)))
+    c.paint(lambda x, y: sd_polygon(x, y, pts), (1, 0.85, 0.2, 0.75))
+    c.paint(lambda x, y: sd_circle(x, y, w / 2, h * 0.42, w * 0.16), (1, 0.3, 0.1, 0.85))
+    return c
+
+
+def shade_sprite(h, top=True):
+    c = Canvas(4, h)
+    c.paint(lambda x, y: -1, lambda x, y: (0.02, 0.04, 0.1, 0.85 * ((1 - y / h) if top else (y / h)) ** 0.9))
+    return c
+
+
+def write_sprites(out):
+    jobs = {
+        "Button": lambda: button_sprite(300, 88),
+        "ButtonSquare": lambda: button_sprite(96, 96),
+        "Panel": lambda: panel_sprite(440, 520),
+        "PanelWide": lambda: panel_sprite(500, 300),
+        "Card": lambda: panel_sprite(120, 120),
+        "Frame": lambda: frame_sprite(130),
+        "Gem": lambda: gem_sprite(96),
+        "Pause": lambda: pause_sprite(64),
+        "Lock": lambda: lock_sprite(64),
+        "AmmoGun": lambda: bullet_sprite(32, 72),
+        "AmmoThrowable": lambda: grenade_sprite(48, 72),
+        "AmmoMelee": lambda: knife_sprite(32, 72),
+        "Circle": lambda: circle_sprite(64),
+        "Ring": lambda: circle_sprite(64, ring=True),
+        "Bar": lambda: bar_sprite(240, 28),
+        "Check": lambda: check_sprite(64),
+        "Cross": lambda: cross_sprite(64),
+        "Crosshair": lambda: crosshair_sprite(64),
+        "Hand": lambda: hand_sprite(128),
+        "Speaker": lambda: speaker_sprite(64),
+        "Music": lambda: note_sprite(64),
+        "Vibrate": lambda: phone_sprite(64),
+        "ArrowLeft": lambda: arrow_sprite(64, True),
+        "ArrowRight": lambda: arrow_sprite(64, False),
+        "Star": lambda: star_sprite(96),
+        "StageDay": lambda: stage_picture(120, (0.45, 0.7, 0.98, 1), (0.8, 0.9, 1, 1), (0.3, 0.65, 0.3, 1), (1, 0.9, 0.4, 1)),
+        "StageDusk": lambda: stage_picture(120, (0.55, 0.3, 0.6, 1), (1, 0.6, 0.4, 1), (0.4, 0.3, 0.35, 1), (1, 0.75, 0.4, 1)),
+        "StageNight": lambda: stage_picture(120, (0.05, 0.08, 0.25, 1), (0.2, 0.25, 0.5, 1), (0.15, 0.2, 0.3, 1), (0.9, 0.9, 1, 1)),
+        "HitGun0": lambda: overlay_splat(180, 320, 0),
+        "HitGun1": lambda: overlay_splat(180, 320, 1),
+        "HitGun2": lambda: overlay_splat(180, 320, 2),
+        "HitMelee": lambda: overlay_slash(180, 320),
+        "HitThrowable": lambda: overlay_blast(180, 320),
+        "HitHead": lambda: overlay_head(180, 320),
+        "ShadeTop": lambda: shade_sprite(128, True),
+        "ShadeBottom": lambda: shade_sprite(128, False),
+    }
+    for name, make in jobs.items():
+        make().save(os.path.join(out, name + ".png"))
+
+
+# ---------------------------------------------------------------------------- animators
+
+SCREEN_SLIDE = 70  # canvas units a screen moves while it enters or leaves
+
+
+def clip(duration, curves, loop=False):
+    return {"duration": duration, "loop": loop, "curves": curves}
+
+
+def curve(component, prop, keys, path=""):
+    return {"path": path, "component": component, "property": prop, "keys": keys}
+
+
+def controller(states, default):
+    clips = {name: c for name, c in states.items()}
+    return {"parameters": [], "clips": clips,
+            "layers": [{"name": "Base", "defaultState": default,
+                        "states": [{"name": name, "clip": name, "loop": c.get("loop", False)} for name, c in states.items()]}]}
+
+
+def write_animators(out):
+    alpha = lambda keys: curve("CanvasGroup", "alpha", keys)
+    slide = lambda keys: curve("RectTransform", "anchoredPosition", keys)
+    screens = {
+        # Full-screen screens: fade and slide in from below, out downwards.
+        "Screen": controller({
+            "Shown": clip(0.1, [alpha([[0, 1]]), slide([[0, 0, 0]])]),
+            "Enter": clip(0.3, [alpha([[0, 0], [0.3, 1]]), slide([[0, 0, -SCREEN_SLIDE], [0.3, 0, 0]])]),
+            "Exit": clip(0.35, [alpha([[0, 1], [0.35, 0]]), slide([[0, 0, 0], [0.35, 0, -SCREEN_SLIDE]])]),
+        }, "Shown"),
+        # Small labels that keep their own place: fade only; "Jump" flashes.
+        "Label": controller({
+            "Shown": clip(0.1, [alpha([[0, 1]])]),
+            "Enter": clip(0.3, [alpha([[0, 0], [0.3, 1]])]),
+            "Exit": clip(0.3, [alpha([[0, 1], [0.3, 0]])]),
+            "Jump": clip(0.3, [alpha([[0, 1], [0.1, 0.55], [0.3, 1]])]),
+        }, "Shown"),
+        "Fade": controller({
+            "Clear": clip(0.1, [alpha([[0, 0]])]),
+            "Enter": clip(0.3, [alpha([[0, 0], [0.3, 1]])]),
+            "Exit": clip(0.3, [alpha([[0, 1], [0.3, 0]])]),
+        }, "Clear"),
+        "BulletFill": controller({
+            "Full": clip(0.1, [curve("Image", "color", [[0, 1, 1, 1, 1]])]),
+            "Shoot": clip(0.15, [curve("Image", "color", [[0, 1, 1, 1, 1], [0.15, 0.25, 0.27, 0.35, 0.55]])]),
+            "Red": clip(0.6, [curve("Image", "color", [[0, 1, 0.25, 0.2, 1], [0.3, 1, 0.6, 0.5, 1], [0.6, 1, 0.25, 0.2, 1]])],
+                        loop=True),
+            "Reload": clip(0.15, [curve("Image", "color", [[0, 0.25, 0.27, 0.35, 0.55], [0.15, 1, 1, 1, 1]])]),
+        }, "Full"),
+        "BulletOutside": controller({
+            "Shown": clip(0.1, [curve("RectTransform", "sizeDelta", [[0, 56, 104]])]),
+            "Enter": clip(0.25, [curve("RectTransform", "sizeDelta", [[0, 20, 40], [0.18, 66, 120], [0.25, 56, 104]])]),
+        }, "Shown"),
+        "BulletRow": controller({
+            "Shown": clip(0.1, [alpha([[0, 1]])]),
+            "EnterBulletHolder": clip(0.3, [alpha([[0, 0], [0.3, 1]])]),
+            "ExitBulletHolder": clip(0.3, [alpha([[0, 1], [0.3, 0]])]),
+        }, "Shown"),
+        "Switch": controller({
+            "Settings_On": clip(0.15, [curve("Image", "color", [[0, 0.35, 0.8, 0.45, 1]], "")]),
+            "Settings_Off": clip(0.15, [curve("Image", "color", [[0, 0.45, 0.45, 0.5, 1]], "")]),
+        }, "Settings_On"),
+    }
+    for name, data in screens.items():
+        path = os.path.join(out, name + ".controller.json")
+        os.makedirs(out, exist_ok=True)
+        with open(path, "w") as f:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+
+
+# ---------------------------------------------------------------------------- templates
+
+SPR = "Sprites/UI/"
+ANIM = "Prefabs/UI/Animators/"
+
+NAVY = [0.08, 0.12, 0.22, 1]
+ORANGE = [0.98, 0.56, 0.15, 1]
+TEAL = [0.16, 0.68, 0.72, 1]
+RED = [0.88, 0.26, 0.24, 1]
+GREEN = [0.35, 0.78, 0.35, 1]
+GOLD = [1, 0.82, 0.3, 1]
+TEXT = [1, 1, 1, 1]
+DIM = [0.75, 0.82, 0.95, 1]
+
+
+def rt(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    amax = amax or amin
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch():
+    return rt((0, 0), (1, 1), size=(0, 0))
+
+
+def node(name, comps, children=None, active=True):
+    n = {"name": name, "components": comps}
+    if children:
+        n["children"] = children
+    if not active:
+        n["active"] = False
+    return n
+
+
+def image(sprite=None, color=WHITE, raycast=False, **extra):
+    c = {"type": "Image", "color": list(color), "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = SPR + sprite
+    c.update(extra)
+    return c
+
+
+def text(s, size, color=TEXT, bold=True, align="MiddleCenter", **extra):
+    c = {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(color), "raycastTarget": False}
+    if bold:
+        c["fontStyle"] = "Bold"
+    c.update(extra)
+    return c
+
+
+def label(name, s, size, rect, color=TEXT, bold=True, align="MiddleCenter"):
+    return node(name, [rect, text(s, size, color, bold, align)])
+
+
+def button(name, caption, rect, color=ORANGE, size=64, icon=None, sprite="Button", children=None):
+    kids = []
+    if icon:
+        kids.append(node("Icon", [rt(size=(rect["sizeDelta"][1] * 0.6, rect["sizeDelta"][1] * 0.6)), image(icon)]))
+    if caption:
+        kids.append(label("Label", caption, size, stretch(), TEXT))
+    kids += children or []
+    return node(name, [rect, image(sprite, color, raycast=True), {"type": "Button"}], kids)
+
+
+def icon_button(name, icon, rect, color=TEAL):
+    return button(name, None, rect, color, icon=icon, sprite="ButtonSquare")
+
+
+def screen(name, controller_comp, children, anim="Screen", group=True, extra=None):
+    comps = [stretch()]
+    if group:
+        comps.append({"type": "CanvasGroup"})
+    if anim:
+        comps.append({"type": "Animator", "controller": ANIM + anim, "unscaledTime": True})
+    if controller_comp:
+        comps.append(controller_comp)
+    comps += extra or []
+    return node(name, comps, children)
+
+
+def panel(name, rect, children, sprite="Panel"):
+    return node(name, [rect, image(sprite, WHITE)], children)
+
+
+def dim_backdrop(alpha=0.55, raycast=True):
+    """A full-screen dark veil behind a dialog; it also keeps taps off the screens behind."""
+    return node("Backdrop", [stretch(), image(None, [0.02, 0.03, 0.08, alpha], raycast=raycast)])
+
+
+def dialog(name, controller, title, message, yes_caption, no_caption, yes_color=RED, no_color=TEAL, icon=None):
+    kids = [
+        label("Title", title, 92, rt(pivot=(0.5, 1), amin=(0.5, 1), pos=(0, -70), size=(780, 120))),
+        label("Message", message, 54, rt(pos=(0, 40 if icon is None else -20), size=(760, 260)), DIM, bold=False),
+        button("Yes", yes_caption, rt((0.5, 0), pivot=(0.5, 0), pos=(-200, 80), size=(340, 150)), yes_color, 64),
+        button("No", no_caption, rt((0.5, 0), pivot=(0.5, 0), pos=(200, 80), size=(340, 150)), no_color, 64),
+    ]
+    if icon:
+        kids.insert(1, node("Icon", [rt(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -200), size=(150, 150)), image(icon)]))
+    return screen(name, controller, [dim_backdrop(), panel("Panel", rt(size=(900, 1000)), kids)])
+
+
+def write_templates(out):
+    t = {}
+
+    # Main menu: title, stage pictures, level card, play and the three small buttons.
+    pictures = []
+    for i, pic in enumerate(["StageDay", "StageDusk", "StageNight", "StageDay", "StageDusk"]):
+        pictures.append(node("Stage%d" % (i + 1), [rt(pos=(-400 + i * 200, 0), size=(180, 180)), image(pic)]))
+    t["UIMainMenu"] = screen("UIMainMenu", {
+        "type": "UIMainMenu", "anim": ".", "textAnim": "Title", "play": "Play", "skin": "Buttons/Shop",
+        "setting": "Buttons/Setting", "stageSelect": "Buttons/StageSelect",
+        "stageImage": ["Pictures/Stage%d" % (i + 1) for i in range(5)]}, [
+        node("ShadeTop", [rt((0, 1), (1, 1), (0.5, 1), size=(0, 900)), image("ShadeTop")]),
+        node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 900)), image("ShadeBottom")]),
+        node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(1000, 220)), {"type": "CanvasGroup"},
+                       {"type": "Animator", "controller": ANIM + "Label", "unscaledTime": True}], [
+            node("Text", [stretch(), text("SLOWFIRE", 160, TEXT, horizontalOverflow="Overflow")]),
+        ]),
+        label("Tagline", "tap to shoot in slow motion", 52, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -520), size=(1000, 80)),
+              TEXT, bold=False),
+        node("Pictures", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 640), size=(1000, 200))], pictures),
+        button("Play", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 380), size=(660, 200)), ORANGE, 100),
+        node("Buttons", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(1000, 200))], [
+            node("Shop", [rt(pos=(-300, 0), size=(240, 200))], [
+                icon_button("Button", "Star", rt(pos=(0, 30), size=(150, 150)), GOLD),
+                label("Caption", "SHOP", 44, rt(pos=(0, -80), size=(240, 60)))]),
+            node("StageSelect", [rt(pos=(0, 0), size=(240, 200))], [
+                icon_button("Button", "StageDay", rt(pos=(0, 30), size=(150, 150)), TEAL),
+                label("Caption", "STAGES", 44, rt(pos=(0, -80), size=(240, 60)))]),
+            node("Setting", [rt(pos=(300, 0), size=(240, 200))], [
+                icon_button("Button", "Speaker", rt(pos=(0, 30), size=(150, 150)), TEAL),
+                label("Caption", "SETTINGS", 44, rt(pos=(0, -80), size=(260, 60)))]),
+        ]),
+    ])
+    # Buttons of the small group are the "Button" children.
+    mm = t["UIMainMenu"]["components"][-1]
+    mm["skin"], mm["setting"], mm["stageSelect"] = "Buttons/Shop/Button", "Buttons/Setting/Button", "Buttons/StageSelect/Button"
+
+    # Settings: three switches and confirm.
+    def switch(name, icon, y):
+        return node(name, [rt(pos=(0, y), size=(760, 170))], [
+            node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(120, 120)), image(icon)]),
+            label("Label", name.upper(), 64, rt((0, 0.5), pivot=(0, 0.5), pos=(170, 0), size=(360, 120)), TEXT, True, "MiddleLeft"),
+            node("Switch", [rt((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 110)), image("Button", GREEN, raycast=True),
+                            {"type": "Button"},
+                            {"type": "Animator", "controller": ANIM + "Switch", "unscaledTime": True}], [
+                node("Knob", [rt((1, 0.5), pivot=(1, 0.5), pos=(-8, 6), size=(86, 86)), image("Circle")])]),
+        ])
+
+    t["UISetting"] = screen("UISetting", {
+        "type": "UISetting", "anim": ".", "sound": "Panel/Sound/Switch", "music": "Panel/Music/Switch",
+        "vibrate": "Panel/Vibrate/Switch", "confirm": "Panel/Confirm", "soundAnim": "Panel/Sound/Switch",
+        "musicAnim": "Panel/Music/Switch", "vibrateAnim": "Panel/Vibrate/Switch"}, [
+        dim_backdrop(), panel("Panel", rt(size=(900, 1100)), [
+            label("Title", "SETTINGS", 92, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(800, 120))),
+            switch("Sound", "Speaker", 220), switch("Music", "Music", 30), switch("Vibrate", "Vibrate", -160),
+            button("Confirm", "OK", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(440, 150)), ORANGE, 72),
+        ])])
+
+    # Stage select: three pages of a 3 x 3 grid, page arrows, back and play.
+    pages = []
+    for p in range(3):
+        pages.append(node("Page%d" % (p + 1), [rt(pos=(0, 0), size=(900, 900)),
+                                               {"type": "GridLayoutGroup", "cellSize": [260, 260], "spacing": [30, 30],
+                                                "childAlignment": "MiddleCenter", "constraint": "FixedColumnCount",
+                                                "constraintCount": 3}], active=(p == 0)))
+    t["StageSelection"] = screen("StageSelection", {
+        "type": "UIStageSelect", "anim": ".", "mainMenu": "Back", "playGame": "PlayGame",
+        "panelStage": ["Panel/Pages/Page1", "Panel/Pages/Page2", "Panel/Pages/Page3"]}, [
+        dim_backdrop(0.4),
+        label("Title", "SELECT STAGE", 96, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(1000, 130))),
+        panel("Panel", rt(pos=(0, 60), size=(980, 1080)), [
+            node("Pages", [rt(size=(900, 900))], pages),
+        ]),
+        icon_button("Back", "ArrowLeft", rt((0, 0), pivot=(0, 0), pos=(60, 140), size=(170, 170)), TEAL),
+        button("PlayGame", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(60, 140), size=(560, 180)), ORANGE, 90),
+    ])
+
+    t["StageButton"] = node("StageButton", [
+        rt(size=(260, 260)), image("Card", WHITE, raycast=True), {"type": "Button"},
+        {"type": "StageButton", "levelText": "Number", "stageText": "Caption", "statusText": "Status",
+         "unlocked": ".", "colorChange": [[1, 1, 1, 1], [1, 0.82, 0.3, 1]], "selectPanel": "Select", "locked": "Locked"}], [
+        node("Select", [rt((0, 0), (1, 1), size=(20, 20)), image("Frame", GOLD)], active=False),
+        label("Caption", "STAGE", 38, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -22), size=(240, 50)), DIM),
+        label("Number", "1", 110, rt(pos=(0, 0), size=(240, 130))),
+        label("Status", "", 32, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(240, 44)), DIM, bold=False),
+        node("Locked", [rt((0, 0), (1, 1), size=(-12, -12)), image("Card", [0.05, 0.07, 0.12, 0.85])], [
+            node("Lock", [rt(size=(110, 110)), image("Lock", DIM)])]),
+    ])
+
+    t["UITutorial"] = screen("UITutorial", {"type": "UITutorial"}, [
+        node("Hand", [rt(pos=(80, -200), size=(260, 260)), image("Hand")]),
+        node("Banner", [rt((0.5, 0.5), pivot=(0.5, 0.5), pos=(0, -420), size=(900, 170)), image("PanelWide")], [
+            label("Text", "TAP TO SHOOT!", 80, stretch(), GOLD)]),
+    ], anim=None)
+
+    # HUD: the pause button top-left, the magazine row at the bottom, checkpoint marks on top.
+    t["UIGameplay"] = screen("UIGameplay", {
+        "type": "UIGameplay", "anim": ".", "bulletAnim": "Bullets", "pause": "Pause", "bulletParent": "Bullets",
+        "checkpointParent": "Checkpoints",
+        "ammoHolderCollector": [SPR + "AmmoGun", SPR + "AmmoThrowable", SPR + "AmmoMelee"]}, [
+        icon_button("Pause", "Pause", rt((0, 1), pivot=(0, 1), pos=(40, -40), size=(150, 150)), TEAL),
+        node("Bullets", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(1000, 140)), {"type": "CanvasGroup"},
+                         {"type": "Animator", "controller": ANIM + "BulletRow", "unscaledTime": True},
+                         {"type": "HorizontalLayoutGroup", "spacing": 14, "childAlignment": "MiddleCenter"}]),
+        node("Checkpoints", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -230), size=(700, 50)),
+                             {"type": "HorizontalLayoutGroup", "spacing": 20, "childAlignment": "MiddleCenter"}]),
+    ])
+
+    t["UIBullet"] = node("UIBullet", [rt(size=(56, 104)),
+                                      {"type": "Animator", "controller": ANIM + "BulletOutside", "unscaledTime": True,
+                                       "keepStateOnDisable": True},
+                                      image("AmmoGun", [0.05, 0.07, 0.12, 0.55]),
+                                      {"type": "UIBullet", "bulletFill": "Fill", "bulletHolder": ".",
+                                       "bulletOutsideAnim": ".", "bulletFillAnim": "Fill"}], [
+        node("Fill", [rt((0, 0), (1, 1), size=(-8, -8)), image("AmmoGun"),
+                      {"type": "Animator", "controller": ANIM + "BulletFill", "unscaledTime": True,
+                       "keepStateOnDisable": True}]),
+    ])
+    t["UICheckpoint"] = node("UICheckpoint", [rt(size=(44, 44)), image("Ring", DIM),
+                                              {"type": "UICheckpoint", "checkpointFill": "Fill"}], [
+        node("Fill", [rt(size=(26, 26)), image("Circle", GOLD)], active=False)])
+
+    # The input blocker: invisible, but takes every ray.
+    t["UIRaycast"] = node("UIRaycast", [stretch(), image(None, [0, 0, 0, 0.001], raycast=True)])
+    t["Transition"] = node("Transition", [stretch(), {"type": "UITransition", "background": "Background"}], [
+        node("Background", [stretch(), image(None, [0.05, 0.07, 0.14, 0], raycast=True)])])
+
+    t["UIPause"] = dialog("UIPause", {"type": "UIPause", "anim": ".", "yes": "Panel/Yes", "no": "Panel/No"},
+                          "PAUSED", "Leave this stage?\nGems earned here are lost.", "LEAVE", "RESUME", RED, ORANGE,
+                          icon="Pause")
+    t["UILeaveConfirm"] = dialog("UILeaveConfirm", {"type": "UILeaveConfirm", "anim": ".", "yes": "Panel/Yes",
+                                                    "no": "Panel/No"},
+                                 "QUIT?", "Do you really want\nto leave the game?", "YES", "NO", RED, TEAL)
+
+    def end_screen(name, ctrl, title, color, caption, btn_field):
+        c = {"type": ctrl, "anim": ".", btn_field: "Panel/Continue", "levelText": "Panel/Level",
+             "gemText": "Panel/Gems/Value", "killText": "Panel/Kills/Value"}
+        return screen(name, c, [
+            dim_backdrop(0.45),
+            node("Star", [rt((0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 640), size=(260, 260)),
+                          image("Star" if ctrl == "UIWin" else "Cross", WHITE if ctrl == "UIWin" else RED)]),
+            panel("Panel", rt(pos=(0, 0), size=(900, 1000)), [
+                label("Title", title, 100, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(860, 130)), color),
+                label("Level", "Level 1", 60, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -200), size=(800, 90)), DIM),
+                node("Gems", [rt(pos=(0, 80), size=(700, 140))], [
+                    node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(60, 0), size=(120, 120)), image("Gem")]),
+                    label("Value", "+0", 96, rt((0, 0.5), pivot=(0, 0.5), pos=(220, 0), size=(440, 130)), TEXT, True,
+                          "MiddleLeft")]),
+                node("Kills", [rt(pos=(0, -80), size=(700, 120))], [
+                    node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(70, 0), size=(100, 100)), image("Crosshair", RED)]),
+                    label("Value", "0 kills", 64, rt((0, 0.5), pivot=(0, 0.5), pos=(220, 0), size=(440, 110)), DIM, True,
+                          "MiddleLeft")]),
+                button("Continue", caption, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(560, 170)), ORANGE, 80),
+            ]),
+        ])
+
+    t["UIWin"] = end_screen("UIWin", "UIWin", "STAGE CLEAR!", GOLD, "CLAIM", "claim")
+    t["UILose"] = end_screen("UILose", "UILose", "YOU WERE HIT", RED, "CONTINUE", "noThanks")
+
+    # Shop: tabs, a grid of item cards, the preview and back.
+    tabs = [button("Tab%s" % n, n.upper(), rt(pos=(-330 + i * 220, 0), size=(210, 110)), TEAL if i else ORANGE, 40)
+            for i, n in enumerate(["Outfit", "Gun", "Throw", "Melee"])]
+    cards = [node("Item%d" % (i + 1), [rt(size=(250, 250)), image("Card", WHITE, raycast=True), {"type": "Button"}], [
+        node("Icon", [rt(size=(150, 150)), image(["AmmoGun", "Star", "AmmoThrowable", "AmmoMelee", "Gem", "Lock"][i % 6])]),
+        node("Price", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 50))], [
+            node("Gem", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(44, 44)), image("Gem")]),
+            label("Value", str(100 * (i + 1)), 40, rt((0, 0.5), pivot=(0, 0.5), pos=(84, 0), size=(130, 50)), TEXT, True,
+                  "MiddleLeft")])]) for i in range(6)]
+    t["UIShop"] = screen("UIShop", {"type": "UIShop", "back": "Back"}, [
+        node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 1200)), image("ShadeBottom")]),
+        label("Title", "SHOP", 110, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -170), size=(800, 140))),
+        panel("Panel", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(1000, 860)), [
+            node("Tabs", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(900, 110))], tabs),
+            node("Items", [rt(pos=(0, -50), size=(880, 560)),
+                           {"type": "GridLayoutGroup", "cellSize": [250, 250], "spacing": [40, 40],
+                            "childAlignment": "MiddleCenter", "constraint": "FixedColumnCount", "constraintCount": 3}],
+                 cards),
+        ]),
+        icon_button("Back", "ArrowLeft", rt((0, 0), pivot=(0, 0), pos=(60, 130), size=(170, 170)), TEAL),
+        button("Buy", "EQUIP", rt((0.5, 0), pivot=(0.5, 0), pos=(60, 130), size=(560, 170)), ORANGE, 80),
+    ])
+
+    t["UICash"] = node("UICash", [rt((1, 1), pivot=(1, 1), pos=(-40, -50), size=(290, 110)), {"type": "CanvasGroup"},
+                                  {"type": "Animator", "controller": ANIM + "Label", "unscaledTime": True},
+                                  image("Button", [0.06, 0.09, 0.18, 0.8]),
+                                  {"type": "UICash", "anim": ".", "cash_Text": "Value", "gem": "Gem"}], [
+        node("Gem", [rt((0, 0.5), pivot=(0, 0.5), pos=(16, 0), size=(86, 86)), image("Gem")]),
+        label("Value", "0", 64, rt((0, 0.5), pivot=(0, 0.5), pos=(112, 0), size=(170, 100)), TEXT, True, "MiddleLeft"),
+    ])
+    t["UILevel"] = node("UILevel", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -55), size=(360, 110)), {"type": "CanvasGroup"},
+                                    {"type": "Animator", "controller": ANIM + "Label", "unscaledTime": True},
+                                    image("Button", [0.06, 0.09, 0.18, 0.8]),
+                                    {"type": "UILevel", "level_Text": "Text", "anim": "."}], [
+        label("Text", "Level 1", 64, stretch(), TEXT)])
+
+    overlays = []
+    for i, spr in enumerate(["HitGun0", "HitGun1", "HitGun2", "HitMelee", "HitThrowable", "HitHead"]):
+        kids = [label("Text", "HEADSHOT!", 120, rt(pos=(0, 250), size=(1000, 160)), GOLD)] if i == 5 else None
+        overlays.append(node("Hit%d" % i, [stretch(), image(spr)], kids, active=False))
+    t["UIVFX"] = node("UIVFX", [stretch(), {"type": "UIVFX", "uiVFX": ["Overlays/Hit%d" % i for i in range(6)],
+                                            "skinNotification": "Notification", "lbl_textType": "Notification/Type",
+                                            "icon": "Notification/Icon"}], [
+        node("Overlays", [stretch()], overlays),
+        node("Notification", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(760, 200)), image("PanelWide")], [
+            node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(140, 140)), image("Star")]),
+            label("New", "NEW", 46, rt((0, 1), pivot=(0, 1), pos=(200, -30), size=(500, 60)), GOLD, True, "MiddleLeft"),
+            label("Type", "Gun", 70, rt((0, 0), pivot=(0, 0), pos=(200, 30), size=(500, 90)), TEXT, True, "MiddleLeft"),
+        ], active=False),
+    ])
+
+    offer_cards = [node("Offer%d" % (i + 1), [rt(pos=(-300 + i * 300, 0), size=(270, 380)), image("Card", WHITE, raycast=True),
+                                              {"type": "Button"}], [
+        node("Icon", [rt(pos=(0, 50), size=(170, 170)), image(["AmmoGun", "AmmoThrowable", "Gem"][i])]),
+        label("Caption", ["GUN", "GRENADE", "GEMS"][i], 44, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(250, 60)))])
+        for i in range(3)]
+    t["UIInGameShop"] = screen("UIInGameShop", {"type": "UIInGameShop", "done": "Done"}, [
+        label("Title", "AIRDROP!", 110, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -250), size=(1000, 150)), GOLD),
+        label("Subtitle", "pick one", 56, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -400), size=(1000, 80)), DIM, bold=False),
+        node("Cards", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 420), size=(1000, 400))], offer_cards),
+        button("Done", "NO THANKS", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(560, 160)), TEAL, 64),
+    ])
+    t["UIFade"] = node("UIFade", [stretch(), {"type": "CanvasGroup"},
+                                  {"type": "Animator", "controller": ANIM + "Fade"},
+                                  image(None, [0.03, 0.04, 0.09, 1], raycast=True),
+                                  {"type": "UIFade", "fade": "."}])
+
+    os.makedirs(out, exist_ok=True)
+    for name, data in t.items():
+        with open(os.path.join(out, name + ".json"), "w") as f:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    res = os.path.join(root, "Resources")
+    write_sprites(os.path.join(res, "Sprites", "UI"))
+    write_animators(os.path.join(res, "Prefabs", "UI", "Animators"))
+    write_templates(os.path.join(res, "Prefabs", "UI"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
