@@ -15,6 +15,7 @@ class Bullet;
 
 namespace platform {
 class Task;
+enum class HouseAdKind : int;
 }
 
 class CallbackManager : public SceneSingleton<CallbackManager> {
@@ -30,6 +31,7 @@ public:
     Event<> OnLaserOnEnemy;              // the laser sight lies on an enemy this frame
     Event<> OnBossCelebrated;            // the boss celebration ended: the stage is won
     Event<Player*> OnPlayerStarted;      // a character came into play and wants its saved weapon
+    Event<int> OnShot;                   // the character fired; the ammunition it had before the shot
 
     // Scripting: what trigger zones ask of the game flow.
     Event<float, float> OnTimeScaleSlide;  // slide the time scale: (seconds of scaled time, target)
@@ -48,6 +50,11 @@ public:
     Event<std::vector<platform::Task>&> OnPreload;
     Event<> OnServicesReady;             // content and sound tables are loaded
     Event<> OnLoadingComplete;           // start-up is over
+
+    // Services: the house ads' full-screen screens. A subscriber puts the ad up and answers
+    // through AdsManager::CloseHouseAd (closed, or played to the end) or FailHouseAd.
+    Event<platform::HouseAdKind> OnHouseAdShow;
+    Event<platform::HouseAdKind> OnHouseAdHide;  // the ad ended by itself (failed): take its screen down
 
     void PlayerKilled(Player* player) { OnPlayerKilled.Raise(player); }
     void EnemyKilled(Enemy* enemy) { OnEnemyKilled.Raise(enemy); }
