@@ -1,4 +1,8 @@
 #include "app/Autoplay.h"
+#include "platform/animation/Animator.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/CharacterJoint.h"
 
 #include <cstdio>
 
@@ -70,6 +74,19 @@ bool Autoplay::TapButton(Button* button) {
     return true;
 }
 
+bool Autoplay::CharacterStanding() {
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
+    if (!p || !p->animator || !p->animator->Enabled()) return false;
+    for (RagdollPart& part : p->ragdollParts)
+        if (RigidBody* b = part.Body())
+            if (b->GetSceneObject().GetComponent<CharacterJoint>()) return false;
+    Collider* capsule = p->GetComponent<Collider>();
+    if (!capsule || !capsule->Enabled()) return false;
+    Transform* hips = p->GetTransform().Find("mixamorig:Hips");
+    return !hips || hips->Position().y - p->GetTransform().Position().y > 0.7f;
+}
+
 void Autoplay::RecordEnd(bool won) {
     UIManager* ui = UIManager::Instance();
     StageResult r;
@@ -79,6 +96,7 @@ void Autoplay::RecordEnd(bool won) {
     r.gems = ui->tempCash;
     r.gameSeconds = Time::GameTime() - stageStart_;
     r.taps = taps_;
+    r.startStanding = startStanding_;
     results.push_back(r);
     Print("stage " + std::to_string(r.stage) + ": " + r.result + ", " + std::to_string(r.kills) + " kills, " +
           std::to_string(r.gems) + " gems, " + Fixed(r.gameSeconds) + " game s");
@@ -165,11 +183,13 @@ void Autoplay::Update() {
                 return;
             }
             stageStart_ = Time::GameTime();
+            startStanding_ = CharacterStanding();
             taps_ = 0;
             waitFrames_ = 5;
             return;
         }
         case UISTATE::GAMEPLAY: {
+            if (neverTap) return;
             // Spaced in game time, so slow motion does not turn into a burst that empties the magazine.
             if (!LaserOnEnemy() || Time::GameTime() - lastTap_ < kTapSpacing) return;
             lastTap_ = Time::GameTime();

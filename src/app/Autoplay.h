@@ -20,12 +20,15 @@ struct StageResult {
     int gems = 0;
     double gameSeconds = 0;
     int taps = 0;
+    // When the bot pressed PLAY: the character stood (ragdoll off, animator on, hips up).
+    bool startStanding = false;
 };
 
 class Autoplay : public platform::Component {
 public:
     int stageFirst = 0;  // 0: start at the saved level
     int stageLast = 0;   // 0: one stage
+    bool neverTap = false;  // press the buttons, never shoot
     std::vector<StageResult> results;
 
     // Writes `level` as the saved level of the current engine's store (before the screen
@@ -39,6 +42,9 @@ public:
 
 private:
     bool LaserOnEnemy() const;
+    // The character stands ready for a run: no ragdoll joint, its capsule on, the animator
+    // enabled, the hips well above the feet.
+    static bool CharacterStanding();
     // A tap at the button's centre through the input queue; false when it is not pressable.
     bool TapButton(platform::Button* button);
     void RecordEnd(bool won);
@@ -51,4 +57,5 @@ private:
     int waitFrames_ = 0;
     int standingFrames_ = 0;
     int offerFrames_ = 0;
+    bool startStanding_ = false;
 };

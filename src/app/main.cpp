@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         auto* bot = engine.GetScene().CreateObject("Autoplay")->AddComponent<Autoplay>();
         bot->stageFirst = request.stageFirst;
         bot->stageLast = request.stageLast;
+        bot->neverTap = request.neverTap;
         // The saved level is set before the screen layer reads the record, so the run starts
         // on the first stage asked for and goes on along the normal road.
         if (request.stageFirst > 0) Autoplay::SetStartLevel(request.stageFirst);

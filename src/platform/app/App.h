@@ -18,6 +18,7 @@ class Engine;
 
 struct AutoplayRequest {
     int stageFirst = 0, stageLast = 0;  // 0 = no range given
+    bool neverTap = false;              // the bot never shoots
 };
 
 class App {

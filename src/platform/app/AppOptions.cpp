@@ -62,6 +62,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (flag()) o.headless = true;
         } else if (name == "--autoplay") {
             if (flag()) o.autoplay = true;
+        } else if (name == "--autoplay-never-tap") {
+            if (flag()) o.autoplayNeverTap = true;
         } else if (name == "--debug") {
             if (flag()) o.debug = true;
         } else if (name == "--frames") {
@@ -147,6 +149,7 @@ std::string UsageText() {
            "                            stages 1-20 headless and exits\n"
            "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
            "  --autoplay                a bot plays the game\n"
+           "  --autoplay-never-tap      with --autoplay: the bot never shoots (every stage is lost)\n"
            "  --stages A-B              with --autoplay: play stages A..B, then stop\n"
            "  --frames N                stop after N frames\n"
            "  --seconds S               stop after S seconds of game time\n"

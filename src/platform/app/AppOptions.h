@@ -12,6 +12,7 @@ namespace platform {
 struct AppOptions {
     bool headless = false;
     bool autoplay = false;
+    bool autoplayNeverTap = false;  // --autoplay-never-tap: the bot presses the buttons but never shoots
     int stageFirst = 0, stageLast = 0;  // both 0 without --stages
     long long frames = -1;              // stop after this many frames; -1 = no limit
     double seconds = -1;                // stop after this much game time; -1 = no limit

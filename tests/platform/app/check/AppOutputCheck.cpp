@@ -121,6 +121,27 @@ int CheckStages(const char* first, const char* second, int from, int to) {
     return failures == 0 ? 0 : 1;
 }
 
+// A bot that never shoots loses stages A..B one after the other, each to enemy fire within a
+// stage's length, and finds the character standing at the start of every one (after the
+// first, that is after a loss).
+int CheckLostRuns(const char* file, int from, int to) {
+    const nlohmann::json a = ReadJson(file);
+    if (a.is_discarded()) return 1;
+    const nlohmann::json& stages = a["stages"];
+    Check(stages.is_array() && stages.size() == static_cast<size_t>(to - from + 1),
+          "one result per stage: " + stages.dump());
+    for (size_t i = 0; stages.is_array() && i < stages.size(); ++i) {
+        const nlohmann::json& s = stages[i];
+        Check(s.value("stage", 0) == from + static_cast<int>(i), "stage order: " + s.dump());
+        Check(s.value("result", std::string()) == "LOSE", "lost without a shot: " + s.dump());
+        Check(s.value("taps", -1) == 0, "no shot: " + s.dump());
+        Check(s.value("startStanding", false), "standing at the start: " + s.dump());
+        Check(s.value("gameSeconds", 1e9) < 120, "lost within the stage's length: " + s.dump());
+    }
+    Check(a["game"].value("level", 0) == to, "a loss saves no level: " + a["game"].dump());
+    return failures == 0 ? 0 : 1;
+}
+
 // The report's screen states, in order, are exactly `expected`.
 int CheckStates(const char* file, const std::vector<std::string>& expected) {
     const nlohmann::json j = ReadJson(file);
@@ -140,6 +161,7 @@ int main(int argc, char** argv) {
     if (mode == "report" && argc == 4) return CheckReport(argv[2], std::atoll(argv[3]));
     if (mode == "stages" && argc == 6) return CheckStages(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (mode == "states" && argc >= 4) return CheckStates(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE...\n", argv[0]);
+    if (mode == "lost" && argc == 5) return CheckLostRuns(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE... | lost FILE A B\n", argv[0]);
     return 2;
 }

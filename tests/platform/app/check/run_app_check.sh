@@ -1,6 +1,6 @@
 #!/bin/sh
 # End-to-end runs of the slowfire executable, checked by app_output_check.
-#   run_app_check.sh headless|screenshot|autoplay|road|badinput SLOWFIRE CHECKER OUTDIR
+#   run_app_check.sh headless|screenshot|autoplay|lost|road|badinput SLOWFIRE CHECKER OUTDIR
 # Exit 77 (a skip) only when the screenshot run cannot start because xvfb-run is missing.
 set -u
 mode=$1
@@ -29,6 +29,17 @@ autoplay)
         }
     done
     exec "$checker" stages "$out/autoplay-1.json" "$out/autoplay-2.json" 1 2
+    ;;
+lost)
+    # Never shooting, the bot loses stage after stage; each loss must leave the next stage with
+    # a standing character that loses again to enemy fire, not one that slides to a win.
+    rm -rf "$data" "$out/lost.json"
+    "$slowfire" --headless --autoplay --autoplay-never-tap --stages 1-3 --seconds 900 --data-dir "$data" \
+        --report "$out/lost.json" >/dev/null || {
+        echo "slowfire --autoplay --autoplay-never-tap exited with status $?"
+        exit 1
+    }
+    exec "$checker" lost "$out/lost.json" 1 3
     ;;
 screenshot)
     if ! command -v xvfb-run >/dev/null 2>&1; then
