@@ -4,6 +4,8 @@
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "content/SoundManager.h"
+#include "core/UserData.h"
 #include "screens/UIManager.h"
 
 using namespace platform;
@@ -19,8 +21,68 @@ void UISetting::Fields(FieldSink& f) {
     f("musicAnim", &UISetting::musicAnim);
 }
 
+namespace {
+void Show(Ref<Animator>& sw, bool on) {
+    Animator* a = sw.Get();
+    if (a && a->GetSceneObject().ActiveInHierarchy()) a->Play(on ? "Settings_On" : "Settings_Off");
+}
+}  // namespace
+
 void UISetting::Start() {
+    if (Button* b = sound.Get()) b->onClick.AddListener([this] { Sound(); });
+    if (Button* b = music.Get()) b->onClick.AddListener([this] { Music(); });
+    if (Button* b = vibrate.Get()) b->onClick.AddListener([this] { Vibrate(); });
     if (Button* b = confirm.Get()) b->onClick.AddListener([this] { Confirm(); });
+    Load();
+}
+
+void UISetting::OnEnable() { Load(); }
+
+void UISetting::Load() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    const UserData& data = ui->Data();
+    Show(soundAnim, data.sound);
+    Show(musicAnim, data.music);
+    Show(vibrateAnim, data.vibrate);
+    if (SoundManager* sm = SoundManager::Instance()) {
+        sm->MuteSound(data.sound);
+        sm->MuteBGM(data.music);
+    }
+}
+
+void UISetting::Sound() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    UserData& data = ui->Data();
+    data.sound = !data.sound;
+    Show(soundAnim, data.sound);
+    data.Save();
+    if (SoundManager* sm = SoundManager::Instance()) sm->MuteSound(data.sound);
+    ui->SendAnalytic("Sound", "Sound", data.sound ? 1 : 0);
+}
+
+void UISetting::Music() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    UserData& data = ui->Data();
+    data.music = !data.music;
+    Show(musicAnim, data.music);
+    data.Save();
+    if (SoundManager* sm = SoundManager::Instance()) sm->MuteBGM(data.music);
+    ui->SendAnalytic("Sound", "Sound", data.music ? 1 : 0);
+}
+
+void UISetting::Vibrate() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    UserData& data = ui->Data();
+    data.vibrate = !data.vibrate;
+    Show(vibrateAnim, data.vibrate);
+    // Saved at once like the other two: a switch the player turned off must stay off even if
+    // the game is closed before the next save.
+    data.Save();
+    ui->SendAnalytic("Sound", "Sound", data.vibrate ? 1 : 0);
 }
 
 void UISetting::Confirm() {

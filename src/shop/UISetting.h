@@ -1,7 +1,7 @@
 #pragma once
-// The settings screen: switches for sound, music and vibration, and a confirm button back to
-// the main menu. This build has its layout and the way back; the switches' behaviour comes
-// with the settings' own work.
+// The settings screen: switches for sound, music and vibration, kept in the save record and
+// applied at once to the sound manager and the vibration gate, and a confirm button back to
+// the main menu. Showing the screen (entering SETTING) loads the switches' pictures.
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -19,5 +19,11 @@ public:
 
     static void Fields(platform::FieldSink& f);
     void Start() override;
+    void OnEnable() override;
+    // Shows each switch as the record has it and applies sound and music to the sound manager.
+    void Load();
+    void Sound();
+    void Music();
+    void Vibrate();
     void Confirm();
 };

@@ -1,0 +1,53 @@
+// The settings screen over the real template: each switch flips its flag in the save record,
+// saves it at once, shows its picture and reaches the sound manager.
+#include <gtest/gtest.h>
+
+#include "content/SoundManager.h"
+#include "core/UserData.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Button.h"
+#include "screens/ScreensWorld.h"
+#include "shop/UISetting.h"
+
+using namespace platform;
+using testing_support::ScreensWorld;
+
+namespace {
+
+TEST(Settings, SwitchesAreSavedAtOnceAndApplied) {
+    ScreensWorld w;
+    w.ui->SetUIState(UISTATE::MAINMENU);
+    w.Frames(1);
+    w.ui->SetUIState(UISTATE::SETTING);
+    w.Frames(1);
+    ASSERT_TRUE(w.ui->UISetting);
+    UISetting* settings = w.ui->UISetting->GetComponent<UISetting>();
+    ASSERT_TRUE(settings && settings->sound && settings->music && settings->vibrate);
+    struct Case {
+        const char* name;
+        Button* button;
+        bool UserData::*flag;
+    } cases[] = {{"sound", settings->sound.Get(), &UserData::sound},
+                 {"music", settings->music.Get(), &UserData::music},
+                 {"vibrate", settings->vibrate.Get(), &UserData::vibrate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(w.state->userData.*c.flag);
+        const size_t events = w.ui->analytics.size();
+        c.button->Press();
+        EXPECT_FALSE(w.state->userData.*c.flag);
+        EXPECT_FALSE(UserData::Load().*c.flag) << "saved at once";
+        ASSERT_EQ(w.ui->analytics.size(), events + 1);
+        EXPECT_EQ(w.ui->analytics.back().name, "Sound");
+        EXPECT_EQ(w.ui->analytics.back().value, 0);
+    }
+    SoundManager* sm = SoundManager::Instance();
+    ASSERT_TRUE(sm && sm->audioSourceSFX && sm->audioSourceBGM);
+    EXPECT_TRUE(sm->audioSourceSFX->mute);
+    EXPECT_TRUE(sm->audioSourceBGM->mute);
+    settings->sound->Press();
+    EXPECT_FALSE(sm->audioSourceSFX->mute);
+    EXPECT_TRUE(UserData::Load().sound);
+}
+
+}  // namespace
