@@ -10,6 +10,7 @@
 #include "platform/render/RegisterRender.h"
 #include "platform/ui/RegisterUI.h"
 #include "screens/RegisterScreens.h"
+#include "services/RegisterServices.h"
 #include "scripting/RegisterScripting.h"
 #include "shop/RegisterShop.h"
 
@@ -24,6 +25,7 @@ void RegisterAllComponents() {
     RegisterCombatComponents();
     RegisterScriptingComponents();
     RegisterFlowComponents();
+    RegisterServicesComponents();
     RegisterScreensComponents();
     RegisterShopComponents();
 }

@@ -1,0 +1,257 @@
+#include "platform/sdk/HouseAds.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "platform/log/Log.h"
+
+namespace platform {
+
+namespace {
+constexpr std::array<const char*, static_cast<size_t>(HouseAdKind::COUNT)> kKindNames = {"Interstitial", "Rewarded"};
+static_assert(kKindNames.size() == static_cast<size_t>(HouseAdKind::COUNT));
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+const char* HouseAdKindName(HouseAdKind kind) {
+    const auto i = static_cast<size_t>(kind);
+    return i < kKindNames.size() ? kKindNames[i] : "?";
+}
+
+// The worker: callbacks in due order (ties in the order they were queued).
+struct HouseAdsSdk::Core {
+    explicit Core(HouseAdsSettings s) : settings(s), rng(s.seed) {
+        worker = std::thread([this] { Run(); });
+    }
+
+    void Post(double delaySeconds, std::function<void()> job) {
+        if (!job) return;
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(delaySeconds > 0 ? delaySeconds : 0));
+        auto it = queue.begin();
+        while (it != queue.end() && it->due <= due) ++it;
+        queue.insert(it, Job{due, std::move(job)});
+        wake.notify_all();
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            queue.clear();
+            wake.notify_all();
+        }
+        if (worker.joinable()) worker.join();
+    }
+
+    void WaitIdle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return stopping || (queue.empty() && !running); });
+    }
+
+    bool DrawFill() {
+        std::lock_guard lock(mutex);
+        return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng) < settings.fill;
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (queue.empty()) {
+                idle.notify_all();
+                wake.wait(lock);
+                continue;
+            }
+            if (queue.front().due > Clock::now()) {
+                wake.wait_until(lock, queue.front().due);
+                continue;
+            }
+            std::function<void()> job = std::move(queue.front().run);
+            queue.pop_front();
+            running = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            running = false;
+            if (queue.empty()) idle.notify_all();
+        }
+        idle.notify_all();
+    }
+
+    struct Job {
+        Clock::time_point due;
+        std::function<void()> run;
+    };
+    HouseAdsSettings settings;
+    std::mt19937 rng;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> queue;
+    bool stopping = false;
+    bool running = false;
+    bool muted = false;
+    std::atomic<int> loadsStarted{0};
+    std::thread worker;
+
+    // Main-thread state: the presenter and the ad that is up.
+    std::function<bool(HouseAdKind)> presenter;
+    std::shared_ptr<class HouseFullScreenAd> shown;
+};
+
+namespace {
+
+// Loads through the worker: the loaded or failed callback after the latency, by the fill draw.
+template <class Handle>
+void ScheduleLoad(const std::shared_ptr<HouseAdsSdk::Core>& core, const std::shared_ptr<Handle>& self) {
+    core->loadsStarted.fetch_add(1);
+    const bool filled = core->DrawFill();
+    std::weak_ptr<Handle> weak = self;
+    core->Post(core->settings.loadLatencySeconds, [weak, filled] {
+        std::shared_ptr<Handle> h = weak.lock();
+        if (!h) return;
+        if (filled) {
+            h->loaded = true;
+            if (h->events.onAdLoaded) h->events.onAdLoaded();
+        } else if (h->events.onAdFailedToLoad) {
+            h->events.onAdFailedToLoad("No fill");
+        }
+    });
+}
+
+class HouseBanner : public BannerView, public std::enable_shared_from_this<HouseBanner> {
+public:
+    explicit HouseBanner(std::shared_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
+    void LoadAd(const AdRequest&) override { ScheduleLoad(core_, shared_from_this()); }
+    void Show() override { visible_ = true; }
+    void Hide() override { visible_ = false; }
+    bool IsVisible() const override { return visible_ && loaded; }
+    std::atomic<bool> loaded{false};
+
+private:
+    std::shared_ptr<HouseAdsSdk::Core> core_;
+    std::atomic<bool> visible_{false};
+};
+
+}  // namespace
+
+class HouseFullScreenAd : public FullScreenAd, public std::enable_shared_from_this<HouseFullScreenAd> {
+public:
+    HouseFullScreenAd(std::shared_ptr<HouseAdsSdk::Core> core, HouseAdKind kind)
+        : core_(std::move(core)), kind_(kind) {}
+    void LoadAd(const AdRequest&) override {
+        loaded = false;
+        ScheduleLoad(core_, shared_from_this());
+    }
+    bool IsLoaded() const override { return loaded; }
+    void Show() override {
+        if (!loaded || used_) {
+            Log::Warning(std::string("House ads: Show on a ") + HouseAdKindName(kind_) + " ad that is not loaded");
+            return;
+        }
+        used_ = true;
+        loaded = false;
+        auto self = shared_from_this();
+        // Up before the presenter runs: the screen may answer from inside it.
+        core_->shown = self;
+        Post([self] { self->Raise(self->events.onAdOpening); });
+        const bool presented = core_->presenter && core_->presenter(kind_);
+        if (!presented) {
+            Log::Warning(std::string("House ads: no screen shows the ") + HouseAdKindName(kind_) + " ad");
+            if (core_->shown == self) core_->shown.reset();
+            Fail("No ad screen");
+            return;
+        }
+        if (core_->shown == self && kind_ == HouseAdKind::Rewarded && core_->settings.failToShow) {
+            core_->shown.reset();
+            Post([self] { self->Raise(self->events.onAdFailedToShow, "The video stopped"); });
+        }
+    }
+    void Close(bool watchedToEnd) {
+        auto self = shared_from_this();
+        if (kind_ == HouseAdKind::Rewarded && watchedToEnd)
+            Post([self] { self->Raise(self->events.onUserEarnedReward); });
+        Post([self] { self->Raise(self->events.onAdClosed); });
+    }
+    void Fail(const std::string& why) {
+        auto self = shared_from_this();
+        if (kind_ == HouseAdKind::Rewarded)
+            Post([self, why] { self->Raise(self->events.onAdFailedToShow, why); });
+        else
+            Post([self] { self->Raise(self->events.onAdClosed); });
+    }
+    std::atomic<bool> loaded{false};
+
+private:
+    void Post(std::function<void()> job) { core_->Post(0, std::move(job)); }
+    static void Raise(const std::function<void()>& f) {
+        if (f) f();
+    }
+    static void Raise(const std::function<void(const std::string&)>& f, const std::string& message) {
+        if (f) f(message);
+    }
+    std::shared_ptr<HouseAdsSdk::Core> core_;
+    HouseAdKind kind_;
+    bool used_ = false;
+};
+
+HouseAdsSdk::HouseAdsSdk(HouseAdsSettings settings) : core_(std::make_shared<Core>(settings)) {}
+
+HouseAdsSdk::~HouseAdsSdk() { Shutdown(); }
+
+void HouseAdsSdk::Shutdown() {
+    core_->Stop();
+    core_->shown.reset();
+}
+
+void HouseAdsSdk::SetPresenter(std::function<bool(HouseAdKind)> presenter) { core_->presenter = std::move(presenter); }
+
+void HouseAdsSdk::Initialize(const std::string& appId, std::function<void()> onInitialized) {
+    Log::Info("House ads: initialised for " + (appId.empty() ? std::string("(no app id)") : appId));
+    core_->Post(0, std::move(onInitialized));
+}
+
+void HouseAdsSdk::SetApplicationMuted(bool muted) {
+    std::lock_guard lock(core_->mutex);
+    core_->muted = muted;
+}
+
+bool HouseAdsSdk::ApplicationMuted() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->muted;
+}
+
+std::shared_ptr<BannerView> HouseAdsSdk::CreateBanner(const std::string&, AdSize, AdPosition) {
+    return std::make_shared<HouseBanner>(core_);
+}
+
+std::shared_ptr<FullScreenAd> HouseAdsSdk::CreateInterstitial(const std::string&) {
+    return std::make_shared<HouseFullScreenAd>(core_, HouseAdKind::Interstitial);
+}
+
+std::shared_ptr<FullScreenAd> HouseAdsSdk::CreateRewarded(const std::string&) {
+    return std::make_shared<HouseFullScreenAd>(core_, HouseAdKind::Rewarded);
+}
+
+void HouseAdsSdk::CloseShownAd(bool watchedToEnd) {
+    if (auto ad = std::move(core_->shown)) ad->Close(watchedToEnd);
+}
+
+void HouseAdsSdk::FailShownAd(const std::string& why) {
+    if (auto ad = std::move(core_->shown)) ad->Fail(why);
+}
+
+bool HouseAdsSdk::AdShowing() const { return core_->shown != nullptr; }
+
+int HouseAdsSdk::LoadsStarted() const { return core_->loadsStarted.load(); }
+
+void HouseAdsSdk::WaitIdle() { core_->WaitIdle(); }
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include "services/SDKController.h"
+
+#include <cstdint>
+
+#include "core/log/Vantor.h"
+#include "platform/device/Screen.h"
+#include "platform/io/Http.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/sdk/AnalyticsLog.h"
+#include "platform/sdk/DesktopAnalytics.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/sdk/WallClock.h"
+#include "services/AdsManager.h"
+
+using platform::Engine;
+
+SDKController::~SDKController() = default;
+
+void SDKController::Fields(platform::FieldSink& f) {
+    f("adsManager", &SDKController::adsManager);
+    f("ATTRIBUTION_SDK_KEY", &SDKController::ATTRIBUTION_SDK_KEY);
+    f("ATTRIBUTION_APP_ID_ANDROID", &SDKController::ATTRIBUTION_APP_ID_ANDROID);
+    f("ATTRIBUTION_APP_ID_IOS", &SDKController::ATTRIBUTION_APP_ID_IOS);
+    f("collectorUrl", &SDKController::collectorUrl);
+    f("secondaryDependenciesMissing", &SDKController::secondaryDependenciesMissing);
+}
+
+namespace {
+struct InstanceState {
+    uint64_t engineId = 0;
+    platform::Ref<SDKController> instance;
+};
+InstanceState& CurrentState() {
+    static InstanceState state;
+    const uint64_t id = Engine::Current() ? Engine::Current()->Id() : 0;
+    if (state.engineId != id) {
+        state.engineId = id;
+        state.instance.Reset();
+    }
+    return state;
+}
+}  // namespace
+
+SDKController* SDKController::Instance() {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    InstanceState& s = CurrentState();
+    if (SDKController* c = s.instance.Get()) return c;
+    platform::Scene& scene = engine->GetScene();
+    SDKController* found = scene.FindObjectOfType<SDKController>(true);
+    if (!found) found = scene.CreateObject("SDKController")->AddComponent<SDKController>();
+    s.instance = platform::Ref<SDKController>(found);
+    return found;
+}
+
+void SDKController::Awake() {
+    Engine* engine = Engine::Current();
+    if (!CurrentState().instance) CurrentState().instance = platform::Ref<SDKController>(this);
+    GetSceneObject().SetSurviveSceneChange();
+    platform::Application::SetTargetFrameRate(30);
+
+    log_ = std::make_shared<platform::AnalyticsLog>(engine->Config().dataDir, platform::WallClock::Default());
+    events_ = std::make_unique<platform::DesktopEventAnalytics>(log_);
+    progression_ = std::make_unique<platform::DesktopProgressionAnalytics>(log_);
+    attribution_ = std::make_unique<platform::DesktopAttribution>(log_);
+    games_ = std::make_unique<platform::PrefsGameServices>(engine->GetPrefs());
+
+    if (events_->IsInitialized())
+        events_->ActivateApp();
+    else
+        events_->Init([this] { InitCallback(); }, [this](bool shown) { OnHideGame(shown); });
+}
+
+void SDKController::Start() {
+    // The settings are in place now (the scene's and the command line's), so the back ends
+    // that read them start here.
+    log_->SetCollector(collectorUrl);
+    secondary_ = std::make_unique<platform::DesktopSecondaryAnalytics>(log_, !secondaryDependenciesMissing);
+    const std::string serviceName = secondary_->ServiceName();
+    secondary_->CheckAndFixDependenciesAsync([this, serviceName](platform::DependencyStatus status) {
+        if (status == platform::DependencyStatus::Available) {
+            IsSecondaryReady.store(true);
+        } else {
+            IsSecondaryReady.store(false);
+            Vantor::LogError("Could not resolve all " + serviceName +
+                             " dependencies: " + platform::DependencyStatusName(status));
+        }
+    });
+
+    progression_->Initialize();
+    attribution_->SetSdkKey(ATTRIBUTION_SDK_KEY);
+    Vantor::isDebugBuild = platform::Application::IsDebugBuild();
+    attribution_->SetIsDebug(Vantor::isDebugBuild);
+    attribution_->SetAppId(ATTRIBUTION_APP_ID_ANDROID);
+    attribution_->Start(ATTRIBUTION_SDK_KEY, GetSceneObject().Name());
+}
+
+void SDKController::Update() {
+    if (log_) log_->Pump(Engine::Current()->GetHttp());
+}
+
+void SDKController::OnDestroy() {
+    secondary_.reset();
+    InstanceState& s = CurrentState();
+    if (s.instance.Get() == this) s.instance.Reset();
+}
+
+void SDKController::InitCallback() {
+    if (events_->IsInitialized())
+        events_->ActivateApp();
+    else
+        Vantor::Log("Failed to Initialize the Event Analytics SDK");
+}
+
+void SDKController::OnHideGame(bool isGameShown) { Engine::Current()->timeScale = isGameShown ? 1.0f : 0.0f; }
+
+void SDKController::SendAnalytic(const std::string& eventName, const std::string& parameterName,
+                                 const platform::AnalyticsValue& parameterValue) {
+    if (events_) events_->LogAppEvent(eventName, std::nullopt, {{parameterName, parameterValue}});
+    SendSecondaryAnalytic(eventName, parameterName, platform::AnalyticsValueText(parameterValue));
+}
+
+void SDKController::SendSecondaryAnalytic(const std::string& eventName, const std::string& parameterName,
+                                          const std::string& parameterValue) {
+    if (secondary_ && IsSecondaryReady.load()) secondary_->LogEvent(eventName, parameterName, parameterValue);
+}
+
+void SDKController::SendProgressionEvent(platform::ProgressionStatus status, const std::string& progression01,
+                                         int score) {
+    if (progression_) progression_->AddProgressionEvent(status, progression01, score);
+}
+
+void SDKController::SendDesignEvent(const std::string& eventName, float value) {
+    if (progression_) progression_->AddDesignEvent(eventName, value);
+}
+
+void SDKController::LoginSocial() {
+    if (!games_ || games_->IsAuthenticated()) return;
+    games_->Authenticate([this](bool success) { ProcessAuthentication(success); });
+}
+
+void SDKController::ProcessAuthentication(bool success) {
+    if (!success) {
+        Vantor::Log("Failed to authenticate");
+        return;
+    }
+    Vantor::Log("Authenticated, checking achievements");
+    games_->LoadAchievements([this](const std::vector<platform::Achievement>& a) { ProcessLoadedAchievements(a); });
+}
+
+void SDKController::ProcessLoadedAchievements(const std::vector<platform::Achievement>& achievements) {
+    if (!achievements.empty())
+        Vantor::Log("Got " + std::to_string(achievements.size()) + " achievements");
+    else
+        Vantor::Log("Error: no achievements found");
+    games_->ReportProgress(ACHIEVEMENT_ID, 100.0, [](bool ok) {
+        Vantor::Log(ok ? "Successfully reported achievement progress" : "Failed to report achievement");
+    });
+}
