@@ -1,4 +1,5 @@
 #include "app/Autoplay.h"
+#include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/Collider.h"
@@ -58,7 +59,13 @@ std::vector<StageResult> Autoplay::ReportedResults() {
     return bot ? bot->results : gLastResults;
 }
 
-void Autoplay::OnDestroy() { gLastResults = results; }
+void Autoplay::OnDestroy() {
+    gLastResults = results;
+    if (CallbackManager* hub = subscribed_ ? CallbackManager::Instance() : nullptr) {
+        hub->OnShot.Unsubscribe(this);
+        hub->OnEnemyHit.Unsubscribe(this);
+    }
+}
 
 bool Autoplay::LaserOnEnemy() const {
     RunState* run = RunState::Instance();
@@ -97,6 +104,8 @@ void Autoplay::RecordEnd(bool won) {
     r.gameSeconds = Time::GameTime() - stageStart_;
     r.taps = taps_;
     r.startStanding = startStanding_;
+    r.shots = shots_;
+    r.hits = hits_;
     results.push_back(r);
     Print("stage " + std::to_string(r.stage) + ": " + r.result + ", " + std::to_string(r.kills) + " kills, " +
           std::to_string(r.gems) + " gems, " + Fixed(r.gameSeconds) + " game s");
@@ -104,6 +113,16 @@ void Autoplay::RecordEnd(bool won) {
 
 void Autoplay::Update() {
     gBot = Ref<Autoplay>(this);
+    if (!subscribed_) {
+        if (CallbackManager* hub = CallbackManager::Instance()) {
+            subscribed_ = true;
+            hub->OnShot.Subscribe(this, [this](int) { ++shots_; });
+            // A projectile that touches two of an enemy's volumes is one hit.
+            hub->OnEnemyHit.Subscribe(this, [this](Enemy*, Bullet* b) {
+                if (hitBy_.insert(b).second) ++hits_;
+            });
+        }
+    }
     UIManager* ui = UIManager::Instance();
     GameManager* gm = GameManager::Instance();
     RunState* run = RunState::Instance();
@@ -185,13 +204,24 @@ void Autoplay::Update() {
             stageStart_ = Time::GameTime();
             startStanding_ = CharacterStanding();
             taps_ = 0;
+            shots_ = 0;
+            hits_ = 0;
+            hitBy_.clear();
+            onEnemySince_ = -1;
             waitFrames_ = 5;
             return;
         }
         case UISTATE::GAMEPLAY: {
             if (neverTap) return;
+            // A person sees the laser reach the enemy a moment before the finger moves.
+            if (!LaserOnEnemy()) {
+                onEnemySince_ = -1;
+                return;
+            }
+            if (onEnemySince_ < 0) onEnemySince_ = Time::GameTime();
+            if (Time::GameTime() - onEnemySince_ < reactionSeconds) return;
             // Spaced in game time, so slow motion does not turn into a burst that empties the magazine.
-            if (!LaserOnEnemy() || Time::GameTime() - lastTap_ < kTapSpacing) return;
+            if (Time::GameTime() - lastTap_ < kTapSpacing) return;
             lastTap_ = Time::GameTime();
             ++taps_;
             Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});

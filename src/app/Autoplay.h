@@ -4,6 +4,7 @@
 // laser lies on a living enemy, goes on past the in-stage offer, taps the end screen's button,
 // prints and records each stage's outcome, and quits after the last stage asked for. The
 // first stage is set as the saved level before start-up (SetStartLevel).
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct StageResult {
     int taps = 0;
     // When the bot pressed PLAY: the character stood (ragdoll off, animator on, hips up).
     bool startStanding = false;
+    int shots = 0;  // projectiles the character fired
+    int hits = 0;   // of them, hits on enemies
 };
 
 class Autoplay : public platform::Component {
@@ -29,6 +32,7 @@ public:
     int stageFirst = 0;  // 0: start at the saved level
     int stageLast = 0;   // 0: one stage
     bool neverTap = false;  // press the buttons, never shoot
+    double reactionSeconds = 0.2;  // game seconds the laser must lie on a living enemy before a tap
     std::vector<StageResult> results;
 
     // Writes `level` as the saved level of the current engine's store (before the screen
@@ -58,4 +62,9 @@ private:
     int standingFrames_ = 0;
     int offerFrames_ = 0;
     bool startStanding_ = false;
+    double onEnemySince_ = -1;  // game time the laser came onto a living enemy (-1: it is not)
+    int shots_ = 0;
+    int hits_ = 0;
+    std::set<const void*> hitBy_;  // the projectiles that hit this stage
+    bool subscribed_ = false;
 };

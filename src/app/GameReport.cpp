@@ -50,7 +50,8 @@ void AddGameReportSection() {
         nlohmann::json list = nlohmann::json::array();
         for (const StageResult& r : Autoplay::ReportedResults())
             list.push_back({{"stage", r.stage}, {"result", r.result}, {"kills", r.kills}, {"gems", r.gems},
-                            {"gameSeconds", r.gameSeconds}, {"taps", r.taps}, {"startStanding", r.startStanding}});
+                            {"gameSeconds", r.gameSeconds}, {"taps", r.taps}, {"startStanding", r.startStanding},
+                            {"shots", r.shots}, {"hits", r.hits}});
         return list;
     });
 }

@@ -221,7 +221,8 @@ int App::Run() {
 
     LoadStartScene(engine, StartScenePath(assets), options_.overrides);
     if (onSceneLoaded) onSceneLoaded(engine);
-    AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap};
+    AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
+                             options_.botReactionSeconds};
     bool wantAutoplay = options_.autoplay;
     if (!windowed && options_.noArguments) {
         // Nothing to show and nobody to play: the bot plays the whole game.

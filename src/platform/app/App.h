@@ -19,6 +19,7 @@ class Engine;
 struct AutoplayRequest {
     int stageFirst = 0, stageLast = 0;  // 0 = no range given
     bool neverTap = false;              // the bot never shoots
+    double reactionSeconds = 0.2;       // game seconds the laser lies on an enemy before a tap
 };
 
 class App {

@@ -64,6 +64,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (flag()) o.autoplay = true;
         } else if (name == "--autoplay-never-tap") {
             if (flag()) o.autoplayNeverTap = true;
+        } else if (name == "--bot-reaction") {
+            if (auto v = value()) {
+                if (auto n = ParseCount(*v); n && *n <= 10000)
+                    o.botReactionSeconds = static_cast<double>(*n) / 1000.0;
+                else
+                    fail("--bot-reaction expects milliseconds from 0 to 10000, got \"" + *v + "\"");
+            }
         } else if (name == "--debug") {
             if (flag()) o.debug = true;
         } else if (name == "--frames") {
@@ -150,6 +157,8 @@ std::string UsageText() {
            "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
            "  --autoplay                a bot plays the game\n"
            "  --autoplay-never-tap      with --autoplay: the bot never shoots (every stage is lost)\n"
+           "  --bot-reaction MS         with --autoplay: the laser must lie on an enemy this long\n"
+           "                            before the bot taps (default 200)\n"
            "  --stages A-B              with --autoplay: play stages A..B, then stop\n"
            "  --frames N                stop after N frames\n"
            "  --seconds S               stop after S seconds of game time\n"
