@@ -21,7 +21,7 @@ EXTRA="${EXTRA:-}"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-ninja -C "$BUILD" bench_peer_workload >/dev/null
+ninja -C "$BUILD" -j"${JOBS:-4}" bench_peer_workload >/dev/null
 OURS="$BUILD/bench/bench_peer_workload"
 
 OUT="$(mktemp -d)"

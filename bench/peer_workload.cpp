@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ using namespace platform;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Every heap allocation of the process, so that the run can tell the steps that allocate.
+std::atomic<uint64_t> gAllocations{0};
 
 constexpr int kSteps = 3000;
 constexpr int kGround = 200;
@@ -123,6 +128,7 @@ struct BulletProbe : Component {
 struct StageScript : Component {
     int step = 0;
     std::vector<Clock::time_point> starts;
+    std::vector<uint64_t> allocationsAtStart;  // gAllocations as each step began
     double scriptSeconds = 0;
     struct Live {
         SceneObject* object;
@@ -133,6 +139,7 @@ struct StageScript : Component {
     void FixedUpdate() override {
         const Clock::time_point now = Clock::now();
         starts.push_back(now);
+        allocationsAtStart.push_back(gAllocations.load(std::memory_order_relaxed));
         if (step >= kSteps) return;
         RunStep(step++);
         scriptSeconds += std::chrono::duration<double>(Clock::now() - now).count();
@@ -304,11 +311,13 @@ int main() {
     StageScript* script = Build(engine.GetScene(), world);
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
     script->starts.reserve(kSteps + 1);
+    script->allocationsAtStart.reserve(kSteps + 1);
 
     const uint64_t cpu0 = CpuNs();
     const PhysicsWorld::SyncCounters sync0 = world.Counters();
     for (int k = 0; k < kSteps; ++k) engine.Frame();
     const Clock::time_point end = Clock::now();
+    const uint64_t allocationsAtEnd = gAllocations.load(std::memory_order_relaxed);
     const uint64_t cpu1 = CpuNs();
     const PhysicsWorld::SyncCounters sync1 = world.Counters();
     const long hwmKb = StatusKb("VmHWM");
@@ -321,6 +330,14 @@ int main() {
         return 1;
     }
     s.push_back(end);
+    // A step that spawns a bullet, removes one, runs the overlap query or delivers a contact
+    // allocates for that; the others should not allocate at all.
+    std::vector<uint64_t>& a = script->allocationsAtStart;
+    a.push_back(allocationsAtEnd);
+    int allocationFreeSteps = 0;
+    for (size_t i = 1; i < a.size(); ++i)
+        if (a[i] == a[i - 1]) ++allocationFreeSteps;
+    const double allocationsPerStep = static_cast<double>(a.back() - a.front()) / kSteps;
     std::vector<double> us;
     us.reserve(kSteps);
     for (size_t i = 1; i < s.size(); ++i)
@@ -344,6 +361,8 @@ int main() {
     std::printf("  cpu_ms (all threads)  %.1f\n", static_cast<double>(cpu1 - cpu0) / 1e6);
     std::printf("  game_s_per_wall_s     %.1f\n", kSteps * kStep / (wallMs / 1000.0));
     std::printf("  peak RSS              %.1f MB (VmHWM %ld kB)\n", usage.ru_maxrss / 1024.0, hwmKb);
+    std::printf("  allocations           %.2f per step, %d of %d steps without any\n", allocationsPerStep,
+                allocationFreeSteps, kSteps);
     std::printf("  syncs %llu, body poses %llu, collider poses %llu, rebuilds %llu\n",
                 static_cast<unsigned long long>(sync1.syncs - sync0.syncs),
                 static_cast<unsigned long long>(sync1.bodyPoses - sync0.bodyPoses),
@@ -386,16 +405,29 @@ int main() {
         c.overlapBullet, c.overlapMaxResults, c.bulletEnemyContacts, c.bulletGroundContacts);
     std::printf(
         "BENCH_JSON {\"mean_us\":%.2f,\"p50_us\":%.2f,\"p99_us\":%.2f,\"max_us\":%.2f,\"script_mean_us\":%.2f,"
-        "\"wall_ms\":%.2f,\"cpu_ms\":%.2f,\"build_ms\":%.2f,\"peak_rss_kb\":%ld,\"trigger_enter\":%d,"
+        "\"wall_ms\":%.2f,\"cpu_ms\":%.2f,\"build_ms\":%.2f,\"peak_rss_kb\":%ld,\"allocs_per_step\":%.2f,\"alloc_free_steps\":%d,\"trigger_enter\":%d,"
         "\"trigger_exit\":%d,\"bullets_spawned\":%d,\"bullets_removed\":%d,\"bullets_live\":%d,"
         "\"bullets_hit_enemy\":%d,\"bullet_enemy_contacts\":%d,\"bullet_ground_contacts\":%d,\"ray_down_hits\":%d,"
         "\"ray_fwd_hits\":%d,\"overlap_queries\":%d,\"overlap_ground\":%d,\"overlap_enemy\":%d,\"overlap_bullet\":%d,"
         "\"end\":[%.3f,%.3f,%.3f],\"ok\":%s}\n",
         mean, Percentile(sorted, 50), Percentile(sorted, 99), sorted.back(), script->scriptSeconds * 1e6 / kSteps,
-        wallMs, static_cast<double>(cpu1 - cpu0) / 1e6, buildMs, usage.ru_maxrss, c.triggerEnter, c.triggerExit,
+        wallMs, static_cast<double>(cpu1 - cpu0) / 1e6, buildMs, usage.ru_maxrss, allocationsPerStep,
+        allocationFreeSteps, c.triggerEnter, c.triggerExit,
         c.bulletsSpawned, c.bulletsRemoved, live, c.bulletsHitEnemy, c.bulletEnemyContacts, c.bulletGroundContacts,
         c.rayDownHits, c.rayFwdHits, c.overlapQueries, c.overlapGround, c.overlapEnemy, c.overlapBullet, endPos.x,
         endPos.y, endPos.z, ok ? "true" : "false");
     if (!ok) std::printf("FAIL: counts differ from the workload's expected counts\n");
     return ok ? 0 : 1;
 }
+
+// Counting allocator: the default behaviour, plus the count.
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

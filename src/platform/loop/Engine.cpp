@@ -44,13 +44,14 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 
 Engine::~Engine() {
     gCurrent = this;
-    for (EngineSystem* s : SortedSystems()) s->Shutdown();
+    const auto shuttingDown = SortedSystems();
+    for (EngineSystem* s : *shuttingDown) s->Shutdown();
     scene_->DestroyAll();
     tasks_->StopAll();
     tweens_->KillAll();
     scene_.reset();
     // Systems go after the scene: components unregister from them while being destroyed.
-    sorted_.clear();
+    sorted_ = std::make_shared<const std::vector<EngineSystem*>>();
     while (!systems_.empty()) systems_.pop_back();
     tasks_.reset();
     tweens_.reset();
@@ -68,14 +69,12 @@ EngineSystem* Engine::FindSystem(std::type_index type) {
 
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
     systems_.emplace_back(type, std::move(system));
-    sorted_.clear();
-    for (auto& [t, s] : systems_) sorted_.push_back(s.get());
-    std::stable_sort(sorted_.begin(), sorted_.end(),
+    auto sorted = std::make_shared<std::vector<EngineSystem*>>();
+    for (auto& [t, s] : systems_) sorted->push_back(s.get());
+    std::stable_sort(sorted->begin(), sorted->end(),
                      [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
+    sorted_ = std::move(sorted);
 }
-
-// A copy: a system may be created while the list is being walked.
-std::vector<EngineSystem*> Engine::SortedSystems() { return sorted_; }
 
 void Engine::Frame() {
     Engine* prev = gCurrent;
@@ -100,8 +99,8 @@ void Engine::Frame() {
     deltaTime = static_cast<float>(dt);
     gameTime += dt;
     resources_->BeginFrame(frameCount);
-    auto systems = SortedSystems();
-    for (EngineSystem* s : systems) s->BeginFrame();
+    const auto systems = SortedSystems();
+    for (EngineSystem* s : *systems) s->BeginFrame();
 
     // 2. Input.
     input_->BeginFrame();
@@ -121,8 +120,10 @@ void Engine::Frame() {
         deltaTime = static_cast<float>(step);
         scene_->FlushStarts();
         scene_->CallFixedUpdate();
-        for (EngineSystem* s : SortedSystems()) s->Simulate(static_cast<float>(step));
-        for (EngineSystem* s : SortedSystems()) s->AfterSimulate();
+        const auto simulating = SortedSystems();
+        for (EngineSystem* s : *simulating) s->Simulate(static_cast<float>(step));
+        const auto afterSimulate = SortedSystems();
+        for (EngineSystem* s : *afterSimulate) s->AfterSimulate();
         tasks_->ResumeFixedWaits();
         inFixedStep = false;
         deltaTime = frameDelta;
@@ -138,18 +139,21 @@ void Engine::Frame() {
     tasks_->ResumeFrameWaits();
 
     // 7. Animation.
-    for (EngineSystem* s : SortedSystems()) s->AnimationPass(deltaTime);
+    const auto animating = SortedSystems();
+    for (EngineSystem* s : *animating) s->AnimationPass(deltaTime);
 
     // 8. LateUpdate.
     scene_->FlushStarts();
     scene_->CallLateUpdate();
-    for (EngineSystem* s : SortedSystems()) s->AfterLateUpdate();
+    const auto afterLate = SortedSystems();
+    for (EngineSystem* s : *afterLate) s->AfterLateUpdate();
 
     // 9. Deferred destruction.
     scene_->ProcessDestroys(gameTime);
 
     // 10. UI and rendering.
-    for (EngineSystem* s : SortedSystems()) s->Render();
+    const auto rendering = SortedSystems();
+    for (EngineSystem* s : *rendering) s->Render();
     gCurrent = prev ? prev : this;
 }
 

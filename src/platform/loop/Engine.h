@@ -128,7 +128,9 @@ public:
 private:
     EngineSystem* FindSystem(std::type_index type);
     void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
-    std::vector<EngineSystem*> SortedSystems();
+    // A snapshot that stays valid while it is walked: a system may be created meanwhile,
+    // which makes a new list instead of changing this one. Shared, so a walk copies nothing.
+    std::shared_ptr<const std::vector<EngineSystem*>> SortedSystems() const { return sorted_; }
 
     EngineConfig config_;
     uint64_t id_ = 0;
@@ -140,7 +142,8 @@ private:
     std::unique_ptr<TaskScheduler> tasks_;
     std::unique_ptr<TweenManager> tweens_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
-    std::vector<EngineSystem*> sorted_;  // systems_ by Order()
+    std::shared_ptr<const std::vector<EngineSystem*>> sorted_ =
+        std::make_shared<const std::vector<EngineSystem*>>();  // systems_ by Order()
     std::unique_ptr<Scene> scene_;
     Random random_;
     std::chrono::steady_clock::time_point lastFrame_;

@@ -208,8 +208,8 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
         c->setJointFeedback(js.feedback.get());
     }
     world->addConstraint(c.get(), !j.enableCollision);
-    a->rb->activate(true);
-    if (b) b->rb->activate(true);
+    world->Wake(*a->rb);
+    if (b) world->Wake(*b->rb);
     js.constraint = std::move(c);
     js.a = a;
     js.b = b;
@@ -224,8 +224,8 @@ void Impl::DropJoint(JointSlot& js) {
     if (js.constraint) {
         if (world) world->removeConstraint(js.constraint.get());
         // A sleeping body would not notice that it is free now.
-        if (js.a) js.a->rb->activate(true);
-        if (js.b) js.b->rb->activate(true);
+        if (js.a && world) world->Wake(*js.a->rb);
+        if (js.b && world) world->Wake(*js.b->rb);
     }
     js.constraint.reset();
     js.feedback.reset();

@@ -19,7 +19,9 @@ namespace {
 constexpr float kLongestRay = 1e6f;
 
 struct Candidates : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*> found;
+    // The world's scratch, so that a query allocates nothing once it has grown.
+    explicit Candidates(std::vector<const btCollisionObject*>& scratch) : found(scratch) { found.clear(); }
+    std::vector<const btCollisionObject*>& found;
     bool process(const btBroadphaseProxy* proxy) override {
         found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return true;
@@ -64,7 +66,7 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit
     const float reach = std::min(maxDistance, kLongestRay);
     w->Sync();
 
-    Candidates cb;
+    Candidates cb(impl->queryCandidates);
     for (int i = 0; i < 3; ++i) {
         cb.m_rayDirectionInverse[i] = d[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / d[i];
         cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
@@ -110,7 +112,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, 
         return out;
     }
     w->Sync();
-    Candidates cb;
+    Candidates cb(impl->queryCandidates);
     impl->broadphase->aabbTest(ToBt(center - Vec3(radius)), ToBt(center + Vec3(radius)), cb);
     std::vector<const ColliderSlot*> hits;
     for (const btCollisionObject* o : cb.found) {

@@ -24,11 +24,11 @@ PairKey KeyOf(const ColliderSlot& x, const ColliderSlot& y) {
 
 // Ghost-style overlap test of one trigger against everything near it, on the real shapes.
 struct TriggerProbe : btCollisionWorld::ContactResultCallback {
-    TriggerProbe(Impl& impl, ColliderSlot& self, std::map<PairKey, PairRecord>& out)
+    TriggerProbe(Impl& impl, ColliderSlot& self, std::vector<std::pair<PairKey, PairRecord>>& out)
         : impl(impl), self(self), out(out) {}
     Impl& impl;
     ColliderSlot& self;
-    std::map<PairKey, PairRecord>& out;
+    std::vector<std::pair<PairKey, PairRecord>>& out;  // duplicates removed by the caller
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -45,9 +45,8 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
         if (!HasBody(self) && !HasBody(*os)) return 0;       // static vs static: nothing
         if (self.body && self.body == os->body) return 0;  // parts of one body
         const PairKey key = KeyOf(self, *os);
-        if (out.count(key)) return 0;
         const bool selfIsA = self.serial < os->serial;
-        out.emplace(key, PairRecord{SideOf(selfIsA ? self : *os), SideOf(selfIsA ? *os : self)});
+        out.emplace_back(key, PairRecord{SideOf(selfIsA ? self : *os), SideOf(selfIsA ? *os : self)});
         return 0;
     }
 };
@@ -112,26 +111,42 @@ ColliderSlot* Impl::SlotFor(const btCollisionObject* o, const btCollisionShape* 
     return nullptr;
 }
 
+namespace {
+using PairList = std::vector<std::pair<PairKey, PairRecord>>;
+
+bool KeyLess(const std::pair<PairKey, PairRecord>& x, const std::pair<PairKey, PairRecord>& y) {
+    return x.first < y.first;
+}
+
+bool Has(const PairList& sorted, const PairKey& key) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                               [](const std::pair<PairKey, PairRecord>& e, const PairKey& k) { return e.first < k; });
+    return it != sorted.end() && it->first == key;
+}
+}  // namespace
+
 void Impl::ForgetPairs(uint64_t serial) {
-    for (auto* pairs : {&triggerPairs, &contactPairs})
-        for (auto it = pairs->begin(); it != pairs->end();)
-            it = (it->first.first == serial || it->first.second == serial) ? pairs->erase(it) : std::next(it);
+    for (PairList* pairs : {&triggerPairs, &contactPairs})
+        pairs->erase(std::remove_if(pairs->begin(), pairs->end(),
+                                    [serial](const auto& e) { return e.first.first == serial || e.first.second == serial; }),
+                     pairs->end());
 }
 
 void Impl::DetectContacts() {
-    std::map<PairKey, PairRecord> nowTriggers;
+    nowTriggers.clear();
     RefreshLists();
     for (ColliderSlot* cs : triggerSlots) {
         TriggerProbe probe(*this, *cs, nowTriggers);
         world->contactTest(cs->object.get(), probe);
     }
+    // Every record of a pair names the same two sides, so any one of them may stay. (No
+    // stable sort: it allocates a buffer on every call.)
+    std::sort(nowTriggers.begin(), nowTriggers.end(), KeyLess);
+    nowTriggers.erase(std::unique(nowTriggers.begin(), nowTriggers.end(),
+                                  [](const auto& x, const auto& y) { return x.first == y.first; }),
+                      nowTriggers.end());
 
-    struct Touch {
-        PairRecord record;
-        std::vector<RawContact> contacts;
-        Vec3 velocityA{0.0f}, velocityB{0.0f};
-    };
-    std::map<PairKey, Touch> nowContacts;
+    nowPoints.clear();
     const int manifolds = dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
@@ -146,39 +161,50 @@ void Impl::DetectContacts() {
             const bool zeroIsA = c0->serial < c1->serial;
             ColliderSlot& a = zeroIsA ? *c0 : *c1;
             ColliderSlot& b = zeroIsA ? *c1 : *c0;
-            auto [it, fresh] = nowContacts.try_emplace(KeyOf(a, b));
-            Touch& touch = it->second;
-            if (fresh) {
-                touch.record = PairRecord{SideOf(a), SideOf(b)};
-                if (a.body) touch.velocityA = a.body->preStepVelocity;
-                if (b.body) touch.velocityB = b.body->preStepVelocity;
-            }
             // Bullet's normal points from body 1 towards body 0.
             const Vec3 n = FromBt(pt.m_normalWorldOnB) * (zeroIsA ? 1.0f : -1.0f);
-            touch.contacts.push_back(RawContact{FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), n,
-                                                pt.getDistance(), pt.getAppliedImpulse()});
+            nowPoints.push_back(ContactPointRecord{
+                KeyOf(a, b), static_cast<uint32_t>(nowPoints.size()), &a, &b,
+                RawContact{FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), n, pt.getDistance(),
+                           pt.getAppliedImpulse()}});
         }
     }
+    // Grouped by pair; a pair's points stay in the order found.
+    std::sort(nowPoints.begin(), nowPoints.end(), [](const ContactPointRecord& x, const ContactPointRecord& y) {
+        return x.key != y.key ? x.key < y.key : x.found < y.found;
+    });
 
     // Exits first, so that leaving one zone and entering the next in the same step reads in
     // that order.
     for (const auto& [key, rec] : triggerPairs)
-        if (!nowTriggers.count(key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_EXIT, rec.a, rec.b, {}, {}, {}});
+        if (!Has(nowTriggers, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_EXIT, rec.a, rec.b, {}, {}, {}});
     for (const auto& [key, rec] : nowTriggers)
-        if (!triggerPairs.count(key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_ENTER, rec.a, rec.b, {}, {}, {}});
-    std::map<PairKey, PairRecord> contactRecords;
-    for (auto& [key, touch] : nowContacts) {
-        if (!contactPairs.count(key))
-            pending.push_back(PhysicsEvent{PhysicsEvent::COLLISION_ENTER, touch.record.a, touch.record.b,
-                                           std::move(touch.contacts), touch.velocityA, touch.velocityB});
-        contactRecords.emplace(key, touch.record);
+        if (!Has(triggerPairs, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_ENTER, rec.a, rec.b, {}, {}, {}});
+    nextContactPairs.clear();
+    for (size_t i = 0; i < nowPoints.size();) {
+        size_t end = i + 1;
+        while (end < nowPoints.size() && nowPoints[end].key == nowPoints[i].key) ++end;
+        const ContactPointRecord& first = nowPoints[i];
+        PairRecord record{SideOf(*first.a), SideOf(*first.b)};
+        if (!Has(contactPairs, first.key)) {
+            PhysicsEvent e{PhysicsEvent::COLLISION_ENTER, record.a, record.b, {}, {}, {}};
+            e.contacts.reserve(end - i);
+            for (size_t k = i; k < end; ++k) e.contacts.push_back(nowPoints[k].contact);
+            if (first.a->body) e.velocityA = first.a->body->preStepVelocity;
+            if (first.b->body) e.velocityB = first.b->body->preStepVelocity;
+            pending.push_back(std::move(e));
+        }
+        nextContactPairs.emplace_back(first.key, std::move(record));
+        i = end;
     }
-    triggerPairs = std::move(nowTriggers);
-    contactPairs = std::move(contactRecords);
+    triggerPairs.swap(nowTriggers);
+    contactPairs.swap(nextContactPairs);
 }
 
 void Impl::Dispatch() {
-    std::vector<PhysicsEvent> events;
+    // The two buffers trade places, so that both keep their capacity.
+    std::vector<PhysicsEvent> events = std::move(dispatching);
+    events.clear();
     events.swap(pending);
     for (const PhysicsEvent& e : events) {
         Collider* a = e.a.collider.Get();
@@ -215,6 +241,8 @@ void Impl::Dispatch() {
             }
         }
     }
+    events.clear();
+    dispatching = std::move(events);
 }
 
 }  // namespace platform::physics_detail

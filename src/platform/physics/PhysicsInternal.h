@@ -5,7 +5,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 
 namespace platform {
 class PhysicsWorld;
+class Scene;
 class SceneObject;
 class Transform;
 }
@@ -59,23 +59,42 @@ struct LayerFilter : btOverlapFilterCallback {
     bool Allowed(int a, int b) const { return a < 0 || b < 0 || (rows[a] >> b & 1u) != 0; }
 };
 
+// Bullet's world with the objects that cannot change by themselves parked: static objects
+// and kinematic bodies asleep are left out of the object arrays that Bullet walks every step
+// (bounds, kinematic state, activation, islands). They keep their broad-phase entries, so
+// contacts and queries find them as before; the rest keep their order, so a step computes
+// exactly what it would with them in. A parked object has world array index -1.
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    ~StepWorld() override { Unfilter(); }
+
+    // Bullet adds and removes on the full arrays.
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override;
+    void removeCollisionObject(btCollisionObject* o) override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+
+    // Before a step: parks what may be parked (a no-op when nothing changed since).
+    void Filter();
+    // The full arrays back, in Bullet's own order; the next Filter parks again.
+    void Unfilter();
+    // Wakes a body; a parked one goes back into the arrays first.
+    void Wake(btRigidBody& body);
+    // After a step: kinematic bodies that fell asleep in it are parked at the next step.
+    void NoteSleepers();
+
+private:
+    static bool Parks(const btCollisionObject& o);
+    btAlignedObjectArray<btCollisionObject*> allObjects_;
+    btAlignedObjectArray<btRigidBody*> allNonStatic_;
+    bool filtered_ = false;
+};
+
 // What a btCollisionObject's user index says its user pointer is.
 constexpr int OWNER_BODY = 1;
 constexpr int OWNER_COLLIDER = 2;
-
-// The transforms a slot's placement depends on: its own and its ancestors', nearest first.
-// Versions only grow, so "moved since the last sync" is one read per level, with no walk of
-// the scene. Re-read whenever it reports a move, because the move may have been a re-parenting.
-struct TransformWatch {
-    static constexpr int kDepth = 6;
-    const Transform* chain[kDepth] = {};
-    int count = 0;     // 0 = not read yet
-    bool deep = false;  // more ancestors than kDepth: fall back to WorldVersion
-
-    void Read(const Transform& t);
-    // Stops at the first level that changed, so that a stale ancestor is never read.
-    bool Moved(const Transform& t, uint64_t synced) const;
-};
 
 struct BodySlot;
 
@@ -83,8 +102,8 @@ struct ColliderSlot {
     Collider* collider = nullptr;
     // Read by every sync, so kept together at the front.
     const Transform* transform = nullptr;  // the collider's, cached
-    TransformWatch watch;
     uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
+    bool moved = false;  // under a transform that changed since the last sync (on movedColliderList)
     uint64_t serial = 0;
     BodySlot* body = nullptr;  // attachment; nullptr = static
     bool attachDirty = true;   // look for the body again: bodies came or went, or new slot
@@ -117,9 +136,8 @@ struct BodySlot {
     RigidBody* body = nullptr;
     // Read by every sync, so kept together at the front.
     const Transform* transform = nullptr;  // the body's, cached
-    TransformWatch watch;
     uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
-    uint64_t unmovedAtSync = 0;      // a collider on the same object already saw no move then
+    bool moved = false;  // under a transform that changed since the last sync (on movedBodyList)
     uint64_t serial = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -209,13 +227,22 @@ struct Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<StepWorld> world;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     bool shutDown = false;
     uint32_t layerRows[32];
     LayerFilter layerFilter;
     bool filterChanged = false;  // objects already in the world must be filtered again
     PhysicsWorld::SyncCounters counters;
+
+    // The scene the registered components live in; its changed-transform list says what moved.
+    Scene* scene = nullptr;
+    // Slots came, went or changed attachment since the last full pass: a query must look at
+    // every slot, not just the moved ones.
+    bool structureChanged = true;
+    std::vector<Transform*> changedTransforms;  // scratch for the scene's list
+    std::vector<ColliderSlot*> movedColliderList;
+    std::vector<BodySlot*> movedBodyList;
 
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
@@ -229,11 +256,27 @@ struct Impl {
     std::vector<ColliderSlot*> bodyTriggers;  // the triggers among them that ride a body
     // Scratch kept between syncs so that a step allocates nothing in the steady state.
     std::vector<ColliderSlot*> movedColliders;
-    std::vector<std::pair<int, BodySlot*>> writeOrder;
+    std::vector<std::pair<uint64_t, BodySlot*>> writeOrder;  // (depth, position) packed
 
-    std::map<PairKey, PairRecord> triggerPairs;
-    std::map<PairKey, PairRecord> contactPairs;
+    // Pairs touching after the last step, sorted by key. Vectors, reused, so that a step
+    // allocates nothing once they have grown.
+    std::vector<std::pair<PairKey, PairRecord>> triggerPairs;
+    std::vector<std::pair<PairKey, PairRecord>> contactPairs;
+    // Scratch of DetectContacts: this step's trigger pairs, and every solid contact point
+    // tagged with its pair.
+    std::vector<std::pair<PairKey, PairRecord>> nowTriggers;
+    struct ContactPointRecord {
+        PairKey key;
+        uint32_t found = 0;  // position in the step's walk over the manifolds
+        ColliderSlot* a = nullptr;
+        ColliderSlot* b = nullptr;
+        RawContact contact;
+    };
+    std::vector<ContactPointRecord> nowPoints;
+    std::vector<std::pair<PairKey, PairRecord>> nextContactPairs;
     std::vector<PhysicsEvent> pending;
+    std::vector<PhysicsEvent> dispatching;  // Dispatch's buffer, kept for its capacity
+    std::vector<const btCollisionObject*> queryCandidates;  // broad-phase scratch of the queries
 
     // Registration (PhysicsWorld forwards here).
     void AddBody(RigidBody& rb);
@@ -246,6 +289,12 @@ struct Impl {
 
     // Bringing Bullet up to date (PhysicsWorld.cpp).
     void Prepare(bool forStep, float step);
+    // Takes the scene's changed transforms and marks the slots in their subtrees as moved.
+    void TakeChanges();
+    void MarkSubtreeMoved(const SceneObject& root);
+    void NoteScene(const SceneObject& o);
+    void SyncCollider(ColliderSlot& cs, bool forStep);
+    void SyncBody(BodySlot& bs, bool forStep);
     void RefreshCollider(ColliderSlot& cs, uint64_t version);
     void BuildColliderShape(ColliderSlot& cs);
     void RemoveOwnObject(ColliderSlot& cs);

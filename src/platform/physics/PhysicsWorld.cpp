@@ -5,6 +5,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 
@@ -155,12 +156,83 @@ int Depth(const SceneObject& o) {
 
 }  // namespace
 
+// ---- Parking ----
+
+bool StepWorld::Parks(const btCollisionObject& o) {
+    return o.isStaticObject() || (o.isKinematicObject() && o.getActivationState() == ISLAND_SLEEPING);
+}
+
+void StepWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
+    Unfilter();
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+}
+void StepWorld::removeCollisionObject(btCollisionObject* o) {
+    Unfilter();
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+}
+void StepWorld::addRigidBody(btRigidBody* body) {
+    Unfilter();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+}
+void StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    Unfilter();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+}
+void StepWorld::removeRigidBody(btRigidBody* body) {
+    Unfilter();
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void StepWorld::Filter() {
+    if (filtered_) return;
+    filtered_ = true;
+    allObjects_ = m_collisionObjects;
+    allNonStatic_ = m_nonStaticRigidBodies;
+    int kept = 0;
+    for (int i = 0; i < allObjects_.size(); ++i) {
+        btCollisionObject* o = allObjects_[i];
+        if (Parks(*o)) {
+            o->setWorldArrayIndex(-1);
+            continue;
+        }
+        o->setWorldArrayIndex(kept);
+        m_collisionObjects[kept++] = o;
+    }
+    m_collisionObjects.resize(kept);
+    kept = 0;
+    for (int i = 0; i < allNonStatic_.size(); ++i)
+        if (!Parks(*allNonStatic_[i])) m_nonStaticRigidBodies[kept++] = allNonStatic_[i];
+    m_nonStaticRigidBodies.resize(kept);
+}
+
+void StepWorld::Unfilter() {
+    if (!filtered_) return;
+    filtered_ = false;
+    m_collisionObjects = allObjects_;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) m_collisionObjects[i]->setWorldArrayIndex(i);
+    m_nonStaticRigidBodies = allNonStatic_;
+}
+
+void StepWorld::Wake(btRigidBody& body) {
+    if (filtered_ && body.getWorldArrayIndex() < 0 && body.getBroadphaseHandle()) Unfilter();
+    body.activate(true);
+}
+
+void StepWorld::NoteSleepers() {
+    if (!filtered_) return;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (Parks(*m_nonStaticRigidBodies[i])) {
+            Unfilter();
+            return;
+        }
+}
+
 Impl::Impl(PhysicsWorld& w) : owner(w) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(gravity));
     for (uint32_t& row : layerRows) row = ~0u;
     layerFilter.rows = layerRows;
@@ -219,6 +291,8 @@ void Impl::AddBody(RigidBody& r) {
     bs->rb->setLinearVelocity(ToBt(r.velocity_));
     bs->rb->setAngularVelocity(ToBt(r.angularVelocity_));
     bs->kinematic = r.isKinematic;
+    NoteScene(r.GetSceneObject());
+    structureChanged = true;
     // Placed at once, so that the body reads right before its first step.
     const Transform& t = r.GetTransform();
     TeleportBody(*bs, t.Position(), t.Rotation());
@@ -250,6 +324,7 @@ void Impl::RemoveBody(RigidBody& r) {
     r.slot_ = nullptr;
     EraseSlot(bodies, bs);
     listsDirty = true;
+    structureChanged = true;
 }
 
 void Impl::AddCollider(Collider& c) {
@@ -260,7 +335,9 @@ void Impl::AddCollider(Collider& c) {
     cs->serial = nextSerial++;
     c.slot_ = cs.get();
     colliders.push_back(std::move(cs));
+    NoteScene(c.GetSceneObject());
     listsDirty = true;
+    structureChanged = true;
 }
 
 void Impl::RemoveCollider(Collider& c) {
@@ -282,6 +359,7 @@ void Impl::RemoveCollider(Collider& c) {
     c.slot_ = nullptr;
     EraseSlot(colliders, cs);
     listsDirty = true;
+    structureChanged = true;
 }
 
 void Impl::AddJoint(CharacterJoint& j) {
@@ -302,87 +380,115 @@ void Impl::RemoveJoint(CharacterJoint& j) {
 
 // ---- Bringing Bullet up to date ----
 
-void TransformWatch::Read(const Transform& t) {
-    count = 0;
-    const Transform* p = &t;
-    for (; p && count < kDepth; p = p->Parent()) chain[count++] = p;
-    deep = p != nullptr;
+void Impl::MarkSynced(BodySlot& bs) { bs.syncedVersion = bs.transform->WorldVersion(); }
+
+void Impl::MarkSynced(ColliderSlot& cs) { cs.syncedVersion = cs.transform->WorldVersion(); }
+
+void Impl::NoteScene(const SceneObject& o) {
+    if (!scene) scene = o.GetScene();
 }
 
-bool TransformWatch::Moved(const Transform& t, uint64_t synced) const {
-    if (synced == ~0ull || count == 0) return true;
-    if (deep) return t.WorldVersion() != synced;
-    for (int i = 0; i < count; ++i)
-        if (chain[i]->Version() > synced) return true;
-    return false;
+void Impl::TakeChanges() {
+    if (!scene || !scene->HasChangedTransforms()) return;
+    scene->TakeChangedTransforms(changedTransforms);
+    for (Transform* t : changedTransforms) MarkSubtreeMoved(t->GetSceneObject());
+    changedTransforms.clear();
 }
 
-void Impl::MarkSynced(BodySlot& bs) {
-    bs.syncedVersion = bs.transform->WorldVersion();
-    bs.watch.Read(*bs.transform);
+void Impl::MarkSubtreeMoved(const SceneObject& root) {
+    for (const auto& c : root.Components()) {
+        if (auto* col = dynamic_cast<Collider*>(c.get())) {
+            if (ColliderSlot* cs = col->slot_; cs && !cs->moved) {
+                cs->moved = true;
+                movedColliderList.push_back(cs);
+            }
+        } else if (auto* rb = dynamic_cast<RigidBody*>(c.get())) {
+            if (BodySlot* bs = rb->slot_; bs && !bs->moved) {
+                bs->moved = true;
+                movedBodyList.push_back(bs);
+            }
+        }
+    }
+    for (const auto& child : root.Children()) MarkSubtreeMoved(*child);
 }
 
-void Impl::MarkSynced(ColliderSlot& cs) {
-    cs.syncedVersion = cs.transform->WorldVersion();
-    cs.watch.Read(*cs.transform);
+void Impl::SyncCollider(ColliderSlot& cs, bool forStep) {
+    // Never placed yet, or under a changed transform: read where it is now.
+    const bool moved = cs.moved || cs.syncedVersion == ~0ull;
+    cs.moved = false;
+    // A query looks at what moved and what is new; field edits wait for the step.
+    if (!forStep && !moved && !cs.attachDirty && !cs.needsRebuild) return;
+    const uint64_t v = moved ? cs.transform->WorldVersion() : cs.syncedVersion;
+    RefreshCollider(cs, v);
+    if (v != cs.syncedVersion) movedColliders.push_back(&cs);
+    if (forStep && cs.object) {
+        const int layer = LayerOf(cs.collider->GetSceneObject());
+        if (layer != cs.layer) {
+            cs.layer = layer;
+            cs.object->setUserIndex2(layer);
+            world->refreshBroadphaseProxy(cs.object.get());
+        }
+    }
+}
+
+void Impl::SyncBody(BodySlot& bs, bool forStep) {
+    const bool moved = bs.moved || bs.syncedVersion == ~0ull;
+    bs.moved = false;
+    // Mass, gravity and the rest do not change what a query finds; they wait for the step.
+    if (forStep) ApplyBodySettings(bs, false);
+    if (bs.needsRebuild) {
+        RebuildBody(bs);
+        ++counters.rebuilds;
+        return;
+    }
+    if (moved) {
+        const uint64_t v = bs.transform->WorldVersion();
+        if (v != bs.syncedVersion) {
+            TeleportBody(bs, bs.transform->Position(), bs.transform->Rotation());
+            bs.syncedVersion = v;
+            ++counters.bodyPoses;
+        }
+    }
+    if (forStep && bs.inWorld) {
+        const int layer = LayerOf(bs.body->GetSceneObject());
+        if (layer != bs.layer) {
+            bs.layer = layer;
+            bs.rb->setUserIndex2(layer);
+            world->refreshBroadphaseProxy(bs.rb.get());
+        }
+    }
 }
 
 void Impl::Prepare(bool forStep, float step) {
+    TakeChanges();
+    // A query in a scene where nothing moved, came or went has nothing to bring up to date.
+    const bool full = forStep || structureChanged;
+    if (!full && movedColliderList.empty() && movedBodyList.empty()) return;
     ++counters.syncs;
     // Colliders first: attachment and shape changes mark their bodies for a rebuild. Only the
     // ones whose transform moved are placed again below.
     movedColliders.clear();
-    for (auto& p : colliders) {
-        ColliderSlot& cs = *p;
-        uint64_t v = cs.syncedVersion;
-        const bool moved = cs.watch.Moved(*cs.transform, v);
-        // Same transform, same version: the body has not moved either, and need not look.
-        if (!moved && cs.body && cs.body->transform == cs.transform && cs.body->syncedVersion == v)
-            cs.body->unmovedAtSync = counters.syncs;
-        // A query looks at what moved and what is new; field edits wait for the step.
-        if (!forStep && !moved && !cs.attachDirty && !cs.needsRebuild) continue;
-        if (moved) {
-            v = cs.transform->WorldVersion();
-            cs.watch.Read(*cs.transform);
-        }
-        RefreshCollider(cs, v);
-        if (v != cs.syncedVersion) movedColliders.push_back(&cs);
-        if (forStep && cs.object) {
-            const int layer = LayerOf(cs.collider->GetSceneObject());
-            if (layer != cs.layer) {
-                cs.layer = layer;
-                cs.object->setUserIndex2(layer);
-                world->refreshBroadphaseProxy(cs.object.get());
-            }
+    if (full) {
+        // The step reads every slot's fields anyway; the moved flags say which to place.
+        for (auto& p : colliders) SyncCollider(*p, forStep);
+        for (auto& p : bodies) SyncBody(*p, forStep);
+        structureChanged = false;
+    } else {
+        // In registration order, as the full pass goes, so that Bullet sees the same sequence.
+        const auto bySerial = [](const auto* a, const auto* b) { return a->serial < b->serial; };
+        std::sort(movedColliderList.begin(), movedColliderList.end(), bySerial);
+        std::sort(movedBodyList.begin(), movedBodyList.end(), bySerial);
+        for (ColliderSlot* cs : movedColliderList) SyncCollider(*cs, false);
+        if (structureChanged) {
+            // A moved collider changed attachment or shape: its body may not have moved.
+            structureChanged = false;
+            for (auto& p : bodies) SyncBody(*p, false);
+        } else {
+            for (BodySlot* bs : movedBodyList) SyncBody(*bs, false);
         }
     }
-    for (auto& p : bodies) {
-        BodySlot& bs = *p;
-        // Mass, gravity and the rest do not change what a query finds; they wait for the step.
-        if (forStep) ApplyBodySettings(bs, false);
-        if (bs.needsRebuild) {
-            RebuildBody(bs);
-            ++counters.rebuilds;
-            continue;
-        }
-        if (bs.unmovedAtSync != counters.syncs && bs.watch.Moved(*bs.transform, bs.syncedVersion)) {
-            bs.watch.Read(*bs.transform);
-            const uint64_t v = bs.transform->WorldVersion();
-            if (v != bs.syncedVersion) {
-                TeleportBody(bs, bs.transform->Position(), bs.transform->Rotation());
-                bs.syncedVersion = v;
-                ++counters.bodyPoses;
-            }
-        }
-        if (forStep && bs.inWorld) {
-            const int layer = LayerOf(bs.body->GetSceneObject());
-            if (layer != bs.layer) {
-                bs.layer = layer;
-                bs.rb->setUserIndex2(layer);
-                world->refreshBroadphaseProxy(bs.rb.get());
-            }
-        }
-    }
+    movedColliderList.clear();
+    movedBodyList.clear();
     for (ColliderSlot* cs : movedColliders) UpdateColliderPose(*cs);
     RefreshLists();
     PlaceTriggers();
@@ -395,6 +501,7 @@ void Impl::Prepare(bool forStep, float step) {
 
 void Impl::RefilterAll() {
     filterChanged = false;
+    world->Unfilter();
     // New proxies go through the filter again; pairs it now refuses are dropped.
     btCollisionObjectArray& all = world->getCollisionObjectArray();
     for (int i = 0; i < all.size(); ++i) world->refreshBroadphaseProxy(all[i]);
@@ -446,6 +553,7 @@ void Impl::RefreshCollider(ColliderSlot& cs, uint64_t version) {
                         if (child == &cs) child = nullptr;
                     old->needsRebuild = true;
                 }
+                structureChanged = true;
                 cs.body = want;
                 cs.childIndex = -1;
                 if (want) {
@@ -467,7 +575,10 @@ void Impl::RefreshCollider(ColliderSlot& cs, uint64_t version) {
     BuildColliderShape(cs);
     ++counters.rebuilds;
     listsDirty = true;
-    if (cs.body) cs.body->needsRebuild = true;
+    if (cs.body) {
+        cs.body->needsRebuild = true;
+        structureChanged = true;
+    }
     cs.syncedVersion = ~0ull;
 }
 
@@ -689,7 +800,7 @@ void Impl::TeleportBody(BodySlot& bs, const Vec3& objectPosition, const Quat& ob
     // Without this a kinematic body would read the jump as velocity.
     rb.setInterpolationWorldTransform(pose);
     bs.lastPose = pose;
-    rb.activate(true);
+    world->Wake(rb);
     if (bs.inWorld) world->updateSingleAabb(&rb);
 }
 
@@ -735,7 +846,7 @@ void Impl::ApplyPending(BodySlot& bs, float step) {
         if (bs.kinematic) {
             // Only the world transform: Bullet turns the move into velocity for the step.
             rb.setWorldTransform(Pose(pos + rot * bs.com, rot));
-            rb.activate(true);
+            world->Wake(rb);
         } else {
             TeleportBody(bs, pos, rot);
         }
@@ -763,7 +874,9 @@ void Impl::ApplyPending(BodySlot& bs, float step) {
 
 void Impl::Step(float step) {
     if (!(step > 0.0f)) return;
+    world->Filter();
     world->stepSimulation(step, 0);
+    world->NoteSleepers();
     WriteBack();
     CheckBrokenJoints();
     PlaceTriggers();
@@ -771,14 +884,16 @@ void Impl::Step(float step) {
 }
 
 void Impl::WriteBack() {
-    std::vector<std::pair<int, BodySlot*>>& order = writeOrder;
+    std::vector<std::pair<uint64_t, BodySlot*>>& order = writeOrder;
     order.clear();
-    for (auto& bs : bodies) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        BodySlot* bs = bodies[i].get();
         if (!bs->inWorld || (bs->kinematic && !bs->movedByCode)) continue;
-        order.emplace_back(Depth(bs->body->GetSceneObject()), bs.get());
+        order.emplace_back(static_cast<uint64_t>(Depth(bs->body->GetSceneObject())) << 32 | i, bs);
     }
-    // Parents first, so each child converts its pose against its parent's new placement.
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Parents first, so each child converts its pose against its parent's new placement;
+    // within a depth in registration order.
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [depth, bs] : order) {
         bs->movedByCode = false;
         const btTransform& w = bs->rb->getWorldTransform();

@@ -9,9 +9,12 @@
 // contacts are compared with the previous step. AfterSimulate then delivers exits, enters and
 // collision enters, in a stable order, to the components of both objects.
 //
-// Syncing costs what changed: each slot remembers the transform versions it was placed at and
-// is placed again only when one of them grew. Static colliders and kinematic bodies left
-// unmoved for a while rest inside Bullet, so they cost no bounds update or integration.
+// Syncing costs what changed: transforms list themselves on their scene when set, and each
+// sync takes that list and re-places only the bodies and colliders below a listed transform;
+// a query in an unchanged scene syncs nothing. The step still reads every component's fields
+// (they are plain members). Static colliders and kinematic bodies left unmoved for a while
+// are parked: out of Bullet's per-step passes over all objects, still in its broad phase, so
+// they cost nothing per step until something moves or wakes them.
 #include <memory>
 
 #include "platform/loop/Engine.h"
@@ -52,7 +55,7 @@ public:
 
     // Work done by Sync and the step's sync, for tests and the bench.
     struct SyncCounters {
-        uint64_t syncs = 0;          // calls that brought Bullet up to date (steps and queries)
+        uint64_t syncs = 0;          // steps, and queries that found something to bring up to date
         uint64_t bodyPoses = 0;      // bodies placed from their transform
         uint64_t colliderPoses = 0;  // static colliders and body children re-placed
         uint64_t rebuilds = 0;       // bodies and collider shapes rebuilt
@@ -64,7 +67,8 @@ public:
     void Shutdown() override;
 
     // Brings Bullet up to date with moved transforms and new or removed components without
-    // stepping; queries call it. Field edits on existing components wait for the step.
+    // stepping; queries call it. Field edits on existing components wait for the step. Does
+    // nothing when no transform changed and no component came or went since the last sync.
     void Sync();
 
 private:

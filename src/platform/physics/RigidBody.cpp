@@ -205,7 +205,7 @@ void RigidBody::Sleep() {
 }
 
 void RigidBody::WakeUp() {
-    if (slot_) slot_->rb->activate(true);
+    if (slot_) world_->impl_->world->Wake(*slot_->rb);
 }
 
 // Kinematic bodies rest internally when unmoved; for their owner they never sleep.

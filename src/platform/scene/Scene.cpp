@@ -12,6 +12,12 @@ Scene::Scene() = default;
 
 Scene::~Scene() { DestroyAll(); }
 
+void Scene::TakeChangedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(changedTransforms_);
+    for (Transform* t : out) t->listedIn_ = nullptr;
+}
+
 SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto obj = std::make_unique<SceneObject>(std::move(name));
     return Adopt(std::move(obj), parent, false);

@@ -61,6 +61,14 @@ public:
         return out;
     }
 
+    // Transforms set (or re-parented) since the list was last taken, each once; a change
+    // also moves the listed transform's subtree, which the taker walks. Physics takes the list
+    // once per sync, so an unchanged scene costs it nothing.
+    bool HasChangedTransforms() const { return !changedTransforms_.empty(); }
+    // Swaps the list into `out` (emptied first, capacity kept), in no particular order; a
+    // transform destroyed after its change has left the list.
+    void TakeChangedTransforms(std::vector<Transform*>& out);
+
     // Frame-loop entry points (Engine).
     void FlushStarts();
     void CallFixedUpdate();
@@ -92,6 +100,7 @@ public:
     std::function<void(Component&)> onComponentGone;
 
 private:
+    friend class Transform;
     void AwakeAndEnable(Component& c);
     void Disable(SceneObject& object);
     void DestroyNow(SceneObject& object);
@@ -112,6 +121,7 @@ private:
         bool scheduled;
     };
     std::vector<Delayed> delayed_;
+    std::vector<Transform*> changedTransforms_;  // see TakeChangedTransforms
     bool needsCompact_ = false;
     double lastGameTime_ = 0;
 };

@@ -14,7 +14,25 @@ namespace {
 std::atomic<uint64_t> gVersion{0};
 }
 
-void Transform::Touch() { version_ = ++gVersion; }
+Transform::~Transform() {
+    // A destroyed transform must not be read; its entry goes (the list's order means nothing).
+    if (!listedIn_) return;
+    std::vector<Transform*>& list = listedIn_->changedTransforms_;
+    list[listIndex_] = list.back();
+    list[listIndex_]->listIndex_ = listIndex_;
+    list.pop_back();
+}
+
+void Transform::Touch() {
+    version_ = ++gVersion;
+    if (listedIn_) return;
+    // Objects outside a scene (templates, trees being built) have nobody to tell.
+    if (Scene* scene = GetSceneObject().GetScene()) {
+        listIndex_ = scene->changedTransforms_.size();
+        scene->changedTransforms_.push_back(this);
+        listedIn_ = scene;
+    }
+}
 
 void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;

@@ -9,8 +9,12 @@
 
 namespace platform {
 
+class Scene;
+
 class Transform : public Component {
 public:
+    ~Transform() override;
+
     Vec3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(const Vec3& p);
     Quat LocalRotation() const { return localRotation_; }
@@ -62,13 +66,19 @@ public:
     // a body must follow its transform.
     uint64_t WorldVersion() const;
     uint64_t Version() const { return version_; }
+    // On its scene's changed list (Scene::TakeChangedTransforms) since its last change.
+    bool Listed() const { return listedIn_ != nullptr; }
 
 private:
+    friend class Scene;
+    // Bumps the version and puts the transform on its scene's changed list, once until taken.
     void Touch();
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     uint64_t version_ = 0;
+    Scene* listedIn_ = nullptr;  // the scene whose changed list holds this transform, or none
+    size_t listIndex_ = 0;       // its entry there
 };
 
 }  // namespace platform

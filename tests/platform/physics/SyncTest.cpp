@@ -83,7 +83,8 @@ TEST_F(Sync, AnUnmovedSceneIsNotSyncedAgain) {
     world.PhysicsSteps(10);
     for (int i = 0; i < 5; ++i) HitAlongX(Vec3(-5, 3, 5));
     const PhysicsWorld::SyncCounters after = physics().Counters();
-    EXPECT_EQ(after.syncs - before.syncs, 15u);
+    // Only the steps sync: a query in a scene where nothing moved has nothing to bring up to date.
+    EXPECT_EQ(after.syncs - before.syncs, 10u);
     EXPECT_EQ(after.bodyPoses, before.bodyPoses);
     EXPECT_EQ(after.colliderPoses, before.colliderPoses);
     EXPECT_EQ(after.rebuilds, before.rebuilds);
@@ -112,6 +113,39 @@ TEST_F(Sync, AKinematicBodyAtRestStillPushesWhenMovedLater) {
         world.PhysicsSteps(1);
     }
     EXPECT_GT(crate->GetTransform().Position().x, 1.0f);
+}
+
+TEST_F(Sync, ObjectsAtRestInsideTheEngineAreStillHitFoundAndMovedByCode) {
+    // Static colliders and kinematic bodies at rest are left out of the engine's per-step
+    // work; contacts, queries and moves by code must not notice.
+    Floor();
+    SceneObject* rig = Make("Rig", Vec3(0, 0, 0));
+    SceneObject* part = Make("Part", Vec3(5, 0.5f, 0), &rig->GetTransform());
+    Box(part, Vec3(1, 1, 1));
+    Body(part, true);
+    SceneObject* post = Make("Post", Vec3(0, 0.5f, 5));
+    Box(post, Vec3(1, 1, 1));
+    SceneObject* ball = Make("Ball", Vec3(0, 3, 5));
+    Sphere(ball, 0.5f);
+    Body(ball);
+    world.PhysicsSteps(200);  // 4 s: the kinematic part is at rest inside the engine
+    EXPECT_NEAR(ball->GetTransform().Position().y, 1.5f, 0.05f);  // resting on the post
+    EXPECT_NEAR(HitAlongX(Vec3(0, 0.5f, 0)), 4.5f, 1e-3f);
+
+    // Moving the parent moves the part: the next query finds it there, without a step.
+    rig->GetTransform().SetPosition(Vec3(3, 0, 0));
+    EXPECT_NEAR(HitAlongX(Vec3(0, 0.5f, 0)), 7.5f, 1e-3f);
+    const PhysicsWorld::SyncCounters moved = physics().Counters();
+    EXPECT_NEAR(HitAlongX(Vec3(0, 0.5f, 0)), 7.5f, 1e-3f);
+    EXPECT_EQ(physics().Counters().syncs, moved.syncs);  // nothing changed since: no sync
+
+    // A static collider moved by code is where contacts meet it.
+    post->GetTransform().SetPosition(Vec3(4, 1.5f, 5));
+    SceneObject* second = Make("Second", Vec3(4, 4, 5));
+    Sphere(second, 0.5f);
+    Body(second);
+    world.PhysicsSteps(100);
+    EXPECT_NEAR(second->GetTransform().Position().y, 2.5f, 0.05f);
 }
 
 }  // namespace

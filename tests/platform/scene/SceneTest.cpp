@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,44 @@ TEST_F(SceneFixture, SetParentKeepsWorldOrLocalPlacement) {
     Vec3 dw = d->GetTransform().Position();
     EXPECT_NEAR(dw.x, 12, 1e-4);
     EXPECT_NEAR(dw.z, 0, 1e-4);
+}
+
+TEST_F(SceneFixture, ChangedTransformsAreListedOnceUntilTakenAndDestroyedOnesDropOut) {
+    SceneObject* a = scene().CreateObject("A");
+    SceneObject* b = scene().CreateObject("B");
+    SceneObject* child = scene().CreateObject("Child", &a->GetTransform());
+    std::vector<Transform*> taken;
+    scene().TakeChangedTransforms(taken);  // whatever creation listed
+
+    EXPECT_FALSE(scene().HasChangedTransforms());
+    a->GetTransform().SetPosition({1, 2, 3});
+    a->GetTransform().SetEulerAngles({0, 45, 0});
+    b->GetTransform().SetLocalScale({2, 2, 2});
+    child->GetTransform().SetParent(&b->GetTransform());
+    EXPECT_TRUE(a->GetTransform().Listed());
+    scene().TakeChangedTransforms(taken);
+    std::sort(taken.begin(), taken.end());
+    std::vector<Transform*> expected{&a->GetTransform(), &b->GetTransform(), &child->GetTransform()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(taken, expected);
+    EXPECT_FALSE(a->GetTransform().Listed());
+    EXPECT_FALSE(scene().HasChangedTransforms());
+
+    // A transform freed after its change must not come back as a dangling entry.
+    b->GetTransform().SetPosition({5, 0, 0});
+    a->GetTransform().SetPosition({6, 0, 0});
+    child->GetTransform().SetPosition({1, 0, 0});  // destroyed with b
+    scene().Destroy(b);
+    world.Frames(1);
+    scene().TakeChangedTransforms(taken);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], &a->GetTransform());
+
+    // Objects outside a scene have nobody to tell.
+    std::unique_ptr<SceneObject> detached = Scene::CloneDetached(*a);
+    detached->GetTransform().SetPosition({7, 0, 0});
+    EXPECT_FALSE(detached->GetTransform().Listed());
+    EXPECT_FALSE(scene().HasChangedTransforms());
 }
 
 TEST_F(SceneFixture, SiblingOrderMoves) {
