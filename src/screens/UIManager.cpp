@@ -1,5 +1,8 @@
 #include "screens/UIManager.h"
 
+#include "platform/sdk/Analytics.h"
+#include "services/SDKController.h"
+
 #include "combat/Bullet.h"
 #include "combat/Enemy.h"
 #include "combat/LookAt.h"
@@ -155,6 +158,19 @@ void UIManager::SetEquippedWeapon(const std::string& value) {
 
 void UIManager::SendAnalytic(const std::string& name, const std::string& parameter, int value) {
     analytics.push_back({name, parameter, value});
+    SDKController* sdk = SDKController::Instance();
+    if (!sdk) return;
+    // Progression events go to the progression service; the rest are plain events.
+    static const std::pair<const char*, platform::ProgressionStatus> progression[] = {
+        {"Progression:start", platform::ProgressionStatus::Start},
+        {"Progression:complete", platform::ProgressionStatus::Complete},
+        {"Progression:fail", platform::ProgressionStatus::Fail}};
+    for (const auto& [event, status] : progression)
+        if (name == event) {
+            sdk->SendProgressionEvent(status, "Level" + std::to_string(value), value);
+            return;
+        }
+    sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
 }
 
 // ---- State machine ----
