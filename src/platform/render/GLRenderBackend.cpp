@@ -7,8 +7,11 @@
 #include <string>
 #include <unordered_map>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/log/Log.h"
 #include "platform/render/GLShaders.h"
+#include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
@@ -80,6 +83,26 @@ struct SceneUniforms {
     }
 };
 
+// Whether a mesh's local box can reach the clip volume of `clipFromLocal`: false only when all
+// eight corners lie beyond one of its six planes. Skipping the rest saves llvmpipe a draw call
+// each, and a stage holds far more objects than any one view shows.
+bool MayBeVisible(const Mat4& clipFromLocal, const Mesh& mesh) {
+    const Vec3 lo = mesh.BoundsMin(), hi = mesh.BoundsMax();
+    int outside[6] = {};
+    for (int i = 0; i < 8; ++i) {
+        const Vec4 c = clipFromLocal * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+        outside[0] += c.x < -c.w;
+        outside[1] += c.x > c.w;
+        outside[2] += c.y < -c.w;
+        outside[3] += c.y > c.w;
+        outside[4] += c.z < -c.w;
+        outside[5] += c.z > c.w;
+    }
+    for (int n : outside)
+        if (n == 8) return false;
+    return true;
+}
+
 // Binds a sampler uniform to a texture unit; done once, the unit never changes.
 void BindSampler(GLuint p, const char* uniform, GLint unit, const char* name) {
     glUseProgram(p);
@@ -91,7 +114,8 @@ struct MeshProgram {
     GLuint id = 0;
     SceneUniforms scene;
     GLint model = -1, normalMatrix = -1, color = -1, emissive = -1, useTexture = -1;
-    GLint lightDirection = -1, lightColor = -1, ambient = -1;
+    GLint lightDirection = -1, lightColor = -1, ambient = -1, ambientGround = -1;
+    GLint shadows = -1, shadowMatrix = -1, shadowOffset = -1, shadowParams = -1;
 
     explicit MeshProgram(GLuint p) : id(p) {
         if (!p) return;
@@ -105,7 +129,36 @@ struct MeshProgram {
         lightDirection = Location(p, "uLightDirection", name);
         lightColor = Location(p, "uLightColor", name);
         ambient = Location(p, "uAmbient", name);
+        ambientGround = Location(p, "uAmbientGround", name);
+        shadows = Location(p, "uShadows", name);
+        shadowMatrix = Location(p, "uShadowMatrix", name);
+        shadowOffset = Location(p, "uShadowOffset", name);
+        shadowParams = Location(p, "uShadowParams", name);
         BindSampler(p, "uTexture", 0, name);
+        BindSampler(p, "uShadowMap", 1, name);
+    }
+};
+
+struct ShadowProgram {
+    GLuint id = 0;
+    GLint model = -1, lightViewProjection = -1;
+
+    explicit ShadowProgram(GLuint p) : id(p) {
+        if (!p) return;
+        model = Location(p, "uModel", "shadow");
+        lightViewProjection = Location(p, "uLightViewProjection", "shadow");
+    }
+};
+
+struct SkyProgram {
+    GLuint id = 0;
+    GLint inverseViewProjection = -1, zenith = -1, horizon = -1;
+
+    explicit SkyProgram(GLuint p) : id(p) {
+        if (!p) return;
+        inverseViewProjection = Location(p, "uInverseViewProjection", "sky");
+        zenith = Location(p, "uZenith", "sky");
+        horizon = Location(p, "uHorizon", "sky");
     }
 };
 
@@ -195,6 +248,40 @@ struct Target {
     }
 };
 
+// The light's depth, read with hardware comparison (each lookup is a bilinear 2x2 test).
+struct ShadowMap {
+    GLuint fbo = 0, depth = 0;
+    int size = 0;
+
+    void Ensure(int s) {
+        if (fbo && s == size) return;
+        Release();
+        size = s;
+        glGenTextures(1, &depth);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s, s, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("GL: shadow map " + std::to_string(s) + " is incomplete");
+    }
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (depth) glDeleteTextures(1, &depth);
+        fbo = depth = 0;
+        size = 0;
+    }
+};
+
 }  // namespace
 
 struct GLRenderBackend::Impl {
@@ -203,12 +290,18 @@ struct GLRenderBackend::Impl {
     ColorProgram colorProgram{0};
     ScreenProgram screenProgram{0};
     GradeProgram gradeProgram{0};
+    ShadowProgram shadowProgram{0};
+    SkyProgram skyProgram{0};
     GLuint colorVao = 0, colorVbo = 0, screenVao = 0, screenVbo = 0, emptyVao = 0;
     GLuint whiteTexture = 0;
     GLuint clampSampler = 0, repeatSampler = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
     Target scene, scaled;
+    ShadowMap shadowMap;
+    bool shadowReady = false;  // the map holds this frame's casters
+    Mat4 shadowMatrix{1.0f};   // world to map coordinates and depth in 0..1
+    float shadowTexelWorld = 0;
     int outputWidth = 0, outputHeight = 0;
     int lastWidth = 0, lastHeight = 0;
     uint64_t frames = 0;
@@ -224,6 +317,8 @@ struct GLRenderBackend::Impl {
     void DrawColored(const RenderFrame& f, const std::vector<ColorVertex>& triangles, const Mat4& viewProjection);
     void DrawScreen(const UIDrawList& list, int width, int height);
     void DrawGrade(const RenderFrame& f);
+    void DrawShadowMap(const RenderFrame& f);
+    void DrawSky(const RenderFrame& f, const Mat4& viewProjection);
 };
 
 GLRenderBackend::Impl::Impl() {
@@ -232,7 +327,9 @@ GLRenderBackend::Impl::Impl() {
     colorProgram = ColorProgram(Link(glsl::kColorVertex, fogFragment + glsl::kColorFragment, "color"));
     screenProgram = ScreenProgram(Link(glsl::kScreenVertex, glsl::kScreenFragment, "screen"));
     gradeProgram = GradeProgram(Link(glsl::kFullScreenVertex, glsl::kGradeFragment, "grade"));
-    ok = meshProgram.id && colorProgram.id && screenProgram.id && gradeProgram.id;
+    shadowProgram = ShadowProgram(Link(glsl::kShadowVertex, glsl::kShadowFragment, "shadow"));
+    skyProgram = SkyProgram(Link(glsl::kFullScreenVertex, glsl::kSkyFragment, "sky"));
+    ok = meshProgram.id && colorProgram.id && screenProgram.id && gradeProgram.id && shadowProgram.id && skyProgram.id;
 
     glGenVertexArrays(1, &colorVao);
     glGenBuffers(1, &colorVbo);
@@ -284,6 +381,7 @@ GLRenderBackend::Impl::~Impl() {
     for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
     scene.Release();
     scaled.Release();
+    shadowMap.Release();
     const GLuint vaos[] = {colorVao, screenVao, emptyVao};
     glDeleteVertexArrays(3, vaos);
     const GLuint buffers[] = {colorVbo, screenVbo};
@@ -291,7 +389,7 @@ GLRenderBackend::Impl::~Impl() {
     glDeleteTextures(1, &whiteTexture);
     const GLuint samplers[] = {clampSampler, repeatSampler};
     glDeleteSamplers(2, samplers);
-    for (GLuint p : {meshProgram.id, colorProgram.id, screenProgram.id, gradeProgram.id})
+    for (GLuint p : {meshProgram.id, colorProgram.id, screenProgram.id, gradeProgram.id, shadowProgram.id, skyProgram.id})
         if (p) glDeleteProgram(p);
 }
 
@@ -378,10 +476,21 @@ void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<M
     glUniform3f(p.lightDirection, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
     glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
     glUniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+    glUniform3f(p.ambientGround, f.ambientGround.r, f.ambientGround.g, f.ambientGround.b);
+    glUniform1i(p.shadows, shadowReady ? 1 : 0);
+    const Mat4 shadowAt = shadowReady ? shadowMatrix : Mat4(1.0f);
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, &shadowAt[0][0]);
+    glUniform1f(p.shadowOffset, shadowReady ? shadowTexelWorld * 1.5f : 0.0f);
+    if (shadowReady) {
+        glUniform2f(p.shadowParams, f.shadowSoftness / static_cast<float>(shadowMap.size), f.shadowStrength);
+        glActiveTexture(GL_TEXTURE1);
+        glBindSampler(1, 0);
+        glBindTexture(GL_TEXTURE_2D, shadowMap.depth);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, repeatSampler);
     for (const MeshDraw& d : list) {
-        if (!d.mesh || d.mesh->Indices().empty()) continue;
+        if (!d.mesh || d.mesh->Indices().empty() || !MayBeVisible(viewProjection * d.model, *d.mesh)) continue;
         const GpuMesh* g = Upload(d.mesh);
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
@@ -440,13 +549,67 @@ void GLRenderBackend::Impl::DrawGrade(const RenderFrame& f) {
     const PostProcessProfile& pp = f.post;
     glUniform1f(p.exposure, pp.exposure);
     glUniform3f(p.tint, pp.tint.r, pp.tint.g, pp.tint.b);
-    glUniform1f(p.saturation, pp.saturation);
+    glUniform1f(p.saturation, pp.SaturationAt(f.timeScale));
     glUniform1f(p.contrast, pp.contrast);
-    glUniform1f(p.vignette, std::clamp(pp.vignette, 0.0f, 1.0f));
+    glUniform1f(p.vignette, pp.VignetteAt(f.timeScale));
     glUniform1f(p.weight, f.postWeight);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, clampSampler);
     glBindTexture(GL_TEXTURE_2D, scene.color);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void GLRenderBackend::Impl::DrawShadowMap(const RenderFrame& f) {
+    shadowReady = false;
+    if (!f.shadows || f.lightColor.r + f.lightColor.g + f.lightColor.b <= 0) return;
+    const bool anyCaster = std::any_of(f.opaque.begin(), f.opaque.end(), [](const MeshDraw& d) { return d.castShadows; });
+    if (!anyCaster) return;
+    const Mat4 lightViewProjection =
+        Light::ShadowViewProjection(f.view, f.projection, f.lightDirection, f.shadowDistance, f.shadowResolution);
+    shadowMap.Ensure(f.shadowResolution);
+    shadowTexelWorld = 2.0f / (lightViewProjection[0][0] * static_cast<float>(shadowMap.size));
+    const Mat4 toMap = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    shadowMatrix = toMap * lightViewProjection;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
+    glViewport(0, 0, shadowMap.size, shadowMap.size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // The faces turned away from the light go into the map: lit faces never meet their own
+    // depth, and open surfaces (the ground plane) cost nothing.
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 2.0f);
+    glUseProgram(shadowProgram.id);
+    glUniformMatrix4fv(shadowProgram.lightViewProjection, 1, GL_FALSE, &lightViewProjection[0][0]);
+    for (const MeshDraw& d : f.opaque) {
+        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() || !MayBeVisible(lightViewProjection * d.model, *d.mesh))
+            continue;
+        const GpuMesh* g = Upload(d.mesh);
+        glUniformMatrix4fv(shadowProgram.model, 1, GL_FALSE, &d.model[0][0]);
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    shadowReady = true;
+}
+
+void GLRenderBackend::Impl::DrawSky(const RenderFrame& f, const Mat4& viewProjection) {
+    const SkyProgram& p = skyProgram;
+    glUseProgram(p.id);
+    const Mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(p.inverseViewProjection, 1, GL_FALSE, &inverse[0][0]);
+    glUniform3f(p.zenith, f.clearColor.r, f.clearColor.g, f.clearColor.b);
+    glUniform3f(p.horizon, f.fogColor.r, f.fogColor.g, f.fogColor.b);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -486,6 +649,8 @@ void GLRenderBackend::Draw(const RenderFrame& f) {
         after3D = m.scaled.fbo;
     }
     if (grade) m.scene.Ensure(w, h);
+    m.shadowReady = false;
+    if (m.ok && f.hasCamera) m.DrawShadowMap(f);
     glBindFramebuffer(GL_FRAMEBUFFER, grade ? m.scene.fbo : after3D);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
@@ -495,6 +660,12 @@ void GLRenderBackend::Draw(const RenderFrame& f) {
 
     if (m.ok && f.hasCamera) {
         const Mat4 viewProjection = f.projection * f.view;
+        if (f.fog) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            m.DrawSky(f, viewProjection);
+        }
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         // Outward winding reads clockwise on screen once the view has flipped z.

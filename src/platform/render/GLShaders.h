@@ -14,14 +14,20 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;  // world units along the normal
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+    // The map's projection is affine, so its coordinates interpolate exactly. Pushing the
+    // lookup out along the normal keeps lit faces from shadowing themselves.
+    vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0)).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -43,6 +49,7 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
@@ -51,6 +58,27 @@ uniform int uUseTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uAmbientGround;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+// x: the filter radius in map units, y: the strength.
+uniform vec2 uShadowParams;
+
+// Two bilinear comparisons half the radius apart on a diagonal: a tent-shaped soft edge
+// about three texels wide, at the cost llvmpipe can afford on every ground pixel.
+float Lit(float diffuse) {
+    if (uShadows == 0 || diffuse <= 0.0) return 1.0;
+    vec3 s = vShadow;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    vec2 r = vec2(0.5 * uShadowParams.x);
+    float z = s.z - 0.0005;
+    float seen = texture(uShadowMap, vec3(s.xy - r, z)) + texture(uShadowMap, vec3(s.xy + r, z));
+    // Shadows fade out towards the map's border instead of ending at a line.
+    vec2 edge = abs(s.xy * 2.0 - 1.0);
+    float fade = 1.0 - smoothstep(0.85, 1.0, max(edge.x, edge.y));
+    return 1.0 - uShadowParams.y * fade * (1.0 - seen * 0.5);
+}
+
 void main() {
     vec4 base = uColor;
     // Mesh uvs grow upwards; texture rows are stored top row first.
@@ -58,10 +86,41 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -uLightDirection), 0.0);
-    // Surfaces facing up get a little more of the ambient sky than those facing down.
-    float sky = 0.75 + 0.25 * n.y;
-    vec3 c = base.rgb * (uAmbient * sky + uLightColor * diffuse) + uEmissive;
+    vec3 ambient = mix(uAmbientGround, uAmbient, 0.5 + 0.5 * n.y);
+    vec3 c = base.rgb * (ambient + uLightColor * (diffuse * Lit(diffuse))) + uEmissive;
     fragColor = vec4(ApplyFog(c, vWorld), base.a);
+}
+)";
+
+// Depth only, from the light.
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+void main() {
+}
+)";
+
+// The background with fog on: the camera's colour overhead fading to the fog's at the
+// horizon, and the fog's below it, so distant ground meets the sky without a seam.
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float t = smoothstep(0.0, 0.45, dir.y);
+    fragColor = vec4(mix(uHorizon, uZenith, sqrt(t)), 1.0);
 }
 )";
 

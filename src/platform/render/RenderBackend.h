@@ -21,6 +21,7 @@ struct MeshDraw {
     Mat4 model{1.0f};
     Material material;
     float distance = 0;  // from the camera, for ordering transparent surfaces
+    bool castShadows = false;
 };
 
 // World-space vertex of lines and particles; uv spans the quad (particles fade out to a disc
@@ -40,7 +41,13 @@ struct RenderFrame {
 
     Vec3 lightDirection{0, -1, 0};  // where the light travels
     Color lightColor{0, 0, 0, 1};   // colour x intensity; black without a light
-    Color ambient{0, 0, 0, 1};
+    Color ambient{0, 0, 0, 1};        // the ambient hemisphere's sky (upward faces)
+    Color ambientGround{0, 0, 0, 1};  // and its ground (downward faces)
+    // The light's shadow map (see Light); fitted and drawn by the backend, never here.
+    bool shadows = false;
+    float shadowStrength = 0, shadowDistance = 0, shadowSoftness = 0;
+    int shadowResolution = 0;
+    // With fog, the background fades from clearColor overhead to fogColor at the horizon.
     bool fog = false;
     Color fogColor{0, 0, 0, 1};
     float fogStart = 0, fogEnd = 1;
@@ -58,6 +65,7 @@ struct RenderFrame {
     bool postProcess = false;
     PostProcessProfile post;
     float postWeight = 1;
+    float timeScale = 1;  // drives the profile's slow-motion mood
 
     void Clear();
 };

@@ -7,6 +7,7 @@ namespace platform {
 
 void RenderSettings::Fields(FieldSink& f) {
     f("ambientLight", &RenderSettings::ambientLight);
+    f("ambientGroundColor", &RenderSettings::ambientGroundColor);
     f("fog", &RenderSettings::fog);
     f("fogColor", &RenderSettings::fogColor);
     f("fogStartDistance", &RenderSettings::fogStartDistance);
@@ -20,8 +21,11 @@ void RenderSettings::Awake() {
 const RenderSettings* RenderSettings::Active() {
     RenderSystem* rs = RenderSystem::Current();
     if (!rs) return nullptr;
-    for (const Ref<RenderSettings>& s : rs->Settings())
-        if (s && s->IsActiveAndEnabled()) return s.Get();
+    // The newest active settings win, so a stage's own sky and fog replace the start scene's
+    // while the stage is up.
+    const auto& all = rs->Settings();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (*it && (*it)->IsActiveAndEnabled()) return it->Get();
     return nullptr;
 }
 

@@ -105,6 +105,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
     const RenderSettings* settings = RenderSettings::Active();
     if (!settings) settings = &RenderSettings::Defaults();
     f.ambient = settings->ambientLight;
+    f.ambientGround = settings->ambientGroundColor;
     f.fog = settings->fog;
     f.fogColor = settings->fogColor;
     f.fogStart = settings->fogStartDistance;
@@ -115,6 +116,11 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
         if (!l->IsActiveAndEnabled()) continue;
         f.lightDirection = l->GetTransform().Forward();
         f.lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        f.shadows = l->shadows && l->shadowStrength > 0;
+        f.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        f.shadowDistance = std::max(l->shadowDistance, 1.0f);
+        f.shadowResolution = std::clamp(l->shadowResolution, 256, 4096);
+        f.shadowSoftness = std::clamp(l->shadowSoftness, 0.0f, 8.0f);
         break;
     }
 
@@ -139,12 +145,15 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             if (!r->IsActiveAndEnabled()) continue;
             std::shared_ptr<Mesh> mesh;
             const Material* material = nullptr;
+            bool casts = false;
             if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
                 mesh = mr->mesh;
                 material = &mr->material;
+                casts = mr->castShadows;
             } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
                 mesh = sr->mesh;
                 material = &sr->material;
+                casts = sr->castShadows;
             } else if (auto* lr = dynamic_cast<LineRenderer*>(r)) {
                 const std::vector<Vec3> pts = lr->WorldPositions();
                 if (pts.size() < 2) continue;
@@ -173,6 +182,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             d.model = r->GetTransform().LocalToWorldMatrix();
             d.material = *material;
             d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
+            d.castShadows = casts && !material->transparent;
             (material->transparent ? f.transparent : f.opaque).push_back(std::move(d));
         }
         std::stable_sort(f.transparent.begin(), f.transparent.end(),
@@ -201,6 +211,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             f.postProcess = true;
             f.post = *chosen->profile;
             f.postWeight = std::clamp(chosen->weight, 0.0f, 1.0f);
+            f.timeScale = Time::TimeScale();
         }
     }
 

@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "platform/device/Screen.h"
 #include "platform/log/Log.h"
+#include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Light.h"
@@ -17,6 +19,7 @@
 #include "platform/render/PostProcessProfile.h"
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RegisterRender.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
@@ -62,7 +65,8 @@ protected:
         world_->FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -5], "components": [
             {"type": "Camera", "backgroundColor": [0, 0, 1, 1]}, {"type": "PostProcessVolume"}]})");
         world_->FromJson(R"({"name": "Sun", "components": [{"type": "Light", "color": [1, 1, 1, 1]}]})");
-        world_->FromJson(R"({"name": "Settings", "components": [{"type": "RenderSettings", "ambientLight": [0, 0, 0, 1]}]})");
+        world_->FromJson(R"({"name": "Settings", "components": [{"type": "RenderSettings", "ambientLight": [0, 0, 0, 1],
+            "ambientGroundColor": [0, 0, 0, 1]}]})");
     }
     void TearDown() override {
         if (world_) Render().SetBackend(nullptr);  // GL objects go while the context lives
@@ -87,6 +91,13 @@ protected:
         std::vector<uint8_t> rgba;
         EXPECT_TRUE(backend_->ReadPixels(w, h, rgba));
         return rgba;
+    }
+    Camera& Cam() { return *world_->GetScene().FindObjectOfType<Camera>(); }
+    Light& Sun() { return *world_->GetScene().FindObjectOfType<Light>(); }
+    // The pixel showing a world point, counted from the image's top-left.
+    std::pair<int, int> PixelOf(const Vec3& world) {
+        const Vec3 s = Cam().WorldToScreenPoint(world);
+        return {static_cast<int>(s.x), H - 1 - static_cast<int>(s.y)};
     }
     static Pixel At(const std::vector<uint8_t>& rgba, int w, int x, int y) {
         const size_t i = (static_cast<size_t>(y) * w + x) * 4;
@@ -196,4 +207,111 @@ TEST_F(GLBackendTest, LineAfterAMeshUsesItsOwnProgramsCamera) {
         EXPECT_GT(quad.r, 240);
         EXPECT_EQ(sky.b, 255);
     }
+}
+
+// A box held above the ground under a sun shining straight down darkens the ground below it,
+// unless it does not cast shadows or the light has them off.
+TEST_F(GLBackendTest, BoxShadowsTheGroundBelowIt) {
+    Cam().GetTransform().SetPosition({0, 6, -6});
+    Cam().GetTransform().SetEulerAngles({45, 0, 0});
+    Sun().GetTransform().SetEulerAngles({90, 0, 0});
+    ASSERT_LT(Sun().GetTransform().Forward().y, -0.99f);
+    SceneObject* ground = world_->Create("Ground");
+    auto* plane = ground->AddComponent<MeshRenderer>();
+    plane->mesh = Mesh::Primitive("Plane");
+    plane->material.color = {0.6f, 0.6f, 0.6f, 1};
+    SceneObject* box = world_->Create("Box");
+    box->GetTransform().SetPosition({0, 2, 0});
+    auto* boxRenderer = box->AddComponent<MeshRenderer>();
+    boxRenderer->mesh = Mesh::Primitive("Box");
+    const auto [ux, uy] = PixelOf({0, 0, 0});
+    const auto [bx, by] = PixelOf({2.5f, 0, 0});
+    ASSERT_GT(bx, ux + 4);
+    ASSERT_LT(bx, W - 1);
+
+    struct Case {
+        const char* what;
+        bool casts, shadows;
+        bool darker;
+    } cases[] = {{"casting", true, true, true}, {"not a caster", false, true, false}, {"light without shadows", true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxRenderer->castShadows = c.casts;
+        Sun().shadows = c.shadows;
+        int w = 0, h = 0;
+        auto img = DrawAndRead(w, h);
+        const Pixel under = At(img, w, ux, uy), beside = At(img, w, bx, by);
+        EXPECT_NEAR(beside.r, 153, 4);  // lit head-on, no ambient
+        if (c.darker) {
+            EXPECT_LT(under.r, beside.r - 80);
+            EXPECT_GT(under.r, 10);  // the default strength leaves some light
+        } else {
+            EXPECT_NEAR(under.r, beside.r, 3);
+        }
+    }
+}
+
+// Without a sun only the ambient hemisphere lights a white box: its top shows the sky's
+// colour, its bottom the ground's.
+TEST_F(GLBackendTest, HemisphereLightsUpAndDownFacesWithSkyAndGround) {
+    Sun().intensity = 0;
+    auto* settings = world_->GetScene().FindObjectOfType<RenderSettings>();
+    settings->ambientLight = {0.2f, 0.8f, 0.4f, 1};
+    settings->ambientGroundColor = {0.7f, 0.3f, 0.1f, 1};
+    SceneObject* box = world_->Create("Box");
+    box->GetTransform().SetLocalScale(Vec3(2.0f));
+    box->AddComponent<MeshRenderer>()->mesh = Mesh::Primitive("Box");
+    struct Case {
+        const char* what;
+        float y, pitch;
+        Pixel expected;
+    } cases[] = {{"from above", 5, 90, {51, 204, 102}}, {"from below", -5, -90, {179, 77, 26}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cam().GetTransform().SetPosition({0, c.y, 0});
+        Cam().GetTransform().SetEulerAngles({c.pitch, 0, 0});
+        int w = 0, h = 0;
+        auto img = DrawAndRead(w, h);
+        const Pixel p = At(img, w, W / 2, H / 2);
+        EXPECT_NEAR(p.r, c.expected.r, 3);
+        EXPECT_NEAR(p.g, c.expected.g, 3);
+        EXPECT_NEAR(p.b, c.expected.b, 3);
+    }
+}
+
+// The profile's slow-motion mood: corners darken and colour drains as time slows.
+TEST_F(GLBackendTest, SlowMotionDarkensCornersAndDrainsColour) {
+    Cam().backgroundColor = {0.9f, 0.3f, 0.3f, 1};
+    world_->GetScene().FindObjectOfType<PostProcessVolume>()->SetProfile(std::make_shared<PostProcessProfile>());
+    struct Shot {
+        Pixel corner, centre;
+    };
+    auto shoot = [&](float timeScale) {
+        Time::SetTimeScale(timeScale);
+        int w = 0, h = 0;
+        auto img = DrawAndRead(w, h);
+        return Shot{At(img, w, 1, 1), At(img, w, W / 2, H / 2)};
+    };
+    const Shot normal = shoot(1), slow = shoot(0.3f), slower = shoot(0.1f);
+    Time::SetTimeScale(1);
+    EXPECT_NEAR(normal.corner.r, normal.centre.r, 2);  // the default profile has no vignette
+    EXPECT_LT(slow.corner.r, normal.corner.r - 60);
+    EXPECT_LT(slow.corner.r, slow.centre.r - 60);
+    EXPECT_LT(slow.centre.r - slow.centre.g, (normal.centre.r - normal.centre.g) / 2);
+    EXPECT_NEAR(slower.corner.r, slow.corner.r, 2);  // complete at 0.3 already
+}
+
+// With fog on, the background is the fog's colour at the horizon and the camera's overhead.
+TEST_F(GLBackendTest, FoggedSkyMeetsTheFogColourAtTheHorizon) {
+    auto* settings = world_->GetScene().FindObjectOfType<RenderSettings>();
+    settings->fog = true;
+    settings->fogColor = {1, 1, 0, 1};
+    Cam().GetTransform().SetEulerAngles({0, 0, 0});
+    int w = 0, h = 0;
+    auto img = DrawAndRead(w, h);
+    const Pixel horizon = At(img, w, W / 2, H / 2), top = At(img, w, W / 2, 0);
+    EXPECT_GT(horizon.r, 250);
+    EXPECT_LT(horizon.b, 5);
+    EXPECT_GT(top.b, horizon.b + 60);  // the camera's blue shows above
+    EXPECT_LT(top.r, horizon.r - 60);
 }
