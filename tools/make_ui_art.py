@@ -776,27 +776,38 @@ def write_templates(out):
     t["UIWin"] = end_screen("UIWin", "UIWin", "STAGE CLEAR!", GOLD, "CLAIM", "claim")
     t["UILose"] = end_screen("UILose", "UILose", "YOU WERE HIT", RED, "CONTINUE", "noThanks")
 
-    # Shop: tabs, a grid of item cards, the preview and back.
+    # Shop: tabs, a grid the shop fills with one card per catalogue entry (cloned from the hidden
+    # ItemTemplate), the selected item's stats, buy and back.
     tabs = [button("Tab%s" % n, n.upper(), rt(pos=(-330 + i * 220, 0), size=(210, 110)), TEAL if i else ORANGE, 40)
             for i, n in enumerate(["Outfit", "Gun", "Throw", "Melee"])]
-    cards = [node("Item%d" % (i + 1), [rt(size=(250, 250)), image("Card", WHITE, raycast=True), {"type": "Button"}], [
-        node("Icon", [rt(size=(150, 150)), image(["AmmoGun", "Star", "AmmoThrowable", "AmmoMelee", "Gem", "Lock"][i % 6])]),
+    item = node("ItemTemplate", [rt(size=(250, 250)), image("Card", WHITE, raycast=True), {"type": "Button"}], [
+        node("Icon", [rt(pos=(0, 20), size=(150, 150)), image("Star")]),
+        node("Lock", [rt((1, 1), pivot=(1, 1), pos=(-12, -12), size=(60, 60)), image("Lock")]),
         node("Price", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 50))], [
             node("Gem", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(44, 44)), image("Gem")]),
-            label("Value", str(100 * (i + 1)), 40, rt((0, 0.5), pivot=(0, 0.5), pos=(84, 0), size=(130, 50)), TEXT, True,
-                  "MiddleLeft")])]) for i in range(6)]
-    t["UIShop"] = screen("UIShop", {"type": "UIShop", "back": "Back"}, [
+            label("Value", "0", 40, rt((0, 0.5), pivot=(0, 0.5), pos=(84, 0), size=(130, 50)), TEXT, True,
+                  "MiddleLeft")])], active=False)
+    t["UIShop"] = screen("UIShop", {
+        "type": "UIShop", "back": "Back", "buyButton": "Buy", "buyPrice": "Buy/Label",
+        "tabs": ["Panel/Tabs/Tab%s" % n for n in ["Outfit", "Gun", "Throw", "Melee"]],
+        "items": "Panel/Items", "itemTemplate": "Panel/ItemTemplate",
+        "damagePower": "Panel/Stats/Damage", "maxAmmo": "Panel/Stats/Ammo"}, [
         node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 1200)), image("ShadeBottom")]),
         label("Title", "SHOP", 110, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -170), size=(800, 140))),
         panel("Panel", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(1000, 860)), [
             node("Tabs", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(900, 110))], tabs),
-            node("Items", [rt(pos=(0, -50), size=(880, 560)),
+            node("Items", [rt(pos=(0, -30), size=(880, 540)),
                            {"type": "GridLayoutGroup", "cellSize": [250, 250], "spacing": [40, 40],
-                            "childAlignment": "MiddleCenter", "constraint": "FixedColumnCount", "constraintCount": 3}],
-                 cards),
+                            "childAlignment": "UpperCenter", "constraint": "FixedColumnCount", "constraintCount": 3}]),
+            item,
+            node("Stats", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(900, 60))], [
+                label("Damage", "", 40, rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(400, 60)), DIM, True,
+                      "MiddleLeft"),
+                label("Ammo", "", 40, rt((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(400, 60)), DIM, True,
+                      "MiddleRight")]),
         ]),
         icon_button("Back", "ArrowLeft", rt((0, 0), pivot=(0, 0), pos=(60, 130), size=(170, 170)), TEAL),
-        button("Buy", "EQUIP", rt((0.5, 0), pivot=(0.5, 0), pos=(60, 130), size=(560, 170)), ORANGE, 80),
+        button("Buy", "BUY", rt((0.5, 0), pivot=(0.5, 0), pos=(60, 130), size=(560, 170)), ORANGE, 80),
     ])
 
     t["UICash"] = node("UICash", [rt((1, 1), pivot=(1, 1), pos=(-40, -50), size=(290, 110)), {"type": "CanvasGroup"},

@@ -1,20 +1,91 @@
 #pragma once
-// The shop screen: category tabs, a page of items, the selected item's preview with its price
-// and buy/equip button, and a back button. This build has its layout and the way back; the
-// catalogue behind it comes with the shop's own work.
+// The shop screen: one card per catalogue entry under four category tabs, the selected item's
+// stats, a buy button for the item being previewed, and a back button. A card of an item not
+// owned previews it on the character; a card of an owned item equips it. Leaving puts the saved
+// outfit and weapon back on the character and turns the camera back to the menu.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Skin.h"
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
 namespace platform {
 class Button;
 class FieldSink;
+class Image;
+class SceneObject;
+class Text;
+class Transform;
 }  // namespace platform
+
+class SkinSO;
+enum class UISTATE;
 
 class UIShop : public platform::Component {
 public:
+    static constexpr int TAB_COUNT = 4;  // one per SKIN value, in its order
+
+    // One card of the shop, in catalogue order.
+    struct Item {
+        std::shared_ptr<SkinSO> entry;                // the catalogue entry shown
+        platform::Ref<platform::SceneObject> card;    // the clone of itemTemplate under items
+        platform::Ref<platform::Button> button;       // the card itself
+        platform::Ref<platform::Image> background;    // the card's look: equipped, owned, locked, selected
+        platform::Ref<platform::Image> icon;          // "Icon": the entry's icon, grey while locked
+        platform::Ref<platform::SceneObject> lock;    // "Lock": shown while not owned
+        platform::Ref<platform::SceneObject> price;   // "Price": shown while not owned
+        bool locked = true;                           // not owned
+        const std::string& Id() const;
+        SKIN Type() const;
+    };
+
     platform::Ref<platform::Button> back;
+    platform::Ref<platform::Button> buyButton;  // shown while a locked item is previewed
+    platform::Ref<platform::Text> buyPrice;     // the buy button's caption
+    std::vector<platform::Ref<platform::Button>> tabs;  // TAB_COUNT tabs, in SKIN order
+    platform::Ref<platform::Transform> items;           // the grid the cards are cloned under
+    platform::Ref<platform::SceneObject> itemTemplate;  // the hidden card cloned per entry
+    platform::Ref<platform::Text> damagePower, maxAmmo;  // the selected item's stats
+
+    std::vector<Item> uiSkinButton;  // every card, in catalogue order (filled by Init)
+    int equippedButton[2] = {-1, -1};  // indices into uiSkinButton: [0] the outfit, [1] the weapon; -1 none
+    int selectedButton = -1;           // the card last clicked, -1 none
+    SKIN currSkin = SKIN::Outfit;      // the tab shown
 
     static void Fields(platform::FieldSink& f);
     void Start() override;
+    void OnEnable() override;
+
+    // Builds the cards from the catalogue; the first call only (later calls do nothing).
+    void Init();
+    // Turns the character and the camera to the shop view and refreshes every card.
+    void SetShop();
+    // Shows the cards of one category.
+    void SetTab(SKIN kind);
+    void RefreshShop();
+    // A card was clicked: preview a locked item, equip an owned one.
+    void ButtonSkin(int index);
+    void BuyButton();
+    // The back button: the menu. Leaving the shop state by any way puts the saved outfit and
+    // weapon back and turns the camera to the menu.
     void Back();
+    bool Previewing() const { return previewOutfit_ || previewWeapon_; }
+    // The index of the card of `id`, -1 when the catalogue has none.
+    int IndexOf(const std::string& id) const;
+
+private:
+    void OnStateEntered(UISTATE state);
+    void Leave();
+    bool open_ = false;  // SetShop ran and Leave has not
+    void Trial(Item& item);
+    void Equip(int index);
+    bool Unlock(int index);
+    void ShowStats(const Item& item);
+    void SetBuyShown(bool shown);
+    bool initialised_ = false;
+    bool previewOutfit_ = false;  // the character wears an outfit not saved
+    bool previewWeapon_ = false;  // the character holds a weapon not saved
 };

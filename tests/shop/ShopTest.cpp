@@ -1,0 +1,178 @@
+// The shop over the real catalogue and screen template: lock state from the owned list,
+// purchases against the gem count, the two equipment slots, and previews undone on leaving.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "combat/Player.h"
+#include "combat/Weapons.h"
+#include "content/SkinSO.h"
+#include "core/UserData.h"
+#include "flow/OutfitChanger.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Button.h"
+#include "screens/ScreensWorld.h"
+#include "shop/UIShop.h"
+
+using namespace platform;
+using testing_support::ScreensWorld;
+
+namespace {
+
+const std::vector<std::string> CATALOGUE{"A001", "A002", "A003", "A004", "WG001", "WG002", "WT001", "WM001"};
+
+class ShopWorld : public ScreensWorld {
+public:
+    ShopWorld() {
+        GetScene().CreateObject("Outfits")->AddComponent<OutfitChanger>();
+        resources->StartTask(resources->Preload());
+        for (int i = 0; i < 200 && resources->skin.empty(); ++i) Frames(1);
+        ui->SetUIState(UISTATE::SHOP);
+        Frames(1);  // the shop builds its cards
+        shop = ui->UIShop ? ui->UIShop->GetComponent<UIShop>() : nullptr;
+    }
+
+    int Price(const std::string& id) const { return shop->uiSkinButton[shop->IndexOf(id)].entry->skinProperty.Price(); }
+    void Click(const std::string& id) {
+        const int i = shop->IndexOf(id);
+        ASSERT_GE(i, 0) << id;
+        shop->tabs[static_cast<int>(shop->uiSkinButton[i].Type())]->Press();  // only the open tab's cards take clicks
+        shop->uiSkinButton[i].button->Press();
+    }
+    bool Owns(const std::string& id) const {
+        const auto& owned = UserData::Load().collectedSkin;
+        return std::find(owned.begin(), owned.end(), id) != owned.end();
+    }
+    // The character in play is a clone of the outfit `id` (a clone may carry a suffix).
+    bool Wears(const std::string& id) const {
+        OutfitChanger* o = OutfitChanger::Instance();
+        return o && o->playerGO && o->playerGO->Name().rfind(id, 0) == 0;
+    }
+
+    UIShop* shop = nullptr;
+};
+
+TEST(Shop, CatalogueLoadsEveryEntryInOrderAndANewRecordOwnsTheDefaults) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop);
+    std::vector<std::string> loaded, cards;
+    for (const auto& so : w.resources->skin) loaded.push_back(so->skinProperty.Id());
+    for (const auto& item : w.shop->uiSkinButton) cards.push_back(item.Id());
+    EXPECT_EQ(loaded, CATALOGUE);
+    EXPECT_EQ(cards, CATALOGUE);
+    for (size_t i = 1; i < 4; ++i) EXPECT_GT(w.Price(CATALOGUE[i]), w.Price(CATALOGUE[i - 1])) << "outfit prices rise";
+    EXPECT_EQ(w.Price("A001"), 0);
+    EXPECT_EQ(w.Price("WG001"), 0);
+    for (const auto& item : w.shop->uiSkinButton) {
+        const bool isDefault = item.Id() == "A001" || item.Id() == "WG001";
+        EXPECT_EQ(item.locked, !isDefault) << item.Id();
+    }
+    EXPECT_EQ(w.shop->equippedButton[0], w.shop->IndexOf("A001"));
+    EXPECT_EQ(w.shop->equippedButton[1], w.shop->IndexOf("WG001"));
+    // Only the open tab's cards are shown; a tab switches the category.
+    EXPECT_TRUE(w.shop->uiSkinButton[w.shop->IndexOf("A002")].card->ActiveSelf());
+    EXPECT_FALSE(w.shop->uiSkinButton[w.shop->IndexOf("WT001")].card->ActiveSelf());
+    w.shop->tabs[static_cast<int>(SKIN::Throwable)]->Press();
+    EXPECT_FALSE(w.shop->uiSkinButton[w.shop->IndexOf("A002")].card->ActiveSelf());
+    EXPECT_TRUE(w.shop->uiSkinButton[w.shop->IndexOf("WT001")].card->ActiveSelf());
+}
+
+TEST(Shop, BuyingDeductsOnceOwnsEquipsAndSaves) {
+    // Buying at exactly the price leaves no gems; more leaves the difference.
+    for (int extra : {0, 37}) {
+        ShopWorld w;
+        ASSERT_TRUE(w.shop);
+        const int price = w.Price("WG002");
+        w.ui->SetCash(price + extra);
+        w.Click("WG002");
+        EXPECT_TRUE(w.shop->buyButton->GetSceneObject().ActiveSelf()) << "a locked item offers the buy button";
+        EXPECT_EQ(w.ui->EquippedWeapon(), "WG001") << "a preview saves nothing";
+        w.shop->buyButton->Press();
+        w.shop->buyButton->Press();  // a second press has nothing left to buy
+        const UserData disk = UserData::Load();
+        EXPECT_EQ(disk.cash, extra);
+        EXPECT_EQ(std::count(disk.collectedSkin.begin(), disk.collectedSkin.end(), "WG002"), 1);
+        EXPECT_EQ(disk.equippedWeapon, "WG002");
+        EXPECT_EQ(disk.equippedOutfit, "A001");
+        EXPECT_EQ(w.shop->equippedButton[1], w.shop->IndexOf("WG002"));
+        EXPECT_FALSE(w.shop->uiSkinButton[w.shop->IndexOf("WG002")].locked);
+        EXPECT_FALSE(w.shop->buyButton->GetSceneObject().ActiveSelf());
+        EXPECT_EQ(w.ui->UseSkin(), SKIN::Gun);
+    }
+}
+
+TEST(Shop, TooFewGemsChangeNothing) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop);
+    const int price = w.Price("A003");
+    w.ui->SetCash(price - 1);
+    const UserData before = UserData::Load();
+    w.Click("A003");
+    w.shop->buyButton->Press();
+    const UserData after = UserData::Load();
+    EXPECT_EQ(after.cash, price - 1);
+    EXPECT_EQ(after.collectedSkin, before.collectedSkin);
+    EXPECT_EQ(after.equippedOutfit, "A001");
+    EXPECT_TRUE(w.shop->uiSkinButton[w.shop->IndexOf("A003")].locked);
+    EXPECT_TRUE(w.shop->buyButton->GetSceneObject().ActiveSelf()) << "the offer stays up";
+}
+
+TEST(Shop, OutfitAndWeaponSlotsAreSeparateAndTheThreeWeaponKindsShareOne) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop);
+    w.ui->SetCash(100000);
+    struct Step {
+        const char* buy;
+        const char* outfit;
+        const char* weapon;
+        SKIN useSkin;
+    } steps[] = {{"A002", "A002", "WG001", SKIN::Gun},
+                 {"WT001", "A002", "WT001", SKIN::Throwable},
+                 {"WM001", "A002", "WM001", SKIN::Melee},
+                 {"A004", "A004", "WM001", SKIN::Melee}};
+    for (const Step& s : steps) {
+        w.Click(s.buy);
+        w.shop->buyButton->Press();
+        EXPECT_EQ(UserData::Load().equippedOutfit, s.outfit) << s.buy;
+        EXPECT_EQ(UserData::Load().equippedWeapon, s.weapon) << s.buy;
+        EXPECT_EQ(w.ui->UseSkin(), s.useSkin) << s.buy;
+        EXPECT_EQ(w.shop->equippedButton[0], w.shop->IndexOf(s.outfit));
+        EXPECT_EQ(w.shop->equippedButton[1], w.shop->IndexOf(s.weapon));
+    }
+    EXPECT_TRUE(w.Wears("A004"));
+    // Owned items equip by a click, without a purchase.
+    const int cash = w.ui->Cash();
+    w.Click("WG001");
+    w.Click("A001");
+    EXPECT_EQ(UserData::Load().equippedWeapon, "WG001");
+    EXPECT_EQ(UserData::Load().equippedOutfit, "A001");
+    EXPECT_EQ(w.ui->Cash(), cash);
+    EXPECT_FALSE(w.shop->buyButton->GetSceneObject().ActiveSelf());
+}
+
+TEST(Shop, PreviewThenLeavingPutsTheSavedItemsBack) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop);
+    w.Click("A003");
+    EXPECT_TRUE(w.Wears("A003")) << "the outfit shows on the character";
+    w.Click("WT001");
+    EXPECT_TRUE(w.shop->Previewing());
+    w.shop->back->Press();
+    EXPECT_TRUE(w.Wears("A001"));
+    EXPECT_FALSE(w.shop->Previewing());
+    EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+    const UserData disk = UserData::Load();
+    EXPECT_EQ(disk.equippedOutfit, "A001");
+    EXPECT_EQ(disk.equippedWeapon, "WG001");
+    EXPECT_EQ(disk.collectedSkin.size(), 2u);
+    w.Frames(5);  // the rebuilt character asks for the saved weapon
+    Player* p = w.run->player.Get();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->weapons);
+    EXPECT_EQ(p->weapons->id, "WG001");
+}
+
+}  // namespace
