@@ -1,4 +1,5 @@
 #include "app/Autoplay.h"
+#include "combat/Bullet.h"
 #include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/RigidBody.h"
@@ -63,6 +64,7 @@ void Autoplay::OnDestroy() {
     gLastResults = results;
     if (CallbackManager* hub = subscribed_ ? CallbackManager::Instance() : nullptr) {
         hub->OnShot.Unsubscribe(this);
+        hub->OnStageAborted.Unsubscribe(this, &Autoplay::OnStageAborted);
         hub->OnEnemyHit.Unsubscribe(this);
     }
 }
@@ -94,6 +96,44 @@ bool Autoplay::CharacterStanding() {
     return !hips || hips->Position().y - p->GetTransform().Position().y > 0.7f;
 }
 
+bool Autoplay::FinishedAll() {
+    const int last = stageLast > 0 ? stageLast : stage_;
+    if (stage_ < last) return false;
+    int won = 0, kills = 0, gems = 0;
+    for (const StageResult& r : results) {
+        won += r.result == "WIN";
+        kills += r.kills;
+        gems += r.gems;
+    }
+    Print("autoplay: " + std::to_string(results.size()) + " stage(s), " + std::to_string(won) + " won, " +
+          std::to_string(results.size() - won) + " lost, " + std::to_string(kills) + " kills, " +
+          std::to_string(gems) + " gems");
+    Application::Quit();
+    return true;
+}
+
+void Autoplay::OnStageAborted(const std::string& reason) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    StageResult r;
+    r.stage = ui->levelSelected;
+    r.result = reason.find("did not end") != std::string::npos ? "TIMEOUT" : "ERROR";
+    r.kills = ui->tempKill;
+    r.gems = ui->tempCash;
+    r.gameSeconds = Time::GameTime() - stageStart_;
+    r.taps = taps_;
+    r.startStanding = startStanding_;
+    r.shots = shots_;
+    r.hits = hits_;
+    results.push_back(r);
+    Print("stage " + std::to_string(r.stage) + ": " + r.result + " (" + reason + ")");
+    if (FinishedAll()) return;
+    ++stage_;
+    ui->SetLevel(stage_);
+    ui->LoadGame();
+    waitFrames_ = 5;
+}
+
 void Autoplay::RecordEnd(bool won) {
     UIManager* ui = UIManager::Instance();
     StageResult r;
@@ -117,9 +157,13 @@ void Autoplay::Update() {
         if (CallbackManager* hub = CallbackManager::Instance()) {
             subscribed_ = true;
             hub->OnShot.Subscribe(this, [this](int) { ++shots_; });
+            hub->OnStageAborted.Subscribe(this, &Autoplay::OnStageAborted);
             // A projectile that touches two of an enemy's volumes is one hit.
             hub->OnEnemyHit.Subscribe(this, [this](Enemy*, Bullet* b) {
-                if (hitBy_.insert(b).second) ++hits_;
+                for (const Ref<Bullet>& seen : hitBy_)
+                    if (seen.Get() == b) return;
+                hitBy_.emplace_back(b);
+                ++hits_;
             });
         }
     }
@@ -139,20 +183,7 @@ void Autoplay::Update() {
         if (ended_) return;
         ended_ = true;
         RecordEnd(winUp);
-        const int last = stageLast > 0 ? stageLast : stage_;
-        if (stage_ >= last) {
-            int won = 0, kills = 0, gems = 0;
-            for (const StageResult& r : results) {
-                won += r.result == "WIN";
-                kills += r.kills;
-                gems += r.gems;
-            }
-            Print("autoplay: " + std::to_string(results.size()) + " stage(s), " + std::to_string(won) + " won, " +
-                  std::to_string(results.size() - won) + " lost, " + std::to_string(kills) + " kills, " +
-                  std::to_string(gems) + " gems");
-            Application::Quit();
-            return;
-        }
+        if (FinishedAll()) return;
         ++stage_;
         // A loss replays the stage; the bot moves on to the next one instead.
         if (loseUp) ui->SetLevel(stage_);

@@ -4,19 +4,20 @@
 // laser lies on a living enemy, goes on past the in-stage offer, taps the end screen's button,
 // prints and records each stage's outcome, and quits after the last stage asked for. The
 // first stage is set as the saved level before start-up (SetStartLevel).
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 class Button;
 }
+class Bullet;
 
 struct StageResult {
     int stage = 0;
-    std::string result;  // "WIN" or "LOSE"
+    std::string result;  // "WIN", "LOSE", "TIMEOUT" (the run never ended) or "ERROR" (the stage did not build)
     int kills = 0;
     int gems = 0;
     double gameSeconds = 0;
@@ -52,6 +53,10 @@ private:
     // A tap at the button's centre through the input queue; false when it is not pressable.
     bool TapButton(platform::Button* button);
     void RecordEnd(bool won);
+    // A stage that ended without a result: recorded, and the bot goes on with the next one.
+    void OnStageAborted(const std::string& reason);
+    // After the last stage asked for: the summary line and the end of the run.
+    bool FinishedAll();
     bool started_ = false;
     bool ended_ = false;  // this stage's end was recorded and its button tapped
     int stage_ = 0;
@@ -65,6 +70,7 @@ private:
     double onEnemySince_ = -1;  // game time the laser came onto a living enemy (-1: it is not)
     int shots_ = 0;
     int hits_ = 0;
-    std::set<const void*> hitBy_;  // the projectiles that hit this stage
+    // The projectiles that hit this stage (handles: a freed projectile's address is reused).
+    std::vector<platform::Ref<Bullet>> hitBy_;
     bool subscribed_ = false;
 };

@@ -113,6 +113,7 @@ void UIManager::Subscribe() {
     hub->OnGameLost.Subscribe(this, &UIManager::LoseGame);
     hub->OnInGameShop.Subscribe(this, &UIManager::OnInGameShop);
     hub->OnOfferDue.Subscribe(this, &UIManager::OnOfferDue);
+    hub->OnStageAborted.Subscribe(this, &UIManager::OnStageAborted);
     hub->OnPreload.Subscribe(this, &UIManager::OnPreload);
     hub->OnServicesReady.Subscribe(this, &UIManager::UIInit);
     hub->OnLoadingComplete.Subscribe(this, &UIManager::LoadingComplete);
@@ -810,4 +811,11 @@ void UIManager::OnOfferDue() {
     }
     offer->SetActive(true);
     SetShop();
+}
+
+void UIManager::OnStageAborted(const std::string& reason) {
+    Vantor::LogError("The stage ended without a result: " + reason);
+    const bool wasPlaying = currState == UISTATE::GAMEPLAY || currState == UISTATE::PAUSE;
+    if (currState != UISTATE::LOADING) SetUIState(UISTATE::MAINMENU);
+    if (wasPlaying) LoadGame();
 }

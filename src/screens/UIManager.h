@@ -245,6 +245,9 @@ private:
     void OnStageLoaded(int level);
     void OnInGameShop();
     void OnOfferDue();
+    // A stage that could not be built leaves the menu up (PLAY says why); a run that never
+    // ended goes back to the menu with the stage rebuilt. Saved progress is untouched.
+    void OnStageAborted(const std::string& reason);
     void OnPreload(std::vector<platform::Task>& steps);
     bool fading_ = false;
 };

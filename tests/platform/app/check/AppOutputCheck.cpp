@@ -142,6 +142,19 @@ int CheckLostRuns(const char* file, int from, int to) {
     return failures == 0 ? 0 : 1;
 }
 
+// The report's per-stage results, in order, are exactly `expected`.
+int CheckResults(const char* file, const std::vector<std::string>& expected) {
+    const nlohmann::json j = ReadJson(file);
+    if (j.is_discarded()) return 1;
+    std::vector<std::string> got;
+    for (const nlohmann::json& s : j.value("stages", nlohmann::json::array())) got.push_back(s.value("result", ""));
+    std::string g, w;
+    for (const std::string& s : got) g += s + " ";
+    for (const std::string& s : expected) w += s + " ";
+    Check(got == expected, "results " + g + "== " + w);
+    return failures == 0 ? 0 : 1;
+}
+
 // The report's screen states, in order, are exactly `expected`.
 int CheckStates(const char* file, const std::vector<std::string>& expected) {
     const nlohmann::json j = ReadJson(file);
@@ -161,6 +174,7 @@ int main(int argc, char** argv) {
     if (mode == "report" && argc == 4) return CheckReport(argv[2], std::atoll(argv[3]));
     if (mode == "stages" && argc == 6) return CheckStages(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (mode == "states" && argc >= 4) return CheckStates(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (mode == "results" && argc >= 4) return CheckResults(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "lost" && argc == 5) return CheckLostRuns(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE... | lost FILE A B\n", argv[0]);
     return 2;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # End-to-end runs of the slowfire executable, checked by app_output_check.
-#   run_app_check.sh headless|screenshot|autoplay|lost|road|badinput SLOWFIRE CHECKER OUTDIR
+#   run_app_check.sh headless|screenshot|autoplay|lost|broken|road|badinput SLOWFIRE CHECKER OUTDIR
 # Exit 77 (a skip) only when the screenshot run cannot start because xvfb-run is missing.
 set -u
 mode=$1
@@ -40,6 +40,19 @@ lost)
         exit 1
     }
     exec "$checker" lost "$out/lost.json" 1 3
+    ;;
+broken)
+    # A stage file that does not parse: the bot records ERROR for it and goes on; the stages
+    # around it are played as usual.
+    rm -rf "$data" "$out/broken.json" "$out/broken-assets"
+    cp -r "$(dirname "$0")/../../../../assets" "$out/broken-assets"
+    printf '{"l": "cut", "objs": [' > "$out/broken-assets/StreamingAssets/Map/default/2.txt"
+    "$slowfire" --headless --autoplay --stages 1-3 --seconds 900 --assets "$out/broken-assets" --data-dir "$data" \
+        --report "$out/broken.json" >/dev/null || {
+        echo "slowfire --autoplay over a broken stage exited with status $?"
+        exit 1
+    }
+    exec "$checker" results "$out/broken.json" WIN ERROR WIN
     ;;
 screenshot)
     if ! command -v xvfb-run >/dev/null 2>&1; then
