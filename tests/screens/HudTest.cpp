@@ -204,8 +204,9 @@ TEST(StageSelect, LayoutUnlocksTheReachedStagesAndSelectsTheCurrentOne) {
             EXPECT_EQ(b.unlocked->Interactable(), stage <= c.selected) << stage;
             EXPECT_EQ(b.locked->ActiveSelf(), stage > c.selected) << stage;
             EXPECT_EQ(b.selectPanel->ActiveSelf(), stage == c.selected) << stage;
-            if (stage <= c.selected)
+            if (stage <= c.selected) {
                 EXPECT_EQ(b.statusText->text, stage == c.level ? "Uncleared" : "Cleared") << stage;
+            }
         }
         EXPECT_EQ(w.ui->stageBtn[c.selected - 1]->levelText->color, w.ui->stageBtn[c.selected - 1]->colorChange[1]);
     }
