@@ -115,17 +115,7 @@ bool Autoplay::FinishedAll() {
 void Autoplay::OnStageAborted(const std::string& reason) {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
-    StageResult r;
-    r.stage = ui->levelSelected;
-    r.result = reason.find("did not end") != std::string::npos ? "TIMEOUT" : "ERROR";
-    r.kills = ui->tempKill;
-    r.gems = ui->tempCash;
-    r.gameSeconds = Time::GameTime() - stageStart_;
-    r.taps = taps_;
-    r.startStanding = startStanding_;
-    r.shots = shots_;
-    r.hits = hits_;
-    results.push_back(r);
+    const StageResult& r = Record(reason.find("did not end") != std::string::npos ? "TIMEOUT" : "ERROR");
     Print("stage " + std::to_string(r.stage) + ": " + r.result + " (" + reason + ")");
     if (FinishedAll()) return;
     ++stage_;
@@ -134,19 +124,24 @@ void Autoplay::OnStageAborted(const std::string& reason) {
     waitFrames_ = 5;
 }
 
-void Autoplay::RecordEnd(bool won) {
+const StageResult& Autoplay::Record(const std::string& result) {
     UIManager* ui = UIManager::Instance();
     StageResult r;
-    r.stage = ui->levelSelected;
-    r.result = won ? "WIN" : "LOSE";
-    r.kills = ui->tempKill;
-    r.gems = ui->tempCash;
+    r.stage = ui ? ui->levelSelected : stage_;
+    r.result = result;
+    r.kills = ui ? ui->tempKill : 0;
+    r.gems = ui ? ui->tempCash : 0;
     r.gameSeconds = Time::GameTime() - stageStart_;
     r.taps = taps_;
     r.startStanding = startStanding_;
     r.shots = shots_;
     r.hits = hits_;
     results.push_back(r);
+    return results.back();
+}
+
+void Autoplay::RecordEnd(bool won) {
+    const StageResult& r = Record(won ? "WIN" : "LOSE");
     Print("stage " + std::to_string(r.stage) + ": " + r.result + ", " + std::to_string(r.kills) + " kills, " +
           std::to_string(r.gems) + " gems, " + Fixed(r.gameSeconds) + " game s");
 }

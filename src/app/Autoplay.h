@@ -52,6 +52,8 @@ private:
     static bool CharacterStanding();
     // A tap at the button's centre through the input queue; false when it is not pressable.
     bool TapButton(platform::Button* button);
+    // Appends this stage's result with the counts so far.
+    const StageResult& Record(const std::string& result);
     void RecordEnd(bool won);
     // A stage that ended without a result: recorded, and the bot goes on with the next one.
     void OnStageAborted(const std::string& reason);

@@ -142,29 +142,16 @@ int CheckLostRuns(const char* file, int from, int to) {
     return failures == 0 ? 0 : 1;
 }
 
-// The report's per-stage results, in order, are exactly `expected`.
-int CheckResults(const char* file, const std::vector<std::string>& expected) {
+// One field of every entry of the report's list `list`, in order, is exactly `expected`.
+int CheckSequence(const char* file, const char* list, const char* field, const std::vector<std::string>& expected) {
     const nlohmann::json j = ReadJson(file);
     if (j.is_discarded()) return 1;
     std::vector<std::string> got;
-    for (const nlohmann::json& s : j.value("stages", nlohmann::json::array())) got.push_back(s.value("result", ""));
+    for (const nlohmann::json& e : j.value(list, nlohmann::json::array())) got.push_back(e.value(field, ""));
     std::string g, w;
     for (const std::string& s : got) g += s + " ";
     for (const std::string& s : expected) w += s + " ";
-    Check(got == expected, "results " + g + "== " + w);
-    return failures == 0 ? 0 : 1;
-}
-
-// The report's screen states, in order, are exactly `expected`.
-int CheckStates(const char* file, const std::vector<std::string>& expected) {
-    const nlohmann::json j = ReadJson(file);
-    if (j.is_discarded()) return 1;
-    std::vector<std::string> states;
-    for (const nlohmann::json& e : j.value("states", nlohmann::json::array())) states.push_back(e.value("state", ""));
-    std::string got, want;
-    for (const std::string& s : states) got += s + " ";
-    for (const std::string& s : expected) want += s + " ";
-    Check(states == expected, "states " + got + "== " + want);
+    Check(got == expected, std::string(list) + " " + g + "== " + w);
     return failures == 0 ? 0 : 1;
 }
 
@@ -173,8 +160,10 @@ int main(int argc, char** argv) {
     if (mode == "png" && argc == 5) return CheckPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (mode == "report" && argc == 4) return CheckReport(argv[2], std::atoll(argv[3]));
     if (mode == "stages" && argc == 6) return CheckStages(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
-    if (mode == "states" && argc >= 4) return CheckStates(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    if (mode == "results" && argc >= 4) return CheckResults(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (mode == "states" && argc >= 4)
+        return CheckSequence(argv[2], "states", "state", std::vector<std::string>(argv + 3, argv + argc));
+    if (mode == "results" && argc >= 4)
+        return CheckSequence(argv[2], "stages", "result", std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "lost" && argc == 5) return CheckLostRuns(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE... | lost FILE A B\n", argv[0]);
     return 2;
