@@ -53,31 +53,33 @@ constexpr uint32_t SIGHT_MASK = Layers::DEFAULT_RAYCAST & ~(1u << Layers::PLAYER
                                 ~(1u << Layers::BULLET);
 }  // namespace
 
-bool LaserAim::Sight(Vec3& origin, Vec3& along) const {
+bool LaserAim::Sight(SightLine& line) const {
     Player* p = Owner();
     SceneObject* target = p ? p->aimTarget.Get() : nullptr;
     if (!target) return false;
     // Along the gun's aim (its muzzle towards the aim target in front of it), from the sight's
     // own point on the hand; the drawn line, the bot's and the tutorial's test and the shots
-    // all use this one line.
+    // all use this one line, cast once.
     const Transform& tt = target->GetTransform();
-    origin = GetTransform().Position();
-    const Vec3 from = tt.Parent() ? tt.Parent()->Position() : origin;
+    line.origin = GetTransform().Position();
+    const Vec3 from = tt.Parent() ? tt.Parent()->Position() : line.origin;
     Vec3 dir = tt.Position() - from;
-    if (glm::length(dir) < 1e-6f) dir = tt.Position() - origin;
+    if (glm::length(dir) < 1e-6f) dir = tt.Position() - line.origin;
     if (glm::length(dir) < 1e-6f) return false;
-    along = glm::normalize(dir);
+    line.along = glm::normalize(dir);
+    line.met = Physics::Raycast(line.origin, line.along, line.hit, LASER_RANGE, SIGHT_MASK) && line.hit.collider;
     return true;
 }
 
+Vec3 LaserAim::EndOf(const SightLine& line) {
+    if (line.met && line.hit.collider->GetSceneObject().Layer() == Layers::ENVIRONMENT) return line.hit.point;
+    return line.origin + line.along * OPEN_SIGHT_LENGTH;
+}
+
 Vec3 LaserAim::AimPoint() const {
-    Vec3 origin, along;
-    if (!Sight(origin, along)) return GetTransform().Position() + GetTransform().Forward() * OPEN_SIGHT_LENGTH;
-    RaycastHit hit;
-    if (Physics::Raycast(origin, along, hit, LASER_RANGE, SIGHT_MASK) && hit.collider &&
-        hit.collider->GetSceneObject().Layer() == Layers::ENVIRONMENT)
-        return hit.point;
-    return origin + along * OPEN_SIGHT_LENGTH;
+    SightLine line;
+    if (!Sight(line)) return GetTransform().Position() + GetTransform().Forward() * OPEN_SIGHT_LENGTH;
+    return EndOf(line);
 }
 
 void LaserAim::DrawLaser() {
@@ -86,26 +88,22 @@ void LaserAim::DrawLaser() {
     l->SetPositionCount(2);
     Transform& self = GetTransform();
     l->SetPosition(0, self.LocalPosition());
-    Vec3 origin, along;
-    if (!Sight(origin, along)) {
+    SightLine sight;
+    if (!Sight(sight)) {
         // No weapon placed yet: nothing to aim through, so only the muzzle point shows.
         l->SetPosition(1, self.LocalPosition());
         return;
     }
-    l->SetPosition(1, self.InverseTransformPoint(AimPoint()));
-    RaycastHit hit;
-    if (Physics::Raycast(origin, along, hit, LASER_RANGE, SIGHT_MASK) && hit.collider &&
-        hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
+    l->SetPosition(1, self.InverseTransformPoint(EndOf(sight)));
+    if (sight.met && sight.hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
         if (CallbackManager* hub = CallbackManager::Instance()) hub->OnLaserOnEnemy.Raise();
 }
 
 bool LaserAim::OnLivingEnemy() const {
     if (!isRendering) return false;
-    Vec3 origin, along;
-    if (!Sight(origin, along)) return false;
-    RaycastHit hit;
-    if (!Physics::Raycast(origin, along, hit, LASER_RANGE, SIGHT_MASK) || !hit.collider) return false;
+    SightLine sight;
+    if (!Sight(sight) || !sight.met) return false;
     // A fallen enemy still lies in the way; shooting it again only wastes the magazine.
-    Enemy* enemy = hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
+    Enemy* enemy = sight.hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
     return enemy && !enemy->IsDead();
 }

@@ -2,6 +2,7 @@
 // The laser sight: a two-point line from the gun through the aim target, drawn while an aim
 // window is open.
 #include "platform/math/Math.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -43,7 +44,15 @@ public:
 
 private:
     void DrawLaser();
-    // The sight's line: from this object along the gun's aim. False without an aim target.
-    bool Sight(platform::Vec3& origin, platform::Vec3& along) const;
+    // The sight's line, from this object along the gun's aim, and the first thing it meets.
+    struct SightLine {
+        platform::Vec3 origin{0.0f}, along{0.0f, 0.0f, 1.0f};
+        platform::RaycastHit hit;
+        bool met = false;
+    };
+    // False without an aim target.
+    bool Sight(SightLine& line) const;
+    // Where the drawn line ends: the scenery it meets, else OPEN_SIGHT_LENGTH along it.
+    static platform::Vec3 EndOf(const SightLine& line);
     Player* Owner() const;
 };

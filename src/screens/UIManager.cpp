@@ -280,10 +280,10 @@ void UIManager::UITransition(Animator* anim, const std::string& strAnim, SceneOb
                              float duration) {
     if (TransitionRunning()) return;
     Show(UIRaycast.Get(), true);
-    StartTask(_UITransition(Ref<Animator>(anim), strAnim, Ref<SceneObject>(thisObj), nextState, duration));
+    StartTask(UITransitionTask(Ref<Animator>(anim), strAnim, Ref<SceneObject>(thisObj), nextState, duration));
 }
 
-Task UIManager::_UITransition(Ref<Animator> anim, std::string strAnim, Ref<SceneObject> thisObj, UISTATE nextState,
+Task UIManager::UITransitionTask(Ref<Animator> anim, std::string strAnim, Ref<SceneObject> thisObj, UISTATE nextState,
                               float duration) {
     if (Animator* a = anim.Get(); a && a->GetSceneObject().ActiveInHierarchy()) a->Play(strAnim, -1, 0);
     co_await WaitForSecondsRealtime(duration);
@@ -294,10 +294,10 @@ Task UIManager::_UITransition(Ref<Animator> anim, std::string strAnim, Ref<Scene
 
 void UIManager::FadeTransition(UISTATE nextState) {
     if (fading_) return;
-    StartTask(_FadeTransition(nextState));
+    StartTask(FadeTransitionTask(nextState));
 }
 
-Task UIManager::_FadeTransition(UISTATE nextState) {
+Task UIManager::FadeTransitionTask(UISTATE nextState) {
     fading_ = true;
     isWin = false;
     Show(UIRaycast.Get(), true);
@@ -538,15 +538,15 @@ void UIManager::ShootBulletUI(int ammoLeft) {
     if (::UIGameplay* hud = uiGameplay.Get()) hud->UIShootBullet(ammoLeft);
 }
 
-void UIManager::ReloadUI(int totalAmmo) { StartTask(_ReloadBullet(totalAmmo)); }
-void UIManager::UIReloadBullet(int totalBullet) { StartTask(_ReloadBullet(totalBullet)); }
+void UIManager::ReloadUI(int totalAmmo) { StartTask(ReloadBulletTask(totalAmmo)); }
+void UIManager::UIReloadBullet(int totalBullet) { StartTask(ReloadBulletTask(totalBullet)); }
 
-Task UIManager::_ReloadBullet(int totalBullet) {
+Task UIManager::ReloadBulletTask(int totalBullet) {
     SceneObject* hudObj = UIGameplay.Get();
     if (!hudObj || !hudObj->ActiveInHierarchy()) {
         // The refill waits, one check a second, until the HUD is up.
         co_await WaitForSeconds(RELOAD_RETRY_SECONDS);
-        if (UIGameplay.Get()) StartTask(_ReloadBullet(totalBullet));
+        if (UIGameplay.Get()) StartTask(ReloadBulletTask(totalBullet));
         co_return;
     }
     ::UIGameplay* hud = uiGameplay.Get();
@@ -772,7 +772,7 @@ void UIManager::OnEnemyBlasted(Enemy* enemy) {
 
 void UIManager::OnReload(int rounds) {
     roundsShown = rounds;
-    StartTask(_ReloadBullet(rounds));
+    StartTask(ReloadBulletTask(rounds));
 }
 
 void UIManager::OnShot(int ammoBefore) { ShootBulletUI(ammoBefore); }
@@ -818,4 +818,11 @@ void UIManager::OnStageAborted(const std::string& reason) {
     const bool wasPlaying = currState == UISTATE::GAMEPLAY || currState == UISTATE::PAUSE;
     if (currState != UISTATE::LOADING) SetUIState(UISTATE::MAINMENU);
     if (wasPlaying) LoadGame();
+}
+
+void UIManager::PayOutAndLeave() {
+    SetCash(Cash() + tempCash);
+    tempCash = 0;
+    Time::SetTimeScale(1);
+    FadeTransition(UISTATE::MAINMENU);
 }

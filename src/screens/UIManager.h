@@ -179,10 +179,13 @@ public:
     // nextState. Dropped while UIRaycast is up.
     void UITransition(platform::Animator* anim, const std::string& strAnim, platform::SceneObject* thisObj,
                       UISTATE nextState, float duration);
+    // The end screens' road on: the stage's gems paid into the balance once, normal speed, and
+    // the fade back to the main menu.
+    void PayOutAndLeave();
     // Fades out, enters nextState, rebuilds the stage of the saved level, fades in. A request
     // while a fade runs is dropped (one rebuild per fade).
     void FadeTransition(UISTATE nextState);
-    platform::Task _FadeTransition(UISTATE nextState);
+    platform::Task FadeTransitionTask(UISTATE nextState);
     // The stage-select curtain: loads `stage` behind it and starts the game.
     void StartTransition(int stage, float delay);
     bool TransitionRunning() const;  // UIRaycast is up
@@ -206,7 +209,7 @@ public:
     void ShootBulletUI(int ammoLeft);
     void ReloadUI(int totalAmmo);
     void UIReloadBullet(int totalBullet);
-    platform::Task _ReloadBullet(int totalBullet);
+    platform::Task ReloadBulletTask(int totalBullet);
     void SetBulletParent(bool active);
     void UIEffect(bool isHead);
     platform::Task WaitTutorial();
@@ -232,7 +235,7 @@ private:
     void Subscribe();
     void Show(platform::SceneObject* screen, bool shown);
     void PlayOn(platform::SceneObject* screen, const std::string& state);
-    platform::Task _UITransition(platform::Ref<platform::Animator> anim, std::string strAnim,
+    platform::Task UITransitionTask(platform::Ref<platform::Animator> anim, std::string strAnim,
                                  platform::Ref<platform::SceneObject> thisObj, UISTATE nextState, float duration);
     void BackKey();
     void OnEnemyKilled(Enemy* enemy);

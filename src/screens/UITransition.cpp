@@ -13,10 +13,10 @@ void UITransition::Fields(FieldSink& f) { f("background", &UITransition::backgro
 
 void UITransition::StartTransition(int stage, float delay) {
     GetSceneObject().SetActive(true);
-    StartTask(_StartTransition(stage, delay));
+    StartTask(StartTransitionTask(stage, delay));
 }
 
-Task UITransition::_StartTransition(int stage, float delay) {
+Task UITransition::StartTransitionTask(int stage, float delay) {
     co_await WaitForSecondsRealtime(delay);
     if (Image* bg = background.Get()) UITweens::Fade(bg, 1, CURTAIN_SECONDS);
     co_await WaitForSecondsRealtime(CURTAIN_SECONDS);

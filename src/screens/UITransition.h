@@ -18,5 +18,5 @@ public:
 
     static void Fields(platform::FieldSink& f);
     void StartTransition(int stage, float delay);
-    platform::Task _StartTransition(int stage, float delay);
+    platform::Task StartTransitionTask(int stage, float delay);
 };

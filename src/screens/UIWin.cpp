@@ -2,7 +2,6 @@
 
 #include "content/SoundManager.h"
 #include "platform/animation/Animator.h"
-#include "platform/loop/Time.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -38,8 +37,5 @@ void UIWin::Claim() {
     if (!ui || (b && !b->Interactable())) return;
     if (b) b->SetInteractable(false);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
-    ui->SetCash(ui->Cash() + ui->tempCash);
-    ui->tempCash = 0;
-    Time::SetTimeScale(1);
-    ui->FadeTransition(UISTATE::MAINMENU);
+    ui->PayOutAndLeave();
 }

@@ -106,17 +106,25 @@ nlohmann::json ReadJson(const char* file) {
     return j;
 }
 
-int CheckStages(const char* first, const char* second, int from, int to) {
-    const nlohmann::json a = ReadJson(first), b = ReadJson(second);
-    if (a.is_discarded() || b.is_discarded()) return 1;
-    const nlohmann::json& stages = a["stages"];
+// One result per stage A..B, in order; each is handed to `each` for its own checks.
+template <class F>
+void ForEachStage(const nlohmann::json& report, int from, int to, F each) {
+    const nlohmann::json& stages = report["stages"];
     Check(stages.is_array() && stages.size() == static_cast<size_t>(to - from + 1),
           "one result per stage: " + stages.dump());
     for (size_t i = 0; stages.is_array() && i < stages.size(); ++i) {
         const nlohmann::json& s = stages[i];
         Check(s.value("stage", 0) == from + static_cast<int>(i), "stage order: " + s.dump());
-        Check(s.value("result", std::string()) == "WIN", "stage won: " + s.dump());
+        each(s);
     }
+}
+
+int CheckStages(const char* first, const char* second, int from, int to) {
+    const nlohmann::json a = ReadJson(first), b = ReadJson(second);
+    if (a.is_discarded() || b.is_discarded()) return 1;
+    ForEachStage(a, from, to, [](const nlohmann::json& s) {
+        Check(s.value("result", std::string()) == "WIN", "stage won: " + s.dump());
+    });
     Check(a["stages"] == b["stages"] && a["frames"] == b["frames"], "the same run twice gives the same outcome");
     return failures == 0 ? 0 : 1;
 }
@@ -127,17 +135,12 @@ int CheckStages(const char* first, const char* second, int from, int to) {
 int CheckLostRuns(const char* file, int from, int to) {
     const nlohmann::json a = ReadJson(file);
     if (a.is_discarded()) return 1;
-    const nlohmann::json& stages = a["stages"];
-    Check(stages.is_array() && stages.size() == static_cast<size_t>(to - from + 1),
-          "one result per stage: " + stages.dump());
-    for (size_t i = 0; stages.is_array() && i < stages.size(); ++i) {
-        const nlohmann::json& s = stages[i];
-        Check(s.value("stage", 0) == from + static_cast<int>(i), "stage order: " + s.dump());
+    ForEachStage(a, from, to, [](const nlohmann::json& s) {
         Check(s.value("result", std::string()) == "LOSE", "lost without a shot: " + s.dump());
         Check(s.value("taps", -1) == 0, "no shot: " + s.dump());
         Check(s.value("startStanding", false), "standing at the start: " + s.dump());
         Check(s.value("gameSeconds", 1e9) < 120, "lost within the stage's length: " + s.dump());
-    }
+    });
     Check(a["game"].value("level", 0) == to, "a loss saves no level: " + a["game"].dump());
     return failures == 0 ? 0 : 1;
 }
