@@ -1,40 +1,169 @@
 #!/usr/bin/env python3
-"""Writes the outfit variants and the shop catalogue.
+"""Writes the outfit variants, the extra weapon sets and bullets, their shop icons and the shop
+catalogue.
 
 Usage: make_outfits.py [ASSET_ROOT]   (default: the repository's assets/)
 
-- Outfits: Resources/Prefabs/Player/A002.json ... from A001.json, the same rig and bone names
-  with other material colours (shirt and sleeves, trousers, hair and shoes). A001 is the
-  template and is not rewritten.
-- Catalogue: Resources/Prefabs/UI/SkinProperty/<id>.json, one SkinSO per outfit and weapon set.
-  The catalogue loads in file-name order, so the names order the shop: outfits first, then the
-  guns, the throwable and the melee set, each by rising price.
+- Outfits: Resources/Prefabs/Player/<id>.json from A001.json: the same rig and bone names with
+  the colour keys of A001 (shirt and sleeves, trousers, hair and shoes) replaced, plus extra
+  shapes (headgear, packs, pads) attached under bones found by name. A001 is the source and is
+  not rewritten, so the outfits can be regenerated from a new A001.
+- Weapons: Resources/Prefabs/Weapons/<id>.json for the sets listed in WEAPONS, built from the
+  primitive meshes; the sets WG001, WG002, WT001 and WM001 are kept as they are and only read.
+- Bullets: Resources/Prefabs/Bullets/<name>.json for the projectiles the new sets fire.
+- Icons: Resources/Sprites/Shop/<id>.png, rendered from each item's own template (outfits
+  from the front, weapons from the side), flat-shaded primitives drawn back to front.
+- Catalogue: Resources/Prefabs/UI/SkinProperty/<category>_<rank>_<id>.json, one SkinSO per
+  item. The catalogue loads in file-name order, so the names order the shop: outfits, guns,
+  throwables, melee, each by rising price. Stale entries of this tool are removed.
+
+Prices follow what the stages pay (a stage pays 30 gems at the start and about 500 at stage
+20), so a player who wins every stage can afford something new every two or three stages.
 """
 import copy
+import glob
 import json
+import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_ui_art as art  # noqa: E402  (the PNG writer and the signed-distance canvas)
+
 SHIRT, TROUSERS, DARK = "#1E88E5", "#37474F", "#3E2723"
 
-# id: (shirt, trousers, hair and shoes)
+
+def part(bone, name, mesh, pos, scale, color, rot=None, emissive=None):
+    return {"bone": bone, "name": name, "mesh": mesh, "pos": pos, "scale": scale, "rot": rot, "color": color,
+            "emissive": emissive}
+
+
+HEAD, SPINE, HIPS = "mixamorig:Head", "mixamorig:Spine", "mixamorig:Hips"
+LARM, RARM = "mixamorig:LeftArm", "mixamorig:RightArm"
+
+# id: (price in gems, (shirt, trousers, hair and shoes), extra shapes)
 OUTFITS = {
-    "A002": ("#E53935", "#263238", "#212121"),
-    "A003": ("#43A047", "#5D4037", "#FFB300"),
-    "A004": ("#8E24AA", "#ECEFF1", "#D84315"),
+    "A002": (80, ("#E53935", "#263238", "#212121"), [
+        part(HEAD, "CapDome", "Sphere", [0, 0.22, 0], [0.29, 0.16, 0.29], "#C62828"),
+        part(HEAD, "CapBrim", "Box", [0, 0.2, 0.13], [0.22, 0.025, 0.16], "#B71C1C")]),
+    "A003": (150, ("#43A047", "#5D4037", "#FFB300"), [
+        part(HEAD, "Headband", "Cylinder", [0, 0.2, 0], [0.285, 0.04, 0.285], "#FFEB3B"),
+        part(SPINE, "Backpack", "Box", [0, 0.22, -0.17], [0.3, 0.34, 0.14], "#33691E")]),
+    "A004": (260, ("#8E24AA", "#ECEFF1", "#D84315"), [
+        part(HEAD, "Mohawk", "Box", [0, 0.3, -0.01], [0.05, 0.14, 0.26], "#D84315")]),
+    "A005": (360, ("#FDD835", "#1A237E", "#000000"), [
+        part(HEAD, "Helmet", "Sphere", [0, 0.2, 0], [0.31, 0.26, 0.31], "#F9A825"),
+        part(HEAD, "Visor", "Box", [0, 0.14, 0.13], [0.24, 0.07, 0.04], "#263238", emissive="#00E5FF")]),
+    "A006": (490, ("#212121", "#212121", "#212121"), [
+        part(HEAD, "Mask", "Box", [0, 0.09, 0.12], [0.27, 0.08, 0.05], "#212121"),
+        part(HEAD, "Band", "Cylinder", [0, 0.2, 0], [0.28, 0.05, 0.28], "#D50000"),
+        part(HEAD, "Tail", "Box", [0, 0.19, -0.17], [0.04, 0.03, 0.14], "#D50000", rot=[-25, 0, 0])]),
+    "A007": (670, ("#00897B", "#4E342E", "#6D4C41"), [
+        part(HEAD, "HatBrim", "Cylinder", [0, 0.22, 0], [0.46, 0.02, 0.46], "#795548"),
+        part(HEAD, "HatCrown", "Cylinder", [0, 0.29, 0], [0.26, 0.13, 0.26], "#6D4C41"),
+        part(SPINE, "Scarf", "Cylinder", [0, 0.44, 0], [0.3, 0.07, 0.26], "#FF7043")]),
+    "A008": (840, ("#90A4AE", "#546E7A", "#ECEFF1"), [
+        part(HEAD, "Viking", "Sphere", [0, 0.2, 0], [0.3, 0.24, 0.3], "#9E9E9E"),
+        part(HEAD, "HornLeft", "Cone", [-0.14, 0.24, 0], [0.07, 0.16, 0.07], "#FFF8E1", rot=[0, 0, 40]),
+        part(HEAD, "HornRight", "Cone", [0.14, 0.24, 0], [0.07, 0.16, 0.07], "#FFF8E1", rot=[0, 0, -40]),
+        part(LARM, "PadLeft", "Sphere", [0, 0.02, 0], [0.18, 0.12, 0.18], "#757575"),
+        part(RARM, "PadRight", "Sphere", [0, 0.02, 0], [0.18, 0.12, 0.18], "#757575")]),
+    "A009": (1010, ("#3949AB", "#283593", "#FFFFFF"), [
+        part(HEAD, "Wizard", "Cone", [0, 0.22, 0], [0.32, 0.34, 0.32], "#303F9F"),
+        part(HEAD, "Beard", "Cone", [0, 0.08, 0.1], [0.2, 0.16, 0.08], "#FFFFFF", rot=[180, 0, 0])]),
+    "A010": (1230, ("#F4511E", "#3E2723", "#FFCA28"), [
+        part(HEAD, "CrownBand", "Cylinder", [0, 0.27, 0], [0.24, 0.06, 0.24], "#FFD600", emissive="#FFAB00"),
+        part(HEAD, "CrownTip1", "Cone", [0, 0.3, 0.1], [0.06, 0.1, 0.06], "#FFD600"),
+        part(HEAD, "CrownTip2", "Cone", [0.09, 0.3, -0.05], [0.06, 0.1, 0.06], "#FFD600"),
+        part(HEAD, "CrownTip3", "Cone", [-0.09, 0.3, -0.05], [0.06, 0.1, 0.06], "#FFD600"),
+        part(SPINE, "Cape", "Box", [0, 0.16, -0.14], [0.36, 0.5, 0.03], "#B71C1C", rot=[-8, 0, 0])]),
+    "A011": (1550, ("#ECEFF1", "#B0BEC5", "#263238"), [
+        part(HEAD, "Astro", "Sphere", [0, 0.14, 0], [0.4, 0.4, 0.4], "#FFFFFF"),
+        part(HEAD, "Glass", "Sphere", [0, 0.14, 0.07], [0.3, 0.24, 0.28], "#263238", emissive="#4FC3F7"),
+        part(SPINE, "Tank", "Capsule", [0, 0.22, -0.17], [0.2, 0.16, 0.14], "#CFD8DC")]),
+    "A012": (2100, ("#1B5E20", "#33691E", "#FF6F00"), [
+        part(HEAD, "Beret", "Sphere", [0.03, 0.25, 0], [0.3, 0.09, 0.3], "#1B5E20", rot=[0, 0, -12]),
+        part(SPINE, "Vest", "Box", [0, 0.2, 0], [0.42, 0.36, 0.26], "#4E5B31"),
+        part(HIPS, "Belt", "Box", [0, 0.08, 0], [0.36, 0.06, 0.24], "#3E2723"),
+        part(LARM, "BandLeft", "Cylinder", [0, 0.1, 0], [0.13, 0.05, 0.13], "#FF6F00", rot=[0, 0, 90])]),
 }
 
-# (file name, id, price in gems, magazine size, damage, icon, category)
-CATALOGUE = [
-    ("0_A001", "A001", 0, 0, 0, "Star", "Outfit"),
-    ("0_A002", "A002", 150, 0, 0, "Star", "Outfit"),
-    ("0_A003", "A003", 300, 0, 0, "Star", "Outfit"),
-    ("0_A004", "A004", 500, 0, 0, "Star", "Outfit"),
-    ("1_WG001", "WG001", 0, 6, 1, "AmmoGun", "Gun"),
-    ("1_WG002", "WG002", 250, 8, 1, "AmmoGun", "Gun"),
-    ("2_WT001", "WT001", 400, 6, 2, "AmmoThrowable", "Throwable"),
-    ("3_WM001", "WM001", 600, 6, 1, "AmmoMelee", "Melee"),
-]
+# The sets this tool does not write (their meshes are made elsewhere); only their price is set here.
+KEPT_WEAPONS = {"WG001": 0, "WG002": 120, "WT001": 200, "WM001": 310}
+
+
+def model(name, mesh, pos, scale, color, rot=None, emissive=None):
+    return {"name": name, "mesh": mesh, "pos": pos, "scale": scale, "rot": rot, "color": color, "emissive": emissive}
+
+
+def pistol(body, grip, barrel):
+    return [model("Slide", "Box", [0, 0.04, 0.06], [0.07, 0.09, 0.32], body),
+            model("Grip", "Box", [0, -0.06, -0.05], [0.06, 0.16, 0.08], grip, rot=[-15, 0, 0]),
+            model("Barrel", "Cylinder", [0, 0.04, 0.25], [0.035, 0.06, 0.035], barrel, rot=[90, 0, 0])]
+
+
+# id: (price, category, magazine size, damage, bullet, [(piece, weapon type, placement, models)], muzzle z)
+WEAPONS = {
+    "WG003": (430, "Gun", 10, 2, "RifleBullet", [("Rifle", "GUN", "RIGHT_GUNPOINT", [
+        model("Body", "Box", [0, 0.02, 0.12], [0.07, 0.12, 0.62], "#4E342E"),
+        model("Barrel", "Cylinder", [0, 0.04, 0.55], [0.04, 0.26, 0.04], "#212121", rot=[90, 0, 0]),
+        model("Stock", "Box", [0, -0.02, -0.28], [0.06, 0.14, 0.22], "#6D4C41"),
+        model("Scope", "Cylinder", [0, 0.12, 0.1], [0.05, 0.2, 0.05], "#263238", rot=[90, 0, 0]),
+        model("Magazine", "Box", [0, -0.1, 0.14], [0.05, 0.14, 0.07], "#212121", rot=[15, 0, 0])])], 0.72),
+    "WG004": (750, "Gun", 6, 3, "HeavyBullet", [("Revolver", "GUN", "RIGHT_GUNPOINT", [
+        model("Frame", "Box", [0, 0.04, 0.02], [0.06, 0.1, 0.16], "#B0BEC5"),
+        model("Drum", "Cylinder", [0, 0.04, 0.04], [0.1, 0.1, 0.1], "#90A4AE", rot=[90, 0, 0]),
+        model("Barrel", "Cylinder", [0, 0.06, 0.2], [0.04, 0.2, 0.04], "#CFD8DC", rot=[90, 0, 0]),
+        model("Grip", "Box", [0, -0.07, -0.06], [0.055, 0.15, 0.08], "#5D4037", rot=[-20, 0, 0])])], 0.32),
+    "WG005": (1120, "Gun", 14, 1, "SmallBullet", [
+        (side, "GUN", place, [
+            model("Body", "Box", [0, 0.03, 0.08], [0.07, 0.1, 0.34], "#37474F"),
+            model("Magazine", "Box", [0, -0.1, 0.1], [0.05, 0.18, 0.06], "#212121"),
+            model("Grip", "Box", [0, -0.06, -0.06], [0.05, 0.12, 0.07], "#263238", rot=[-15, 0, 0]),
+            model("Barrel", "Cylinder", [0, 0.04, 0.3], [0.03, 0.1, 0.03], "#616161", rot=[90, 0, 0])])
+        for side, place in (("SmgRight", "RIGHT_GUNPOINT"), ("SmgLeft", "LEFT_GUNPOINT"))], 0.38),
+    "WG006": (1800, "Gun", 8, 4, "PlasmaBullet", [("Blaster", "GUN", "RIGHT_GUNPOINT", [
+        model("Body", "Capsule", [0, 0.04, 0.12], [0.1, 0.2, 0.1], "#ECEFF1", rot=[90, 0, 0]),
+        model("Coil1", "Cylinder", [0, 0.04, 0.3], [0.12, 0.03, 0.12], "#00E5FF", rot=[90, 0, 0], emissive="#00E5FF"),
+        model("Coil2", "Cylinder", [0, 0.04, 0.38], [0.1, 0.03, 0.1], "#00E5FF", rot=[90, 0, 0], emissive="#00E5FF"),
+        model("Nozzle", "Cone", [0, 0.04, 0.4], [0.08, 0.14, 0.08], "#B0BEC5", rot=[90, 0, 0]),
+        model("Grip", "Box", [0, -0.08, 0.0], [0.06, 0.16, 0.08], "#455A64", rot=[-15, 0, 0])])], 0.56),
+    "WG007": (2800, "Gun", 12, 2, "GoldBullet", [
+        (side, "GUN", place, pistol("#FFD600", "#3E2723", "#FFAB00"))
+        for side, place in (("GoldRight", "RIGHT_GUNPOINT"), ("GoldLeft", "LEFT_GUNPOINT"))], 0.32),
+    "WT002": (570, "Throwable", 4, 4, "Grenade", [("Grenade", "THROWABLE", "RIGHT_THROWABLEPOINT", [
+        model("Shell", "Sphere", [0, 0, 0], [0.13, 0.16, 0.13], "#558B2F"),
+        model("Cap", "Cylinder", [0, 0.1, 0], [0.05, 0.04, 0.05], "#9E9E9E"),
+        model("Lever", "Box", [0.03, 0.06, 0], [0.02, 0.08, 0.03], "#BDBDBD", rot=[0, 0, -20])])], 0.2),
+    "WT003": (1360, "Throwable", 8, 2, "Shuriken", [("Shuriken", "THROWABLE", "RIGHT_THROWABLEPOINT", [
+        model("Blade1", "Box", [0, 0, 0], [0.04, 0.22, 0.22], "#B0BEC5", rot=[45, 0, 0]),
+        model("Blade2", "Box", [0, 0, 0], [0.04, 0.22, 0.22], "#90A4AE"),
+        model("Hub", "Cylinder", [0, 0, 0], [0.08, 0.05, 0.08], "#37474F", rot=[0, 0, 90])])], 0.2),
+    "WM002": (930, "Melee", 6, 3, "Slash", [("Axe", "MELEE", "RIGHT_MELEEPOINT", [
+        model("Handle", "Cylinder", [0, 0, 0.3], [0.045, 0.62, 0.045], "#795548", rot=[90, 0, 0]),
+        model("Head", "Box", [0, 0.1, 0.56], [0.03, 0.22, 0.14], "#B0BEC5"),
+        model("Edge", "Box", [0, 0.2, 0.56], [0.032, 0.03, 0.17], "#ECEFF1")])], 0.6),
+    "WM003": (2450, "Melee", 5, 4, "HeavySlash", [("Hammer", "MELEE", "RIGHT_MELEEPOINT", [
+        model("Handle", "Cylinder", [0, 0, 0.32], [0.05, 0.66, 0.05], "#4E342E", rot=[90, 0, 0]),
+        model("Head", "Cylinder", [0, 0, 0.66], [0.16, 0.3, 0.16], "#616161"),
+        model("Band", "Cylinder", [0, 0, 0.66], [0.17, 0.06, 0.17], "#FFC107")])], 0.7),
+}
+
+# name: (speed in units per second, damage, mesh, scale, colour, spins, spin speed in turns per second)
+BULLETS = {
+    "RifleBullet": (80, 2, "Capsule", [0.09, 0.16, 0.09], "#FFEE58", False, 0),
+    "HeavyBullet": (60, 3, "Sphere", [0.26, 0.26, 0.26], "#FF7043", False, 0),
+    "SmallBullet": (65, 1, "Sphere", [0.14, 0.14, 0.14], "#FFF59D", False, 0),
+    "PlasmaBullet": (45, 4, "Sphere", [0.34, 0.34, 0.34], "#00E5FF", False, 0),
+    "GoldBullet": (55, 2, "Sphere", [0.22, 0.22, 0.22], "#FFD600", False, 0),
+    "Grenade": (35, 4, "Sphere", [0.22, 0.26, 0.22], "#558B2F", True, 8),
+    "Shuriken": (55, 2, "Box", [0.04, 0.3, 0.3], "#B0BEC5", True, 30),
+    "Slash": (50, 3, "Box", [0.5, 0.06, 0.2], "#E1F5FE", False, 0),
+    "HeavySlash": (40, 4, "Box", [0.7, 0.1, 0.3], "#FFE082", False, 0),
+}
+
+CATEGORY_ORDER = {"Outfit": 0, "Gun": 1, "Throwable": 2, "Melee": 3}
+ICON_SIZE = 128
 
 
 def recolour(node, colours):
@@ -48,30 +177,261 @@ def recolour(node, colours):
         recolour(child, colours)
 
 
+def find(node, name):
+    if node.get("name") == name:
+        return node
+    for child in node.get("children", []):
+        hit = find(child, name)
+        if hit:
+            return hit
+    return None
+
+
+def shape_node(p):
+    material = {"color": p["color"]}
+    if p.get("emissive"):
+        material["emissive"] = p["emissive"]
+    n = {"name": p["name"], "position": p["pos"], "scale": p["scale"],
+         "components": [{"type": "MeshRenderer", "mesh": p["mesh"], "material": material}]}
+    if p.get("rot"):
+        n["rotation"] = p["rot"]
+    return n
+
+
+def make_outfit(base, oid, colours, extras):
+    outfit = copy.deepcopy(base)
+    outfit["name"] = oid
+    recolour(outfit, colours)
+    for p in extras:
+        bone = find(outfit, p["bone"])
+        if bone is None:
+            raise SystemExit("make_outfits: A001 has no bone %s for %s/%s" % (p["bone"], oid, p["name"]))
+        bone.setdefault("children", []).append(shape_node(p))
+    return outfit
+
+
+def make_weapon(wid, ammo, damage, bullet, pieces, muzzle_z):
+    children = []
+    for piece, kind, placement, models in pieces:
+        children.append({"name": piece, "components": [{
+            "type": "Weapon", "firePoint": piece + "/Muzzle", "bullet": "Prefabs/Bullets/" + bullet,
+            "weaponType": kind, "placement": placement}],
+            "children": [shape_node(m) for m in models] + [{"name": "Muzzle", "position": [0, 0.04, muzzle_z]}]})
+    return {"name": wid, "components": [{"type": "Weapons", "_ammo": ammo, "damage": damage, "MAX_AMMO": ammo,
+                                         "weapons": [p[0] for p in pieces]}], "children": children}
+
+
+def make_bullet(name, speed, damage, mesh, scale, color, spins, spin):
+    b = {"type": "Bullet", "velocity": speed, "damage": damage, "fromPlayer": True}
+    if spins:
+        b["isRotating"] = True
+        b["rotatingSpeed"] = spin
+    return {"name": name, "tag": "Bullet", "layer": "Bullet", "components": [
+        {"type": "RigidBody", "mass": 1, "useGravity": False, "angularDrag": 0},
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.15}, b],
+        "children": [{"name": "Mesh", "scale": scale, "components": [
+            {"type": "MeshRenderer", "mesh": mesh, "material": {"color": color, "emissive": color}}]}]}
+
+
+# ---------------------------------------------------------------------------- icon renderer
+
+def rot_matrix(deg):
+    """Euler(x, y, z) = Ry * Rx * Rz, left-handed (Y up, Z forward, X right)."""
+    x, y, z = (math.radians(a) for a in deg)
+    cx, sx, cy, sy, cz, sz = math.cos(x), math.sin(x), math.cos(y), math.sin(y), math.cos(z), math.sin(z)
+    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
+    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
+    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
+    return mul(ry, mul(rx, rz))
+
+
+def mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def apply(m, v):
+    return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
+
+
+def primitive_points(mesh):
+    """Sample points on the primitive's surface, in its own unit space."""
+    pts = []
+    if mesh == "Box":
+        pts = [[x, y, z] for x in (-0.5, 0.5) for y in (-0.5, 0.5) for z in (-0.5, 0.5)]
+    elif mesh in ("Sphere", "Capsule", "Cylinder", "Cone"):
+        for i in range(16):
+            a = 2 * math.pi * i / 16
+            c, s = 0.5 * math.cos(a), 0.5 * math.sin(a)
+            if mesh == "Cylinder":
+                pts += [[c, -0.5, s], [c, 0.5, s]]
+            elif mesh == "Cone":
+                pts += [[c, 0, s]]
+            else:
+                for j in range(1, 8):
+                    b = math.pi * j / 8 - math.pi / 2
+                    r, h = math.cos(b), 0.5 * math.sin(b)
+                    off = 0 if mesh == "Sphere" else (0.5 if h > 0 else -0.5)
+                    pts.append([c * r, h + off, s * r])
+        if mesh == "Cone":
+            pts.append([0, 1, 0])
+        if mesh == "Sphere":
+            pts += [[0, 0.5, 0], [0, -0.5, 0]]
+        if mesh == "Capsule":
+            pts += [[0, 1, 0], [0, -1, 0]]
+    return pts
+
+
+def hull(points):
+    pts = sorted(set((round(p[0], 5), round(p[1], 5)) for p in points))
+    if len(pts) < 3:
+        return pts
+
+    def cross(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+    lower, upper = [], []
+    for p in pts:
+        while len(lower) >= 2 and cross(lower[-2], lower[-1], p) <= 0:
+            lower.pop()
+        lower.append(p)
+    for p in reversed(pts):
+        while len(upper) >= 2 and cross(upper[-2], upper[-1], p) <= 0:
+            upper.pop()
+        upper.append(p)
+    return lower[:-1] + upper[:-1]
+
+
+def hex_colour(h):
+    h = h.lstrip("#")
+    return tuple(int(h[i:i + 2], 16) / 255.0 for i in (0, 2, 4))
+
+
+def collect_shapes(node, parent_m, parent_t, out, skip=()):
+    """World-space (points, depth, colour) of every mesh under `node`."""
+    if node.get("name") in skip:
+        return
+    scale = node.get("scale", [1, 1, 1])
+    rot = rot_matrix(node.get("rotation", [0, 0, 0]))
+    pos = node.get("position", [0, 0, 0])
+    t = [a + b for a, b in zip(parent_t, apply(parent_m, pos))]
+    m = mul(parent_m, rot)
+    for comp in node.get("components", []):
+        mesh = comp.get("mesh")
+        if not mesh or comp.get("type") not in ("MeshRenderer", "SkinnedMeshRenderer"):
+            continue
+        world = [[a + b for a, b in zip(t, apply(m, [p[0] * scale[0], p[1] * scale[1], p[2] * scale[2]]))]
+                 for p in primitive_points(mesh)]
+        if not world:
+            continue  # a mesh file, not a primitive: left out of the icon
+        colour = comp.get("material", {}).get("color", "#FFFFFF")
+        out.append((world, colour))
+    ms = [[m[i][j] * scale[j] for j in range(3)] for i in range(3)]
+    for child in node.get("children", []):
+        collect_shapes(child, ms, t, out, skip)
+
+
+# Left out of an outfit's icon, which shows the head and the chest.
+BUST_SKIP = ("Direction", "mixamorig:LeftArm", "mixamorig:RightArm", "mixamorig:LeftUpLeg", "mixamorig:RightUpLeg",
+             "HipsMesh")
+
+
+def render_icon(root, path, view):
+    """view 'front': looking along +Z at a character's bust; 'side': looking along -X at a weapon
+    set, the second piece of a pair drawn behind and below the first."""
+    shapes = []
+    ident = [[1, 0, 0], [0, 1, 0], [0, 0, 1]]
+    if view == "front":
+        collect_shapes(root, ident, [0, 0, 0], shapes, skip=BUST_SKIP)
+    else:
+        for i, piece in enumerate(root.get("children", [])):
+            collect_shapes(piece, ident, [0.3 * i, -0.14 * i, 0.12 * i], shapes)
+    flat = []
+    for world, colour in shapes:
+        if view == "front":
+            pts = [(-p[0], p[1]) for p in world]
+            depth = sum(p[2] for p in world) / len(world)  # larger z is nearer the viewer
+        else:
+            pts = [(p[2], p[1]) for p in world]
+            depth = sum(p[0] for p in world) / len(world)
+        flat.append((depth, pts, colour))
+    if not flat:
+        raise SystemExit("make_outfits: %s has no primitive meshes to draw an icon from" % root.get("name"))
+    xs = [p[0] for _, pts, _ in flat for p in pts]
+    ys = [p[1] for _, pts, _ in flat for p in pts]
+    span = max(max(xs) - min(xs), max(ys) - min(ys), 1e-3)
+    s = ICON_SIZE * 0.84 / span
+    cx, cy = (max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2
+    canvas = art.Canvas(ICON_SIZE, ICON_SIZE)
+    for depth, pts, colour in sorted(flat, key=lambda f: -f[0] if view == "front" else f[0]):
+        poly = [(ICON_SIZE / 2 + (x - cx) * s, ICON_SIZE / 2 - (y - cy) * s) for x, y in pts]
+        poly = hull(poly)
+        if len(poly) < 3:
+            continue
+        r, g, b = hex_colour(colour)
+        ys_ = [p[1] for p in poly]
+        top, bottom = min(ys_), max(ys_)
+
+        def shade(x, y, r=r, g=g, b=b, top=top, bottom=bottom):
+            k = 1.12 - 0.3 * (y - top) / max(bottom - top, 1)  # lit from above
+            return (min(1, r * k), min(1, g * k), min(1, b * k), 1)
+        bbox = (min(p[0] for p in poly) - 1, top - 1, max(p[0] for p in poly) + 1, bottom + 1)
+        canvas.paint(lambda x, y, poly=poly: art.sd_polygon(x, y, poly), shade, bbox)
+    canvas.save(path)
+
+
+def write_json(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
     res = os.path.join(root, "Resources")
     players = os.path.join(res, "Prefabs", "Player")
+    weapons_dir = os.path.join(res, "Prefabs", "Weapons")
+    bullets_dir = os.path.join(res, "Prefabs", "Bullets")
+    icons = os.path.join(res, "Sprites", "Shop")
+    os.makedirs(icons, exist_ok=True)
     with open(os.path.join(players, "A001.json")) as f:
         base = json.load(f)
-    for oid, colours in OUTFITS.items():
-        outfit = copy.deepcopy(base)
-        outfit["name"] = oid
-        recolour(outfit, colours)
-        with open(os.path.join(players, oid + ".json"), "w") as f:
-            json.dump(outfit, f, indent=1)
-            f.write("\n")
+
+    entries = []  # (category, price, id, magazine, damage)
+    render_icon(base, os.path.join(icons, "A001.png"), "front")
+    entries.append(("Outfit", 0, "A001", 0, 0))
+    for oid, (price, colours, extras) in OUTFITS.items():
+        outfit = make_outfit(base, oid, colours, extras)
+        write_json(os.path.join(players, oid + ".json"), outfit)
+        render_icon(outfit, os.path.join(icons, oid + ".png"), "front")
+        entries.append(("Outfit", price, oid, 0, 0))
+
+    for name, spec in BULLETS.items():
+        write_json(os.path.join(bullets_dir, name + ".json"), make_bullet(name, *spec))
+    for wid, price in KEPT_WEAPONS.items():
+        with open(os.path.join(weapons_dir, wid + ".json")) as f:
+            kept = json.load(f)
+        render_icon(kept, os.path.join(icons, wid + ".png"), "side")
+        sets = [c for c in kept["components"] if c.get("type") == "Weapons"][0]
+        kind = [c for c in kept["children"][0]["components"] if c.get("type") == "Weapon"][0]["weaponType"]
+        entries.append(({"GUN": "Gun", "THROWABLE": "Throwable", "MELEE": "Melee"}[kind], price, wid,
+                        sets["MAX_AMMO"], sets["damage"]))
+    for wid, (price, kind, ammo, damage, bullet, pieces, muzzle) in WEAPONS.items():
+        weapon = make_weapon(wid, ammo, damage, bullet, pieces, muzzle)
+        write_json(os.path.join(weapons_dir, wid + ".json"), weapon)
+        render_icon(weapon, os.path.join(icons, wid + ".png"), "side")
+        entries.append((kind, price, wid, ammo, damage))
 
     out = os.path.join(res, "Prefabs", "UI", "SkinProperty")
     os.makedirs(out, exist_ok=True)
-    for name, sid, price, ammo, damage, icon, kind in CATALOGUE:
+    for stale in glob.glob(os.path.join(out, "*.json")):
+        os.remove(stale)
+    entries.sort(key=lambda e: (CATEGORY_ORDER[e[0]], e[1], e[2]))
+    rank = {}
+    for kind, price, sid, ammo, damage in entries:
+        rank[kind] = rank.get(kind, 0) + 1
         folder = "Player" if kind == "Outfit" else "Weapons"
         entry = {"skinProperty": {"id": sid, "skinObj": "Prefabs/%s/%s" % (folder, sid), "price": price,
-                                  "max_ammo": ammo, "damage": damage, "icon": "Sprites/UI/" + icon,
-                                  "skinType": kind}}
-        with open(os.path.join(out, name + ".json"), "w") as f:
-            json.dump(entry, f, indent=1)
-            f.write("\n")
+                                  "max_ammo": ammo, "damage": damage, "icon": "Sprites/Shop/" + sid, "skinType": kind}}
+        write_json(os.path.join(out, "%d_%02d_%s.json" % (CATEGORY_ORDER[kind], rank[kind], sid)), entry)
     return 0
 
 

@@ -153,6 +153,24 @@ def panel_sprite(w, h):
     return c
 
 
+def video_card_sprite(w, h):
+    """The card of a video offer: the panel with a warm border."""
+    c = Canvas(w, h)
+    r = 26
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, r), (1, 0.78, 0.25, 1))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 7, h / 2 - 7, r - 6),
+            vgrad((0.22, 0.16, 0.32, 0.97), (0.12, 0.08, 0.2, 0.97), h))
+    return c
+
+
+def video_sprite(s):
+    """A screen with a play triangle: the rewarded-video symbol."""
+    c = Canvas(s, s)
+    c.paint(lambda x, y: sd_round_rect(x, y, s / 2, s / 2, s / 2 - 2, s * 0.36, s * 0.12), WHITE)
+    c.erase(lambda x, y: sd_polygon(x, y, [(s * 0.4, s * 0.32), (s * 0.68, s * 0.5), (s * 0.4, s * 0.68)]))
+    return c
+
+
 def frame_sprite(s):
     """A rounded outline with a clear middle: the selection highlight."""
     c = Canvas(s, s)
@@ -409,6 +427,8 @@ def write_sprites(out):
         "Panel": lambda: panel_sprite(440, 520),
         "PanelWide": lambda: panel_sprite(500, 300),
         "Card": lambda: panel_sprite(120, 120),
+        "CardVideo": lambda: video_card_sprite(120, 120),
+        "Video": lambda: video_sprite(64),
         "Frame": lambda: frame_sprite(130),
         "Gem": lambda: gem_sprite(96),
         "Pause": lambda: pause_sprite(64),
@@ -838,15 +858,28 @@ def write_templates(out):
         ], active=False),
     ])
 
-    offer_cards = [node("Offer%d" % (i + 1), [rt(pos=(-300 + i * 300, 0), size=(270, 380)), image("Card", WHITE, raycast=True),
-                                              {"type": "Button"}], [
-        node("Icon", [rt(pos=(0, 50), size=(170, 170)), image(["AmmoGun", "AmmoThrowable", "Gem"][i])]),
-        label("Caption", ["GUN", "GRENADE", "GEMS"][i], 44, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(250, 60)))])
-        for i in range(3)]
-    t["UIInGameShop"] = screen("UIInGameShop", {"type": "UIInGameShop", "done": "Done"}, [
+    # The offer: three slots (icon, label, price with a gem or a video symbol) and done.
+    def offer_slot(i):
+        at = "Cards/Offer%d/" % (i + 1)  # paths are from the screen's root
+        return node("Offer%d" % (i + 1), [
+            rt(pos=(-310 + i * 310, 0), size=(290, 400)), image("Card", WHITE, raycast=True), {"type": "Button"},
+            {"type": "UIInGameShopButton", "valueGem": [50, 80, 100, 150, 200], "text_PriceRT": at + "Price",
+             "text_Price": at + "Price", "text_Label": at + "Caption", "shopButton": at[:-1], "imageButton": at[:-1],
+             "imageGem": at + "Gem", "imageAds": at + "Ads", "imageIcon": at + "Icon", "spriteIcon": SPR + "Gem",
+             "buttonSprite": [SPR + "CardVideo", SPR + "Card"], "adsTextPos": [10, 60], "gemTextPos": [20, 60]}], [
+            node("Icon", [rt(pos=(0, 70), size=(170, 170)), image("Gem")]),
+            label("Caption", "Gem", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -14), size=(270, 56))),
+            label("Price", "", 52, rt((0.5, 0), pivot=(0.5, 0), pos=(20, 60), size=(170, 64))),
+            node("Gem", [rt((0.5, 0), pivot=(0.5, 0), pos=(-85, 66), size=(56, 56)), image("Gem")], active=False),
+            node("Ads", [rt((0.5, 0), pivot=(0.5, 0), pos=(-85, 66), size=(60, 60)), image("Video", GOLD)], active=False),
+        ])
+
+    t["UIInGameShop"] = screen("UIInGameShop", {
+        "type": "UIInGameShop", "anim": ".", "done": "Done",
+        "button": ["Cards/Offer%d" % (i + 1) for i in range(3)]}, [
         label("Title", "AIRDROP!", 110, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -250), size=(1000, 150)), GOLD),
         label("Subtitle", "pick one", 56, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -400), size=(1000, 80)), DIM, bold=False),
-        node("Cards", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 420), size=(1000, 400))], offer_cards),
+        node("Cards", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 420), size=(1000, 420))], [offer_slot(i) for i in range(3)]),
         button("Done", "NO THANKS", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(560, 160)), TEAL, 64),
     ])
     t["UIFade"] = node("UIFade", [stretch(), {"type": "CanvasGroup"},

@@ -12,4 +12,5 @@ void RegisterShopComponents() {
     ComponentRegistry::Register<UISetting>("UISetting");
     ComponentRegistry::Register<UIShop>("UIShop");
     ComponentRegistry::Register<UIInGameShop>("UIInGameShop");
+    ComponentRegistry::Register<UIInGameShopButton>("UIInGameShopButton");
 }

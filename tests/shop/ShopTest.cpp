@@ -22,8 +22,6 @@ using testing_support::ScreensWorld;
 
 namespace {
 
-const std::vector<std::string> CATALOGUE{"A001", "A002", "A003", "A004", "WG001", "WG002", "WT001", "WM001"};
-
 class ShopWorld : public ScreensWorld {
 public:
     ShopWorld() {
@@ -61,9 +59,23 @@ TEST(Shop, CatalogueLoadsEveryEntryInOrderAndANewRecordOwnsTheDefaults) {
     std::vector<std::string> loaded, cards;
     for (const auto& so : w.resources->skin) loaded.push_back(so->skinProperty.Id());
     for (const auto& item : w.shop->uiSkinButton) cards.push_back(item.Id());
-    EXPECT_EQ(loaded, CATALOGUE);
-    EXPECT_EQ(cards, CATALOGUE);
-    for (size_t i = 1; i < 4; ++i) EXPECT_GT(w.Price(CATALOGUE[i]), w.Price(CATALOGUE[i - 1])) << "outfit prices rise";
+    EXPECT_EQ(cards, loaded) << "one card per entry, in catalogue order";
+    // Categories in SKIN order, each by rising price; enough of each kind to browse.
+    int perKind[UIShop::TAB_COUNT] = {};
+    for (size_t i = 0; i < w.shop->uiSkinButton.size(); ++i) {
+        const SkinProperty& p = w.shop->uiSkinButton[i].entry->skinProperty;
+        ++perKind[static_cast<int>(p.SkinType())];
+        EXPECT_TRUE(p.icon) << p.Id();
+        if (i == 0) continue;
+        const SkinProperty& prev = w.shop->uiSkinButton[i - 1].entry->skinProperty;
+        EXPECT_LE(static_cast<int>(prev.SkinType()), static_cast<int>(p.SkinType())) << p.Id();
+        if (prev.SkinType() == p.SkinType()) {
+            EXPECT_LT(prev.Price(), p.Price()) << p.Id();
+        }
+    }
+    EXPECT_GE(perKind[0], 12);
+    EXPECT_GE(perKind[1] + perKind[2] + perKind[3], 12);
+    for (int k = 1; k < UIShop::TAB_COUNT; ++k) EXPECT_GE(perKind[k], 3) << "weapon kind " << k;
     EXPECT_EQ(w.Price("A001"), 0);
     EXPECT_EQ(w.Price("WG001"), 0);
     for (const auto& item : w.shop->uiSkinButton) {
