@@ -695,20 +695,31 @@ def write_templates(out):
             button("Confirm", "OK", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(440, 150)), ORANGE, 72),
         ])])
 
-    # Stage select: three pages of a 3 x 3 grid, page arrows, back and play.
+    # Stage select: three pages of a 3 x 3 grid in a pager with arrows and page dots, back and play.
     pages = []
     for p in range(3):
-        pages.append(node("Page%d" % (p + 1), [rt(pos=(0, 0), size=(900, 900)),
+        # The pager holds its content 31 units up; the pages sit that much lower to stay centred.
+        pages.append(node("Page%d" % (p + 1), [rt(pos=(0, -31), size=(900, 900)),
                                                {"type": "GridLayoutGroup", "cellSize": [260, 260], "spacing": [30, 30],
                                                 "childAlignment": "MiddleCenter", "constraint": "FixedColumnCount",
-                                                "constraintCount": 3}], active=(p == 0)))
+                                                "constraintCount": 3}]))
+    dots = [node("Dot%d" % (p + 1), [rt(pos=(-60 + p * 60, 0), size=(34, 34)), image("Ring", GOLD)]) for p in range(3)]
     t["StageSelection"] = screen("StageSelection", {
-        "type": "UIStageSelect", "anim": ".", "mainMenu": "Back", "playGame": "PlayGame",
-        "panelStage": ["Panel/Pages/Page1", "Panel/Pages/Page2", "Panel/Pages/Page3"]}, [
+        "type": "UIStageSelect", "anim": ".", "mainMenu": "Back", "playGame": "PlayGame", "pager": "Panel/View",
+        "panelStage": ["Panel/View/Pages/Page1", "Panel/View/Pages/Page2", "Panel/View/Pages/Page3"]}, [
         dim_backdrop(0.4),
         label("Title", "SELECT STAGE", 96, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(1000, 130))),
         panel("Panel", rt(pos=(0, 60), size=(980, 1080)), [
-            node("Pages", [rt(size=(900, 900))], pages),
+            node("View", [rt(pos=(0, 30), size=(900, 900)), image(None, [0, 0, 0, 0.001], raycast=True),
+                          {"type": "RectMask2D"},
+                          {"type": "ScrollRect", "content": "Panel/View/Pages", "vertical": False,
+                           "movementType": "Unrestricted", "inertia": False},
+                          {"type": "UIScrollSnapping", "currPage": ["Panel/Dots/Dot%d" % (p + 1) for p in range(3)],
+                           "pageImg": [SPR + "Ring", SPR + "Circle"], "next": "Panel/Next", "prev": "Panel/Prev"}], [
+                node("Pages", [rt(size=(900, 900))], pages)]),
+            node("Dots", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(300, 40))], dots),
+            icon_button("Prev", "ArrowLeft", rt((0, 0.5), pivot=(0.5, 0.5), pos=(20, 30), size=(110, 110)), TEAL),
+            icon_button("Next", "ArrowRight", rt((1, 0.5), pivot=(0.5, 0.5), pos=(-20, 30), size=(110, 110)), TEAL),
         ]),
         icon_button("Back", "ArrowLeft", rt((0, 0), pivot=(0, 0), pos=(60, 140), size=(170, 170)), TEAL),
         button("PlayGame", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(60, 140), size=(560, 180)), ORANGE, 90),

@@ -7,6 +7,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UIScrollSnapping.h"
 #include "screens/StageButton.h"
 #include "screens/UIManager.h"
 
@@ -17,6 +18,13 @@ void UIStageSelect::Fields(FieldSink& f) {
     f("mainMenu", &UIStageSelect::mainMenu);
     f("playGame", &UIStageSelect::playGame);
     f("panelStage", &UIStageSelect::panelStage);
+    f("pager", &UIStageSelect::pager);
+}
+
+void UIStageSelect::OnEnable() {
+    UIManager* ui = UIManager::Instance();
+    UIScrollSnapping* p = pager.Get();
+    if (ui && p && ui->levelSelected >= 1) p->ShowPage((ui->levelSelected - 1) / PER_PAGE);
 }
 
 void UIStageSelect::Start() {

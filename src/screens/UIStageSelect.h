@@ -1,6 +1,7 @@
 #pragma once
 // The stage select: 20 stage buttons on pages of nine, a main-menu button and a play button
-// that starts the highlighted stage behind the curtain.
+// that starts the highlighted stage behind the curtain. The pages sit in a pager that opens on
+// the highlighted stage's page.
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -11,6 +12,7 @@ class Animator;
 class Button;
 class FieldSink;
 class Transform;
+class UIScrollSnapping;
 }  // namespace platform
 
 class StageButton;
@@ -25,9 +27,12 @@ public:
     platform::Ref<platform::Button> playGame;
     std::vector<platform::Ref<platform::Transform>> panelStage;  // the pages
     std::vector<platform::Ref<StageButton>> stage;
+    platform::Ref<platform::UIScrollSnapping> pager;  // turns the pages; optional
 
     static void Fields(platform::FieldSink& f);
     void Start() override;
+    // Opens on the page of the highlighted stage.
+    void OnEnable() override;
     void MainMenu();
     void PlayGame();
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectMask2D.h"
+#include "platform/ui/UIScrollSnapping.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
@@ -64,6 +65,7 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
     ComponentRegistry::Register<Mask>("Mask");
     ComponentRegistry::Register<RectMask2D>("RectMask2D");
+    ComponentRegistry::Register<UIScrollSnapping>("UIScrollSnapping");
     ComponentRegistry::Register<EventSystem>("EventSystem");
 
     RegisterVec2("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition);
