@@ -24,6 +24,7 @@
 #include "screens/UIVFX.h"
 #include "services/AdsManager.h"
 #include "services/SDKController.h"
+#include "shop/Catalogue.h"
 
 using namespace platform;
 
@@ -236,7 +237,7 @@ void UIInGameShop::ResetInGameShop() {
     skin.clear();
     UIManager* ui = UIManager::Instance();
     if (ResourceManager* rm = ResourceManager::Instance())
-        for (const std::shared_ptr<SkinSO>& so : rm->skin)
+        for (const std::shared_ptr<SkinSO>& so : catalogue::Saleable(rm->skin, false))
             if (so && (!ui || !Owned(*ui, so->skinProperty.Id()))) skin.push_back(so);
     Random& random = Engine::Current()->GetRandom();
     // With fewer entries left than slots, the slots without one become gem offers.

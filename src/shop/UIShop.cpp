@@ -22,6 +22,9 @@
 #include "platform/ui/Text.h"
 #include "screens/UICash.h"
 #include "screens/UIManager.h"
+#include "shop/Catalogue.h"
+#include "core/CallbackManager.h"
+#include "core/GameState.h"
 
 using namespace platform;
 
@@ -74,6 +77,25 @@ void UIShop::Fields(FieldSink& f) {
     f("maxAmmo", &UIShop::maxAmmo);
 }
 
+void UIShop::Awake() {
+    // The record is checked against the catalogue as soon as both are loaded.
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnServicesReady.Subscribe(this, [this] { RepairRecord(); });
+}
+
+void UIShop::OnDestroy() {
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnServicesReady.Unsubscribe(this);
+}
+
+void UIShop::RepairRecord() {
+    ResourceManager* rm = ResourceManager::Instance();
+    GameState* gs = GameState::Instance();
+    if (!rm || !gs) return;
+    const std::string wore = gs->userData.equippedOutfit;
+    if (!catalogue::RepairEquipped(gs->userData, catalogue::Saleable(rm->skin, false))) return;
+    if (gs->userData.equippedOutfit != wore)
+        if (OutfitChanger* outfits = OutfitChanger::Instance()) outfits->ChangeOutfit(gs->userData.equippedOutfit, false);
+}
+
 void UIShop::Start() {
     Init();
     SetShop();
@@ -103,25 +125,8 @@ void UIShop::Init() {
         Vantor::LogError("UIShop: no catalogue, card template or grid; the shop is empty");
         return;
     }
-    std::set<std::string> seen;
-    for (const std::shared_ptr<SkinSO>& so : rm->skin) {
-        if (!so) continue;
+    for (const std::shared_ptr<SkinSO>& so : catalogue::Saleable(rm->skin, true)) {
         const SkinProperty& p = so->skinProperty;
-        const std::string folder = IsWeapon(p.SkinType()) ? "Prefabs/Weapons/" : "Prefabs/Player/";
-        std::string problem;
-        if (p.Id().empty())
-            problem = "has no id";
-        else if (p.Price() < 0)
-            problem = "has a negative price";
-        else if (seen.count(p.Id()))
-            problem = "repeats an id already in the catalogue";
-        else if (!Engine::Current()->GetResources().Load<Template>(folder + p.Id()))
-            problem = "has no template " + folder + p.Id();
-        if (!problem.empty()) {
-            Vantor::LogError("UIShop: catalogue entry \"" + p.Id() + "\" " + problem + "; left out of the shop");
-            continue;
-        }
-        seen.insert(p.Id());
         SceneObject* card = Instantiate(*proto, grid);
         if (!card) continue;
         card->SetName(p.Id());

@@ -56,8 +56,13 @@ public:
     SKIN currSkin = SKIN::Outfit;      // the tab shown
 
     static void Fields(platform::FieldSink& f);
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
+    void OnDestroy() override;
+    // Puts the default outfit or weapon back in the record where the equipped one is not in the
+    // catalogue (the next save stores it) and dresses the character again when the outfit changed.
+    void RepairRecord();
 
     // Builds the cards from the catalogue; the first call only (later calls do nothing).
     void Init();
