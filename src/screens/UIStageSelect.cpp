@@ -1,8 +1,9 @@
 #include "screens/UIStageSelect.h"
 
+#include "combat/RunState.h"
 #include "content/SoundManager.h"
+#include "content/VibrateController.h"
 #include "platform/animation/Animator.h"
-#include "platform/device/Vibration.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -12,6 +13,14 @@
 #include "screens/UIManager.h"
 
 using namespace platform;
+
+namespace {
+// Through the vibration switch: a player who turned vibration off feels none.
+void Vibrate50() {
+    if (RunState* run = RunState::Instance())
+        if (VibrateController* v = run->vib.Get()) v->Vib(50);
+}
+}  // namespace
 
 void UIStageSelect::Fields(FieldSink& f) {
     f("anim", &UIStageSelect::anim);
@@ -35,7 +44,7 @@ void UIStageSelect::Start() {
 
 void UIStageSelect::MainMenu() {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
-    Vibration::Vibrate(50);
+    Vibrate50();
     if (UIManager* ui = UIManager::Instance())
         ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, UIManager::TRANSITION_SECONDS);
 }
@@ -44,7 +53,7 @@ void UIStageSelect::PlayGame() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
-    Vibration::Vibrate(50);
+    Vibrate50();
     GetSceneObject().SetActive(false);
     ui->isStageSelect = true;
     ui->StartTransition(ui->levelSelected, 0);

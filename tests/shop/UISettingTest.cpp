@@ -5,7 +5,10 @@
 #include "content/SoundManager.h"
 #include "core/UserData.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/device/Vibration.h"
 #include "platform/ui/Button.h"
+#include "screens/StageButton.h"
+#include "screens/UIStageSelect.h"
 #include "screens/ScreensWorld.h"
 #include "shop/UISetting.h"
 
@@ -48,6 +51,23 @@ TEST(Settings, SwitchesAreSavedAtOnceAndApplied) {
     settings->sound->Press();
     EXPECT_FALSE(sm->audioSourceSFX->mute);
     EXPECT_TRUE(UserData::Load().sound);
+}
+
+TEST(Settings, VibrationOffStopsEveryVibration) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        ScreensWorld w;
+        w.state->userData.vibrate = on;
+        w.ui->SetLevel(5);
+        w.ui->SetUIState(UISTATE::STAGESELECT);
+        w.Frames(1);
+        Vibration::ClearRecord();
+        w.ui->stageBtn[2]->unlocked->Press();  // a stage button
+        w.ui->uiStageSelect->MainMenu();       // the stage select's back button
+        w.ui->uiStageSelect->PlayGame();       // and its play button
+        const std::vector<int> expected = on ? std::vector<int>{50, 50, 50} : std::vector<int>();
+        EXPECT_EQ(Vibration::Recorded(), expected);
+    }
 }
 
 }  // namespace
