@@ -811,12 +811,13 @@ def write_templates(out):
     # ItemTemplate), the selected item's stats, buy and back.
     tabs = [button("Tab%s" % n, n.upper(), rt(pos=(-330 + i * 220, 0), size=(210, 110)), TEAL if i else ORANGE, 40)
             for i, n in enumerate(["Outfit", "Gun", "Throw", "Melee"])]
-    item = node("ItemTemplate", [rt(size=(250, 250)), image("Card", WHITE, raycast=True), {"type": "Button"}], [
-        node("Icon", [rt(pos=(0, 20), size=(150, 150)), image("Star")]),
-        node("Lock", [rt((1, 1), pivot=(1, 1), pos=(-12, -12), size=(60, 60)), image("Lock")]),
-        node("Price", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 50))], [
-            node("Gem", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(44, 44)), image("Gem")]),
-            label("Value", "0", 40, rt((0, 0.5), pivot=(0, 0.5), pos=(84, 0), size=(130, 50)), TEXT, True,
+    # A card fills one cell of five per row (the shop sizes the cells from the grid's width).
+    item = node("ItemTemplate", [rt(size=(176, 176)), image("Card", WHITE, raycast=True), {"type": "Button"}], [
+        node("Icon", [rt(pos=(0, 14), size=(112, 112)), image("Star")]),
+        node("Lock", [rt((1, 1), pivot=(1, 1), pos=(-8, -8), size=(40, 40)), image("Lock")]),
+        node("Price", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 6), size=(170, 40))], [
+            node("Gem", [rt((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(32, 32)), image("Gem")]),
+            label("Value", "0", 30, rt((0, 0.5), pivot=(0, 0.5), pos=(50, 0), size=(116, 40)), TEXT, True,
                   "MiddleLeft")])], active=False)
     t["UIShop"] = screen("UIShop", {
         "type": "UIShop", "back": "Back", "buyButton": "Buy", "buyPrice": "Buy/Label",
@@ -828,8 +829,8 @@ def write_templates(out):
         panel("Panel", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(1000, 860)), [
             node("Tabs", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(900, 110))], tabs),
             node("Items", [rt(pos=(0, -30), size=(880, 540)),
-                           {"type": "GridLayoutGroup", "cellSize": [250, 250], "spacing": [40, 40],
-                            "childAlignment": "UpperCenter", "constraint": "FixedColumnCount", "constraintCount": 3}]),
+                           {"type": "GridLayoutGroup", "cellSize": [176, 176], "spacing": [0, 0],
+                            "childAlignment": "UpperCenter", "constraint": "FixedColumnCount", "constraintCount": 5}]),
             item,
             node("Stats", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(900, 60))], [
                 label("Damage", "", 40, rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(400, 60)), DIM, True,

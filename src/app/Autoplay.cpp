@@ -28,6 +28,8 @@
 #include "screens/UIWin.h"
 #include "shop/UIInGameShop.h"
 #include "shop/UIMainMenu.h"
+#include "shop/UIShop.h"
+#include "content/SkinSO.h"
 
 using namespace platform;
 
@@ -178,6 +180,7 @@ void Autoplay::Update() {
         if (ended_) return;
         ended_ = true;
         RecordEnd(winUp);
+        shopDue_ = shop && winUp;
         if (FinishedAll()) return;
         ++stage_;
         // A loss replays the stage; the bot moves on to the next one instead.
@@ -222,6 +225,16 @@ void Autoplay::Update() {
             if (++standingFrames_ < kStandFrames) return;
             standingFrames_ = 0;
             UIMainMenu* controller = menu->GetComponent<UIMainMenu>();
+            if (shopDue_) {
+                shopFrames_ = 0;
+                buying_ = -1;
+                if (!TapButton(controller ? controller->skin.Get() : nullptr)) {
+                    Vantor::LogError("autoplay: the main menu has no shop button to press");
+                    shopDue_ = false;
+                }
+                waitFrames_ = 5;
+                return;
+            }
             if (!TapButton(controller ? controller->play.Get() : nullptr)) {
                 Vantor::LogError("autoplay: the main menu has no play button to press");
                 Application::Quit();
@@ -253,6 +266,76 @@ void Autoplay::Update() {
             Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
             return;
         }
+        case UISTATE::SHOP: ShopStep(); return;
         default: return;
     }
+}
+
+void Autoplay::LeaveShop() {
+    UIManager* ui = UIManager::Instance();
+    UIShop* s = ui && ui->UIShop ? ui->UIShop->GetComponent<UIShop>() : nullptr;
+    shopDue_ = false;
+    buying_ = -1;
+    if (!TapButton(s ? s->back.Get() : nullptr)) {
+        Vantor::LogError("autoplay: the shop has no back button to press");
+        Application::Quit();
+    }
+    waitFrames_ = 5;
+}
+
+void Autoplay::ShopStep() {
+    UIManager* ui = UIManager::Instance();
+    UIShop* s = ui && ui->UIShop ? ui->UIShop->GetComponent<UIShop>() : nullptr;
+    if (!s || !shopDue_ || ++shopFrames_ > 600) {
+        if (shopDue_) Vantor::LogError("autoplay: no purchase came about in the shop");
+        LeaveShop();
+        return;
+    }
+    if (s->uiSkinButton.empty()) return;  // the cards come with the shop's first frame
+    if (buying_ >= 0) {
+        const UIShop::Item& item = s->uiSkinButton[buying_];
+        if (item.locked) {
+            Vantor::LogError("autoplay: the buy button did not buy " + item.Id());
+        } else {
+            const bool outfit = item.Type() == SKIN::Outfit;
+            const std::string& equipped = outfit ? ui->EquippedOutfit() : ui->EquippedWeapon();
+            Print("autoplay: bought " + item.Id() + " for " + std::to_string(item.entry->skinProperty.Price()) +
+                  " gems" + (equipped == item.Id() ? ", equipped" : ", NOT equipped") + ", " +
+                  std::to_string(ui->Cash()) + " left");
+            if (!results.empty()) results.back().bought = item.Id();
+        }
+        LeaveShop();
+        return;
+    }
+    // The cheapest item not owned that the gems cover; the first in catalogue order on a tie.
+    int pick = -1;
+    for (int i = 0; i < static_cast<int>(s->uiSkinButton.size()); ++i) {
+        const UIShop::Item& item = s->uiSkinButton[i];
+        const int price = item.entry->skinProperty.Price();
+        if (item.locked && price <= ui->Cash() &&
+            (pick < 0 || price < s->uiSkinButton[pick].entry->skinProperty.Price()))
+            pick = i;
+    }
+    if (pick < 0) {
+        Print("autoplay: nothing in the shop for " + std::to_string(ui->Cash()) + " gems");
+        LeaveShop();
+        return;
+    }
+    const UIShop::Item& item = s->uiSkinButton[pick];
+    const int tab = static_cast<int>(item.Type());
+    Button* press = nullptr;
+    if (s->currSkin != item.Type())
+        press = tab < static_cast<int>(s->tabs.size()) ? s->tabs[tab].Get() : nullptr;
+    else if (s->selectedButton != pick)
+        press = item.button.Get();
+    else {
+        press = s->buyButton.Get();
+        buying_ = pick;
+    }
+    if (!TapButton(press)) {
+        Vantor::LogError("autoplay: cannot press the shop's way to " + item.Id());
+        LeaveShop();
+        return;
+    }
+    waitFrames_ = 3;
 }

@@ -2,6 +2,8 @@
 // The autoplay bot: plays as a person would, through the screens and the pointer. It taps the
 // main menu's play button once the stage stands, taps while an aim window is open and the
 // laser lies on a living enemy, goes on past the in-stage offer, taps the end screen's button,
+// (when told to shop) buys and equips the cheapest affordable item after a win through the
+// shop's tabs, cards and buy button,
 // prints and records each stage's outcome, and quits after the last stage asked for. The
 // first stage is set as the saved level before start-up (SetStartLevel).
 #include <string>
@@ -26,6 +28,7 @@ struct StageResult {
     bool startStanding = false;
     int shots = 0;  // projectiles the character fired
     int hits = 0;   // of them, hits on enemies
+    std::string bought;  // with shopping on: the catalogue id bought after this stage ("" none)
 };
 
 class Autoplay : public platform::Component {
@@ -34,6 +37,7 @@ public:
     int stageLast = 0;   // 0: one stage
     bool neverTap = false;  // press the buttons, never shoot
     double reactionSeconds = 0.2;  // game seconds the laser must lie on a living enemy before a tap
+    bool shop = false;  // after each win: buy and equip the cheapest affordable item in the shop
     std::vector<StageResult> results;
 
     // Writes `level` as the saved level of the current engine's store (before the screen
@@ -75,4 +79,11 @@ private:
     // The projectiles that hit this stage (handles: a freed projectile's address is reused).
     std::vector<platform::Ref<Bullet>> hitBy_;
     bool subscribed_ = false;
+    // Shopping: one visit to the shop is due after a win; buying_ is the card whose purchase
+    // was pressed (-1 none), shopFrames_ the frames spent in the shop this visit.
+    void ShopStep();
+    void LeaveShop();
+    bool shopDue_ = false;
+    int buying_ = -1;
+    int shopFrames_ = 0;
 };

@@ -10,6 +10,8 @@
 #include "platform/app/App.h"
 #include "platform/scene/FieldCodec.h"
 #include "screens/UIManager.h"
+#include "content/SoundManager.h"
+#include "platform/audio/AudioSource.h"
 
 void AddGameReportSection() {
     platform::App::AddReportSection("game", [] {
@@ -23,6 +25,16 @@ void AddGameReportSection() {
         j["cash"] = ui->Cash();
         j["stageGems"] = ui->tempCash;
         j["stageKills"] = ui->tempKill;
+        j["owned"] = ui->CollectedSkin();
+        j["equippedOutfit"] = ui->EquippedOutfit();
+        j["equippedWeapon"] = ui->EquippedWeapon();
+        j["settings"] = {{"sound", ui->Data().sound}, {"music", ui->Data().music}, {"vibrate", ui->Data().vibrate}};
+        // What the player hears: the two sources as the switches left them.
+        if (SoundManager* sm = SoundManager::Instance()) {
+            if (platform::AudioSource* bgm = sm->audioSourceBGM.Get())
+                j["music"] = {{"muted", bgm->mute}, {"playing", bgm->IsPlaying()}};
+            if (platform::AudioSource* sfx = sm->audioSourceSFX.Get()) j["soundMuted"] = sfx->mute;
+        }
         if (RunState* run = RunState::Instance())
             if (Player* p = run->player.Get()) {
                 const platform::Vec3 at = p->GetTransform().Position();
@@ -48,10 +60,12 @@ void AddGameReportSection() {
     });
     platform::App::AddReportSection("stages", [] {
         nlohmann::json list = nlohmann::json::array();
-        for (const StageResult& r : Autoplay::ReportedResults())
+        for (const StageResult& r : Autoplay::ReportedResults()) {
             list.push_back({{"stage", r.stage}, {"result", r.result}, {"kills", r.kills}, {"gems", r.gems},
                             {"gameSeconds", r.gameSeconds}, {"taps", r.taps}, {"startStanding", r.startStanding},
                             {"shots", r.shots}, {"hits", r.hits}});
+            if (!r.bought.empty()) list.back()["bought"] = r.bought;
+        }
         return list;
     });
 }

@@ -1,6 +1,7 @@
 #include "shop/UIShop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "combat/RunState.h"
@@ -18,6 +19,8 @@
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/UICash.h"
@@ -151,6 +154,10 @@ void UIShop::Init() {
         if (Button* b = item.button.Get()) b->onClick.AddListener([this, index] { ButtonSkin(index); });
         uiSkinButton.push_back(std::move(item));
     }
+    // Square cells, GRID_COLUMNS to a row: the side is the grid's width over that, rounded.
+    if (GridLayoutGroup* layout = grid->GetSceneObject().GetComponent<GridLayoutGroup>())
+        if (RectTransform* r = grid->GetSceneObject().GetComponent<RectTransform>())
+            layout->cellSize = Vec2(std::round(r->GetRect().width / static_cast<float>(GRID_COLUMNS)));
     SetTab(currSkin);
     RefreshShop();
 }

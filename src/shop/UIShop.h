@@ -26,7 +26,8 @@ enum class UISTATE;
 
 class UIShop : public platform::Component {
 public:
-    static constexpr int TAB_COUNT = 4;  // one per SKIN value, in its order
+    static constexpr int TAB_COUNT = 4;     // one per SKIN value, in its order
+    static constexpr int GRID_COLUMNS = 5;  // cards per row of the grid
 
     // One card of the shop, in catalogue order.
     struct Item {

@@ -46,8 +46,12 @@ public:
         hub->OnHouseAdShow.Subscribe(this, [](HouseAdKind) {});
         resources->StartTask(resources->Preload());
         for (int i = 0; i < 200 && resources->skin.empty(); ++i) Frames(1);
-        Settle();
-        Frames(1);
+        // The house provider loads on its own thread; with a full fill a video is soon ready.
+        for (int i = 0; i < 50; ++i) {
+            Settle();
+            Frames(1);
+            if (videoFill < 1.0f || ads->IsRewardedVideoReady()) break;
+        }
         offer = ui->UIInGameShop ? ui->UIInGameShop->GetComponent<UIInGameShop>() : nullptr;
         if (offer) offer->GetSceneObject().SetActive(true);  // as when the crate has landed
     }

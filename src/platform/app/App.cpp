@@ -223,6 +223,7 @@ int App::Run() {
     if (onSceneLoaded) onSceneLoaded(engine);
     AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
                              options_.botReactionSeconds};
+    autoplay.shop = options_.autoplayShop;
     bool wantAutoplay = options_.autoplay;
     if (!windowed && options_.noArguments) {
         // Nothing to show and nobody to play: the bot plays the whole game.

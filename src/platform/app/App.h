@@ -20,6 +20,7 @@ struct AutoplayRequest {
     int stageFirst = 0, stageLast = 0;  // 0 = no range given
     bool neverTap = false;              // the bot never shoots
     double reactionSeconds = 0.2;       // game seconds the laser lies on an enemy before a tap
+    bool shop = false;                  // after each win the bot buys the cheapest affordable item
 };
 
 class App {

@@ -64,6 +64,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (flag()) o.autoplay = true;
         } else if (name == "--autoplay-never-tap") {
             if (flag()) o.autoplayNeverTap = true;
+        } else if (name == "--autoplay-shop") {
+            if (flag()) o.autoplayShop = true;
         } else if (name == "--bot-reaction") {
             if (auto v = value()) {
                 if (auto n = ParseCount(*v); n && *n <= 10000)
@@ -146,6 +148,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (out.Ok() && o.stageFirst && !o.autoplay) fail("--stages works only with --autoplay");
+    if (out.Ok() && o.autoplayShop && !o.autoplay) fail("--autoplay-shop works only with --autoplay");
     o.noArguments = args.empty();
     return out;
 }
@@ -157,6 +160,8 @@ std::string UsageText() {
            "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
            "  --autoplay                a bot plays the game\n"
            "  --autoplay-never-tap      with --autoplay: the bot never shoots (every stage is lost)\n"
+           "  --autoplay-shop           with --autoplay: after each win the bot buys and equips the\n"
+           "                            cheapest item it can afford, through the shop's buttons\n"
            "  --bot-reaction MS         with --autoplay: the laser must lie on an enemy this long\n"
            "                            before the bot taps (default 200)\n"
            "  --stages A-B              with --autoplay: play stages A..B, then stop\n"

@@ -13,6 +13,7 @@ struct AppOptions {
     bool headless = false;
     bool autoplay = false;
     bool autoplayNeverTap = false;  // --autoplay-never-tap: the bot presses the buttons but never shoots
+    bool autoplayShop = false;      // --autoplay-shop: after each win the bot buys and equips the cheapest affordable item
     double botReactionSeconds = 0.2;  // --bot-reaction MS: how long the laser must lie on an enemy before a tap
     int stageFirst = 0, stageLast = 0;  // both 0 without --stages
     long long frames = -1;              // stop after this many frames; -1 = no limit
