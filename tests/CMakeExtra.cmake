@@ -29,3 +29,17 @@ if(TARGET slowfire)
   add_test(NAME check_stages COMMAND $<TARGET_FILE:slowfire> --check-stages)
   set_tests_properties(check_stages PROPERTIES TIMEOUT 120 LABELS content)
 endif()
+
+# End-to-end runs of the shop and the menus: a windowed shop road with a screenshot, the music
+# switch across a restart, the stage select's pages, and the shopping bot.
+if(TARGET slowfire)
+  find_package(Python3 COMPONENTS Interpreter)
+  set(shop_check_script ${CMAKE_CURRENT_SOURCE_DIR}/shop/check/run_shop_check.sh)
+  foreach(mode road music stageselect bot)
+    add_test(NAME app_shop_${mode}
+             COMMAND sh ${shop_check_script} ${mode} $<TARGET_FILE:slowfire> ${Python3_EXECUTABLE}
+                     ${CMAKE_CURRENT_BINARY_DIR}/shop_check)
+    set_tests_properties(app_shop_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)
+  endforeach()
+  set_tests_properties(app_shop_road PROPERTIES ENVIRONMENT "${gl_test_env}")
+endif()

@@ -25,6 +25,8 @@ void AddGameReportSection() {
         j["cash"] = ui->Cash();
         j["stageGems"] = ui->tempCash;
         j["stageKills"] = ui->tempKill;
+        j["levelSelected"] = ui->levelSelected;
+        j["isStageSelect"] = ui->isStageSelect;
         j["owned"] = ui->CollectedSkin();
         j["equippedOutfit"] = ui->EquippedOutfit();
         j["equippedWeapon"] = ui->EquippedWeapon();
