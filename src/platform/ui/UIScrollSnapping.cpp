@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/device/Input.h"
+#include "platform/device/Screen.h"
 #include "platform/loop/Time.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/FieldCodec.h"
@@ -24,6 +25,7 @@ void UIScrollSnapping::Fields(FieldSink& f) {
     f("pageImg", &UIScrollSnapping::pageImg);
     f("next", &UIScrollSnapping::next);
     f("prev", &UIScrollSnapping::prev);
+    f("swipeScreenFraction", &UIScrollSnapping::swipeScreenFraction);
 }
 
 void UIScrollSnapping::Start() {
@@ -95,11 +97,13 @@ void UIScrollSnapping::LerpToPage(int aIndex) {
 void UIScrollSnapping::NextChoice() {
     LerpToPage(currentPage + 1);
     SetCurrentPage();
+    onPageChosen.Invoke(currentPage);
 }
 
 void UIScrollSnapping::PrevChoice() {
     LerpToPage(currentPage - 1);
     SetCurrentPage();
+    onPageChosen.Invoke(currentPage);
 }
 
 void UIScrollSnapping::SetCurrentPage() {
@@ -161,14 +165,16 @@ void UIScrollSnapping::OnDrag(const PointerEvent&) {
 void UIScrollSnapping::OnEndDrag(const PointerEvent&) {
     const RectTransform* c = container.Get();
     const float d = c ? startPos.x - c->AnchoredPosition().x : 0.0f;
-    // A drag that ends where it began turns no page.
-    if (d > 0)
+    // A drag that ends where it began turns no page; with a threshold, neither does a short one.
+    const float w = swipeScreenFraction > 0 ? static_cast<float>(Screen::Width()) * swipeScreenFraction : 0.0f;
+    if (d > w)
         LerpToPage(currentPage + 1);
-    else if (d < 0)
+    else if (d < -w)
         LerpToPage(currentPage - 1);
     else
         LerpToPage(GetNearestPage());
     SetCurrentPage();
+    onPageChosen.Invoke(currentPage);
 }
 
 }  // namespace platform

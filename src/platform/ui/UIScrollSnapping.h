@@ -2,7 +2,9 @@
 // A horizontal pager over a scroll view: lays its content's children out as pages one and a
 // half view widths apart, eases the content towards the target page every frame, follows the
 // nearest page while its area is dragged, turns one page in the drag's direction when the drag
-// ends, and shows one indicator dot per page. Optional arrow buttons turn one page.
+// ends, and shows one indicator dot per page. Optional arrow buttons turn one page. With a swipe
+// threshold set, a drag turns a page only when it is longer than that share of the screen's
+// width, and otherwise settles on the nearest page.
 //
 // Geometry (once, before the first frame), W the view's width, divisions truncating:
 // page width P = floor(1.5 W), content width C = pageCount * P, page i at
@@ -14,6 +16,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/ui/PointerEvents.h"
+#include "platform/ui/UIEvent.h"
 
 namespace platform {
 
@@ -37,6 +40,9 @@ public:
     std::vector<Ref<Image>> currPage;        // one indicator dot per page (may be empty)
     std::vector<std::shared_ptr<Texture>> pageImg;  // [0] another page's dot, [1] the current page's
     Ref<Button> next, prev;                  // optional arrows
+    float swipeScreenFraction = 0.0f;  // 0: every drag turns a page; else the share of the screen width a drag must pass
+    // The page a drag or an arrow settled on (not pages chosen from code).
+    UIEvent<int> onPageChosen;
 
     int pageCount = 0;
     int currentPage = 0;

@@ -153,6 +153,27 @@ TEST_F(Pager, EachDragTurnsOnePageFromTheNearestInItsDirectionAndTheDotsFollow) 
     }
 }
 
+TEST_F(Pager, WithASwipeThresholdAShortDragSettlesOnTheNearestPage) {
+    Build(720);
+    pager->swipeScreenFraction = 0.25f;  // a quarter of the 1080-pixel screen: 270
+    std::vector<int> chosen;
+    pager->onPageChosen.AddListener([&](int page) { chosen.push_back(page); });
+    struct Case {
+        float dx;
+        int page;
+    } cases[] = {{-200, 0}, {-300, 1}, {-260, 1}, {-700, 2}, {200, 2}, {400, 1}};
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + " to " + std::to_string(c.page));
+        Swipe(c.dx);
+        Settle();
+        EXPECT_EQ(pager->currentPage, c.page);
+        EXPECT_EQ(content->AnchoredPosition().x, pager->pagePos[c.page].x);
+        expected.push_back(c.page);
+    }
+    EXPECT_EQ(chosen, expected) << "every drag names the page it settled on";
+}
+
 TEST_F(Pager, ArrowsTurnOnePageAndStopAtTheEnds) {
     Build(720);
     Button* next = world.GetScene().Find("Canvas/Next")->GetComponent<Button>();
