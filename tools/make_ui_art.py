@@ -822,15 +822,24 @@ def write_templates(out):
     t["UIShop"] = screen("UIShop", {
         "type": "UIShop", "back": "Back", "buyButton": "Buy", "buyPrice": "Buy/Label",
         "tabs": ["Panel/Tabs/Tab%s" % n for n in ["Outfit", "Gun", "Throw", "Melee"]],
-        "items": "Panel/Items", "itemTemplate": "Panel/ItemTemplate",
+        "pages": ["Panel/View/Pages/%s" % n for n in ["Outfit", "Gun", "Throw", "Melee"]], "pager": "Panel/View",
+        "itemTemplate": "Panel/ItemTemplate",
         "damagePower": "Panel/Stats/Damage", "maxAmmo": "Panel/Stats/Ammo"}, [
         node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 1200)), image("ShadeBottom")]),
         label("Title", "SHOP", 110, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -170), size=(800, 140))),
         panel("Panel", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(1000, 860)), [
             node("Tabs", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(900, 110))], tabs),
-            node("Items", [rt(pos=(0, -30), size=(880, 540)),
-                           {"type": "GridLayoutGroup", "cellSize": [176, 176], "spacing": [0, 0],
-                            "childAlignment": "UpperCenter", "constraint": "FixedColumnCount", "constraintCount": 5}]),
+            # One page per tab in a pager: a swipe past a quarter of the screen turns the page.
+            node("View", [rt(pos=(0, -30), size=(880, 540)), image(None, [0, 0, 0, 0.001], raycast=True),
+                          {"type": "RectMask2D"},
+                          {"type": "ScrollRect", "content": "Panel/View/Pages", "vertical": False,
+                           "movementType": "Unrestricted", "inertia": False},
+                          {"type": "UIScrollSnapping", "swipeScreenFraction": 0.25}], [
+                node("Pages", [rt(size=(880, 540))], [
+                    node(n, [rt(pos=(0, -31), size=(880, 540)),
+                             {"type": "GridLayoutGroup", "cellSize": [176, 176], "spacing": [0, 0],
+                              "childAlignment": "UpperCenter", "constraint": "FixedColumnCount", "constraintCount": 5}])
+                    for n in ["Outfit", "Gun", "Throw", "Melee"]])]),
             item,
             node("Stats", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(900, 60))], [
                 label("Damage", "", 40, rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(400, 60)), DIM, True,
@@ -878,7 +887,7 @@ def write_templates(out):
             {"type": "UIInGameShopButton", "valueGem": [50, 80, 100, 150, 200], "text_PriceRT": at + "Price",
              "text_Price": at + "Price", "text_Label": at + "Caption", "shopButton": at[:-1], "imageButton": at[:-1],
              "imageGem": at + "Gem", "imageAds": at + "Ads", "imageIcon": at + "Icon", "spriteIcon": SPR + "Gem",
-             "buttonSprite": [SPR + "CardVideo", SPR + "Card"], "adsTextPos": [10, 60], "gemTextPos": [20, 60]}], [
+             "buttonSprite": [SPR + "CardVideo", SPR + "Card"], "adsTextPos": [26, 60], "gemTextPos": [26, 60]}], [
             node("Icon", [rt(pos=(0, 70), size=(170, 170)), image("Gem")]),
             label("Caption", "Gem", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -14), size=(270, 56))),
             label("Price", "", 52, rt((0.5, 0), pivot=(0.5, 0), pos=(20, 60), size=(170, 64))),

@@ -29,6 +29,7 @@
 #include "shop/UIInGameShop.h"
 #include "shop/UIMainMenu.h"
 #include "shop/UIShop.h"
+#include "platform/ui/UIScrollSnapping.h"
 #include "content/SkinSO.h"
 
 using namespace platform;
@@ -292,6 +293,7 @@ void Autoplay::ShopStep() {
         return;
     }
     if (s->uiSkinButton.empty()) return;  // the cards come with the shop's first frame
+    if (s->pager && s->pager->isLerp) return;  // a card is pressed where it comes to rest
     if (buying_ >= 0) {
         const UIShop::Item& item = s->uiSkinButton[buying_];
         if (item.locked) {

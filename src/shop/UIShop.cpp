@@ -23,6 +23,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIScrollSnapping.h"
 #include "screens/UICash.h"
 #include "screens/UIManager.h"
 #include "shop/Catalogue.h"
@@ -74,7 +75,8 @@ void UIShop::Fields(FieldSink& f) {
     f("buyButton", &UIShop::buyButton);
     f("buyPrice", &UIShop::buyPrice);
     f("tabs", &UIShop::tabs);
-    f("items", &UIShop::items);
+    f("pages", &UIShop::pages);
+    f("pager", &UIShop::pager);
     f("itemTemplate", &UIShop::itemTemplate);
     f("damagePower", &UIShop::damagePower);
     f("maxAmmo", &UIShop::maxAmmo);
@@ -121,16 +123,23 @@ void UIShop::Init() {
                 SetTab(static_cast<SKIN>(i));
             });
 
+    // A swipe that settles on another page presses that page's tab.
+    if (UIScrollSnapping* p = pager.Get())
+        p->onPageChosen.AddListener([this](int page) {
+            Play(SFX::ACCEPT);
+            SetTab(static_cast<SKIN>(std::clamp(page, 0, TAB_COUNT - 1)));
+        });
     ResourceManager* rm = ResourceManager::Instance();
     SceneObject* proto = itemTemplate.Get();
-    Transform* grid = items.Get();
-    if (!rm || !proto || !grid) {
-        Vantor::LogError("UIShop: no catalogue, card template or grid; the shop is empty");
+    bool gridsOk = static_cast<int>(pages.size()) == TAB_COUNT;
+    for (Ref<Transform>& page : pages) gridsOk = gridsOk && page;
+    if (!rm || !proto || !gridsOk) {
+        Vantor::LogError("UIShop: no catalogue, card template or category pages; the shop is empty");
         return;
     }
     for (const std::shared_ptr<SkinSO>& so : catalogue::Saleable(rm->skin, true)) {
         const SkinProperty& p = so->skinProperty;
-        SceneObject* card = Instantiate(*proto, grid);
+        SceneObject* card = Instantiate(*proto, pages[static_cast<int>(p.SkinType())].Get());
         if (!card) continue;
         card->SetName(p.Id());
         card->SetActive(true);
@@ -155,9 +164,10 @@ void UIShop::Init() {
         uiSkinButton.push_back(std::move(item));
     }
     // Square cells, GRID_COLUMNS to a row: the side is the grid's width over that, rounded.
-    if (GridLayoutGroup* layout = grid->GetSceneObject().GetComponent<GridLayoutGroup>())
-        if (RectTransform* r = grid->GetSceneObject().GetComponent<RectTransform>())
-            layout->cellSize = Vec2(std::round(r->GetRect().width / static_cast<float>(GRID_COLUMNS)));
+    for (Ref<Transform>& page : pages)
+        if (GridLayoutGroup* layout = page->GetSceneObject().GetComponent<GridLayoutGroup>())
+            if (RectTransform* r = page->GetSceneObject().GetComponent<RectTransform>())
+                layout->cellSize = Vec2(std::round(r->GetRect().width / static_cast<float>(GRID_COLUMNS)));
     SetTab(currSkin);
     RefreshShop();
 }
@@ -181,8 +191,10 @@ void UIShop::SetTab(SKIN kind) {
         if (Button* b = tabs[i].Get())
             if (Image* img = b->GetSceneObject().GetComponent<Image>())
                 img->SetColor(i == static_cast<int>(kind) ? TAB_ON : TAB_OFF);
-    for (Item& item : uiSkinButton)
-        if (SceneObject* card = item.card.Get()) card->SetActive(item.Type() == kind);
+    if (UIScrollSnapping* p = pager.Get()) {
+        p->LerpToPage(static_cast<int>(kind));
+        p->SetCurrentPage();
+    }
 }
 
 void UIShop::RefreshShop() {
@@ -332,4 +344,5 @@ void UIShop::Leave() {
     RefreshShop();
     ui->SetMain();
     SetTab(SKIN::Outfit);
+    if (UIScrollSnapping* p = pager.Get()) p->ShowPage(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The shop screen: one card per catalogue entry under four category tabs, the selected item's
+// The shop screen: one card per catalogue entry on four category pages of a pager (a tab turns
+// to its page, a swipe to another page presses its tab), the selected item's
 // stats, a buy button for the item being previewed, and a back button. A card of an item not
 // owned previews it on the character; a card of an owned item equips it. Leaving puts the saved
 // outfit and weapon back on the character and turns the camera back to the menu.
@@ -19,6 +20,7 @@ class Image;
 class SceneObject;
 class Text;
 class Transform;
+class UIScrollSnapping;
 }  // namespace platform
 
 class SkinSO;
@@ -47,7 +49,8 @@ public:
     platform::Ref<platform::Button> buyButton;  // shown while a locked item is previewed
     platform::Ref<platform::Text> buyPrice;     // the buy button's caption
     std::vector<platform::Ref<platform::Button>> tabs;  // TAB_COUNT tabs, in SKIN order
-    platform::Ref<platform::Transform> items;           // the grid the cards are cloned under
+    std::vector<platform::Ref<platform::Transform>> pages;  // TAB_COUNT grids the cards are cloned under, in SKIN order
+    platform::Ref<platform::UIScrollSnapping> pager;        // turns the pages
     platform::Ref<platform::SceneObject> itemTemplate;  // the hidden card cloned per entry
     platform::Ref<platform::Text> damagePower, maxAmmo;  // the selected item's stats
 
@@ -69,7 +72,7 @@ public:
     void Init();
     // Turns the character and the camera to the shop view and refreshes every card.
     void SetShop();
-    // Shows the cards of one category.
+    // Presses the tab of one category and turns the pager to its page.
     void SetTab(SKIN kind);
     void RefreshShop();
     // A card was clicked: preview a locked item, equip an owned one.

@@ -16,6 +16,10 @@
 #include "platform/ui/Button.h"
 #include "screens/ScreensWorld.h"
 #include "shop/UIShop.h"
+#include "platform/device/Input.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIScrollSnapping.h"
 
 using namespace platform;
 using testing_support::ScreensWorld;
@@ -84,12 +88,47 @@ TEST(Shop, CatalogueLoadsEveryEntryInOrderAndANewRecordOwnsTheDefaults) {
     }
     EXPECT_EQ(w.shop->equippedButton[0], w.shop->IndexOf("A001"));
     EXPECT_EQ(w.shop->equippedButton[1], w.shop->IndexOf("WG001"));
-    // Only the open tab's cards are shown; a tab switches the category.
-    EXPECT_TRUE(w.shop->uiSkinButton[w.shop->IndexOf("A002")].card->ActiveSelf());
-    EXPECT_FALSE(w.shop->uiSkinButton[w.shop->IndexOf("WT001")].card->ActiveSelf());
-    w.shop->tabs[static_cast<int>(SKIN::Throwable)]->Press();
-    EXPECT_FALSE(w.shop->uiSkinButton[w.shop->IndexOf("A002")].card->ActiveSelf());
-    EXPECT_TRUE(w.shop->uiSkinButton[w.shop->IndexOf("WT001")].card->ActiveSelf());
+    // Each card sits on its category's page, five square cells to a row.
+    for (const auto& item : w.shop->uiSkinButton)
+        EXPECT_EQ(item.card->GetTransform().Parent(), w.shop->pages[static_cast<int>(item.Type())].Get()) << item.Id();
+    EXPECT_EQ(w.shop->pages[0]->GetSceneObject().GetComponent<GridLayoutGroup>()->cellSize, Vec2(176.0f));
+}
+
+TEST(Shop, TabsAndSwipesTurnTheCategoryPagesTogether) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop && w.shop->pager);
+    UIScrollSnapping& pager = *w.shop->pager;
+    RectTransform* view = pager.GetComponent<RectTransform>();
+    const Vec2 centre = view->ScreenRect().Center();
+    auto swipe = [&](float dx) {
+        Input& in = w.GetEngine().GetInput();
+        in.PointerDown(centre);
+        w.Frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            in.PointerMove(centre + Vec2(dx * static_cast<float>(i) / 10.0f, 0));
+            w.Frames(1);
+        }
+        in.PointerUp(centre + Vec2(dx, 0));
+        w.Frames(60);
+    };
+    struct Step {
+        int tab;     // a tab pressed, or -1
+        float swipe;  // else a swipe of this many pixels
+        SKIN shown;
+    } steps[] = {{3, 0, SKIN::Melee}, {1, 0, SKIN::Gun}, {-1, -400, SKIN::Throwable},
+                 {-1, -150, SKIN::Throwable}, {-1, 400, SKIN::Gun}, {0, 0, SKIN::Outfit}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.tab) + " " + std::to_string(s.swipe));
+        if (s.tab >= 0) {
+            w.shop->tabs[s.tab]->Press();
+            w.Frames(60);
+        } else {
+            swipe(s.swipe);
+        }
+        EXPECT_EQ(w.shop->currSkin, s.shown);
+        EXPECT_EQ(pager.currentPage, static_cast<int>(s.shown));
+        EXPECT_EQ(pager.container->AnchoredPosition().x, pager.pagePos[static_cast<int>(s.shown)].x);
+    }
 }
 
 TEST(Shop, BuyingDeductsOnceOwnsEquipsAndSaves) {
