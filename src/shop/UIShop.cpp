@@ -25,6 +25,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIScrollSnapping.h"
 #include "screens/UICash.h"
+#include "screens/UIVFX.h"
 #include "screens/UIManager.h"
 #include "shop/Catalogue.h"
 #include "core/CallbackManager.h"
@@ -304,6 +305,7 @@ bool UIShop::Unlock(int index) {
     if (std::find(owned.begin(), owned.end(), item.Id()) == owned.end()) owned.push_back(item.Id());
     ui->SetCollectedSkin(std::move(owned));
     if (UICash* cash = ui->uiCash.Get()) cash->SetCashText();
+    if (UIVFX* vfx = ui->uiVFX.Get()) vfx->CallNotification(item.entry.get());
     Play(SFX::BUY);
     item.locked = false;
     Equip(index);

@@ -16,6 +16,8 @@
 #include "platform/ui/Button.h"
 #include "screens/ScreensWorld.h"
 #include "shop/UIShop.h"
+#include "screens/UIVFX.h"
+#include "platform/ui/Image.h"
 #include "platform/device/Input.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -152,6 +154,9 @@ TEST(Shop, BuyingDeductsOnceOwnsEquipsAndSaves) {
         EXPECT_FALSE(w.shop->uiSkinButton[w.shop->IndexOf("WG002")].locked);
         EXPECT_FALSE(w.shop->buyButton->GetSceneObject().ActiveSelf());
         EXPECT_EQ(w.ui->UseSkin(), SKIN::Gun);
+        ASSERT_TRUE(w.ui->uiVFX && w.ui->uiVFX->skinNotification);
+        EXPECT_TRUE(w.ui->uiVFX->skinNotification->ActiveSelf()) << "the new-item notice shows";
+        EXPECT_EQ(w.ui->uiVFX->icon->sprite, w.shop->uiSkinButton[w.shop->IndexOf("WG002")].entry->skinProperty.icon);
     }
 }
 
