@@ -134,7 +134,7 @@ TEST(InGameShop, DrawsDistinctEntriesNotOwnedAndGemOffersWhenTooFewAreLeft) {
     OfferWorld w;
     ASSERT_TRUE(w.offer);
     for (int round = 0; round < 5; ++round) {
-        w.offer->ResetInGameShop();
+        w.hub->OnInGameShop.Raise();  // the airdrop ending begins: a fresh draw
         std::set<std::string> ids;
         for (const auto& so : w.offer->skinSo) {
             ASSERT_TRUE(so);
