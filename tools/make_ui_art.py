@@ -523,6 +523,12 @@ def write_animators(out):
             "EnterBulletHolder": clip(0.3, [alpha([[0, 0], [0.3, 1]])]),
             "ExitBulletHolder": clip(0.3, [alpha([[0, 1], [0.3, 0]])]),
         }, "Shown"),
+        # A shop card's entrance: its icon pops up from small.
+        "Card": controller({
+            "Shown": clip(0.1, [curve("RectTransform", "sizeDelta", [[0, 112, 112]], "Icon")]),
+            "Enter": clip(0.22, [curve("RectTransform", "sizeDelta", [[0, 24, 24], [0.15, 128, 128], [0.22, 112, 112]],
+                                       "Icon")]),
+        }, "Shown"),
         "Switch": controller({
             "Settings_On": clip(0.15, [curve("Image", "color", [[0, 0.35, 0.8, 0.45, 1]], "")]),
             "Settings_Off": clip(0.15, [curve("Image", "color", [[0, 0.45, 0.45, 0.5, 1]], "")]),
@@ -812,7 +818,8 @@ def write_templates(out):
     tabs = [button("Tab%s" % n, n.upper(), rt(pos=(-330 + i * 220, 0), size=(210, 110)), TEAL if i else ORANGE, 40)
             for i, n in enumerate(["Outfit", "Gun", "Throw", "Melee"])]
     # A card fills one cell of five per row (the shop sizes the cells from the grid's width).
-    item = node("ItemTemplate", [rt(size=(176, 176)), image("Card", WHITE, raycast=True), {"type": "Button"}], [
+    item = node("ItemTemplate", [rt(size=(176, 176)), image("Card", WHITE, raycast=True), {"type": "Button"},
+                                 {"type": "Animator", "controller": ANIM + "Card", "unscaledTime": True}], [
         node("Icon", [rt(pos=(0, 14), size=(112, 112)), image("Star")]),
         node("Lock", [rt((1, 1), pivot=(1, 1), pos=(-8, -8), size=(40, 40)), image("Lock")]),
         node("Price", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 6), size=(170, 40))], [

@@ -11,6 +11,7 @@
 #include "content/VibrateController.h"
 #include "core/log/Vantor.h"
 #include "flow/OutfitChanger.h"
+#include "platform/animation/Animator.h"
 #include "platform/io/Resources.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/FieldCodec.h"
@@ -155,6 +156,7 @@ void UIShop::Init() {
             if (Image* i = item.icon.Get(); i && p.icon) i->sprite = p.icon;
         }
         if (Transform* x = t.Find("Lock")) item.lock = Ref<SceneObject>(&x->GetSceneObject());
+        item.anim = Ref<Animator>(card->GetComponent<Animator>());
         if (Transform* x = t.Find("Price")) {
             item.price = Ref<SceneObject>(&x->GetSceneObject());
             if (Transform* v = x->Find("Value"))
@@ -184,6 +186,7 @@ void UIShop::SetShop() {
     SetBuyShown(false);
     if (UIManager* ui = UIManager::Instance()) ui->SetShop();
     RefreshShop();
+    SetButton();
 }
 
 void UIShop::SetTab(SKIN kind) {
@@ -195,6 +198,21 @@ void UIShop::SetTab(SKIN kind) {
     if (UIScrollSnapping* p = pager.Get()) {
         p->LerpToPage(static_cast<int>(kind));
         p->SetCurrentPage();
+    }
+    SetButton();
+}
+
+void UIShop::SetButton() {
+    StopTask(entrance_);
+    if (GetSceneObject().ActiveInHierarchy()) entrance_ = StartTask(SetButtonTask());
+}
+
+Task UIShop::SetButtonTask() {
+    co_await WaitForFixedUpdate();
+    for (Item& item : uiSkinButton) {
+        if (item.Type() != currSkin) continue;
+        if (Animator* a = item.anim.Get()) a->Play("Enter");
+        co_await WaitForSeconds(ENTER_STEP_SECONDS);
     }
 }
 

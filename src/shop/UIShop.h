@@ -10,10 +10,12 @@
 
 #include "core/Skin.h"
 
+#include "platform/loop/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
 namespace platform {
+class Animator;
 class Button;
 class FieldSink;
 class Image;
@@ -30,6 +32,7 @@ class UIShop : public platform::Component {
 public:
     static constexpr int TAB_COUNT = 4;     // one per SKIN value, in its order
     static constexpr int GRID_COLUMNS = 5;  // cards per row of the grid
+    static constexpr float ENTER_STEP_SECONDS = 0.03f;  // between two cards' entrances, scaled time
 
     // One card of the shop, in catalogue order.
     struct Item {
@@ -40,6 +43,7 @@ public:
         platform::Ref<platform::Image> icon;          // "Icon": the entry's icon, grey while locked
         platform::Ref<platform::SceneObject> lock;    // "Lock": shown while not owned
         platform::Ref<platform::SceneObject> price;   // "Price": shown while not owned
+        platform::Ref<platform::Animator> anim;       // plays "Enter" when its page comes in
         bool locked = true;                           // not owned
         const std::string& Id() const;
         SKIN Type() const;
@@ -75,6 +79,9 @@ public:
     // Presses the tab of one category and turns the pager to its page.
     void SetTab(SKIN kind);
     void RefreshShop();
+    // The entrance: after the next physics step, each card of the shown category plays "Enter",
+    // ENTER_STEP_SECONDS apart, in catalogue order. A new entrance replaces a running one.
+    void SetButton();
     // A card was clicked: preview a locked item, equip an owned one.
     void ButtonSkin(int index);
     void BuyButton();
@@ -87,6 +94,8 @@ public:
 
 private:
     void OnStateEntered(UISTATE state);
+    platform::Task SetButtonTask();
+    platform::TaskHandle entrance_;
     void Leave();
     bool open_ = false;  // SetShop ran and Leave has not
     void Trial(Item& item);

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "screens/ScreensWorld.h"
 #include "shop/UIShop.h"
+#include "platform/animation/Animator.h"
 #include "screens/UIVFX.h"
 #include "platform/ui/Image.h"
 #include "platform/device/Input.h"
@@ -94,6 +95,37 @@ TEST(Shop, CatalogueLoadsEveryEntryInOrderAndANewRecordOwnsTheDefaults) {
     for (const auto& item : w.shop->uiSkinButton)
         EXPECT_EQ(item.card->GetTransform().Parent(), w.shop->pages[static_cast<int>(item.Type())].Get()) << item.Id();
     EXPECT_EQ(w.shop->pages[0]->GetSceneObject().GetComponent<GridLayoutGroup>()->cellSize, Vec2(176.0f));
+}
+
+TEST(Shop, TheEntranceAnimatesTheShownCategorysCardsOneAfterAnotherInCatalogueOrder) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop);
+    for (SKIN kind : {SKIN::Outfit, SKIN::Melee}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        w.Frames(30);  // any entrance running has ended
+        for (auto& item : w.shop->uiSkinButton) item.anim->Play("Shown");
+        w.shop->tabs[static_cast<int>(kind)]->Press();
+        std::vector<int> entered(w.shop->uiSkinButton.size(), -1);  // the frame each card began "Enter"
+        for (int frame = 0; frame < 90; ++frame) {
+            w.Frames(1);
+            for (size_t i = 0; i < entered.size(); ++i) {
+                Animator* a = w.shop->uiSkinButton[i].anim.Get();
+                ASSERT_TRUE(a);
+                if (entered[i] < 0 && a->IsInState("Enter")) entered[i] = frame;
+            }
+        }
+        int last = -1;
+        for (size_t i = 0; i < entered.size(); ++i) {
+            const auto& item = w.shop->uiSkinButton[i];
+            if (item.Type() != kind) continue;
+            EXPECT_GT(entered[i], last) << item.Id() << " enters after the card before it";
+            last = entered[i];
+        }
+        for (size_t i = 0; i < entered.size(); ++i)
+            if (w.shop->uiSkinButton[i].Type() != kind) {
+                EXPECT_EQ(entered[i], -1) << w.shop->uiSkinButton[i].Id() << " is on another page";
+            }
+    }
 }
 
 TEST(Shop, TabsAndSwipesTurnTheCategoryPagesTogether) {
