@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "combat/RunState.h"
 #include "content/ResourceManager.h"
