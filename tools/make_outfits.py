@@ -404,8 +404,8 @@ def main():
         render_icon(outfit, os.path.join(icons, oid + ".png"), "front")
         entries.append(("Outfit", price, oid, 0, 0))
 
-    for name, spec in BULLETS.items():
-        write_json(os.path.join(bullets_dir, name + ".json"), make_bullet(name, *spec))
+    for name, fields in BULLETS.items():
+        write_json(os.path.join(bullets_dir, name + ".json"), make_bullet(name, *fields))
     for wid, price in KEPT_WEAPONS.items():
         with open(os.path.join(weapons_dir, wid + ".json")) as f:
             kept = json.load(f)
