@@ -35,7 +35,7 @@ endif()
 if(TARGET slowfire)
   find_package(Python3 COMPONENTS Interpreter)
   set(shop_check_script ${CMAKE_CURRENT_SOURCE_DIR}/shop/check/run_shop_check.sh)
-  foreach(mode road music stageselect bot)
+  foreach(mode road music stageselect bot repair)
     add_test(NAME app_shop_${mode}
              COMMAND sh ${shop_check_script} ${mode} $<TARGET_FILE:slowfire> ${Python3_EXECUTABLE}
                      ${CMAKE_CURRENT_BINARY_DIR}/shop_check)

@@ -6,6 +6,8 @@ Usage: check_shop.py MODE ARGS...
                                     both, and went on to play
   music REPORT...                   each report: music switched off, and its source muted
   selected REPORT STAGE             the stage select started STAGE
+  repaired REPORT DATA_DIR           a record with equipment the catalogue lacks played with the
+                                    defaults, and its save stored them
   bot REPORT ASSETS                 the shopping bot: every purchase was the cheapest item not
                                     owned that the gems covered, equipped at once; the gems add up
 """
@@ -82,6 +84,17 @@ def selected(report_path, stage):
     check(g["isStageSelect"] and g["levelSelected"] == int(stage), "stage %s started: %s" % (stage, g["levelSelected"]))
 
 
+def repaired(report_path, data_dir):
+    r = load(report_path)
+    g = r["game"]
+    check([s["result"] for s in r["stages"]] == ["WIN"], "the stage was played and won: %s" % r["stages"])
+    check(g["equippedOutfit"] == "A001" and g["equippedWeapon"] == "WG001",
+          "played with the defaults: %s %s" % (g["equippedOutfit"], g["equippedWeapon"]))
+    disk = record(data_dir)
+    check(disk["equippedOutfit"] == "A001" and disk["equippedWeapon"] == "WG001" and "WG001" in disk["collectedSkin"],
+          "the saved record is repaired: %s" % disk)
+
+
 def bot(report_path, assets):
     r = load(report_path)
     g = r["game"]
@@ -114,7 +127,7 @@ def bot(report_path, assets):
 
 
 def main():
-    modes = {"road": (road, 3), "selected": (selected, 2), "bot": (bot, 2)}
+    modes = {"road": (road, 3), "selected": (selected, 2), "bot": (bot, 2), "repaired": (repaired, 2)}
     if len(sys.argv) >= 3 and sys.argv[1] == "music":
         music(*sys.argv[2:])
     elif len(sys.argv) >= 2 and sys.argv[1] in modes and len(sys.argv) == 2 + modes[sys.argv[1]][1]:

@@ -1,6 +1,6 @@
 #!/bin/sh
 # End-to-end runs of the shop and the menus, checked by check_shop.py.
-#   run_shop_check.sh road|music|stageselect|bot SLOWFIRE PYTHON OUTDIR
+#   run_shop_check.sh road|music|stageselect|bot|repair SLOWFIRE PYTHON OUTDIR
 # Exit 77 (a skip) only when the windowed road cannot start because xvfb-run is missing.
 set -u
 mode=$1
@@ -64,6 +64,17 @@ bot)
     "$slowfire" --headless --autoplay --autoplay-shop --stages 1-8 --seconds 1500 --data-dir "$data" \
         --report "$out/bot-shop.json" >/dev/null || exit 1
     exec $check bot "$out/bot-shop.json" "$here/../../../assets"
+    ;;
+repair)
+    # A record whose outfit has no template and whose weapon slot holds an outfit: the game
+    # starts with the defaults, plays, and its first save stores them.
+    rm -rf "$data" "$out/repair.json"
+    mkdir -p "$data"
+    printf '{"data": "{\\"level\\":2,\\"cash\\":20,\\"equippedOutfit\\":\\"Z9\\",\\"equippedWeapon\\":\\"A002\\",\\"collectedSkin\\":[\\"A001\\"]}"}\n' \
+        >"$data/prefs.json"
+    "$slowfire" --headless --autoplay --stages 2-2 --seconds 300 --data-dir "$data" --report "$out/repair.json" \
+        >/dev/null || exit 1
+    exec $check repaired "$out/repair.json" "$data"
     ;;
 *)
     echo "unknown mode $mode"
