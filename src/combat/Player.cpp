@@ -287,7 +287,10 @@ void Player::Shoot(Weapon* w) {
 
     switch (w->type) {
         case Weapon::TYPE::MELEE:
-            return;
+            // A melee swing sends its slash along the sight like any other shot; without it a
+            // melee set could never kill and every stage after buying one would be lost.
+            if (sm) sm->PlaySFX(SFX::FASTSLASH);
+            break;
         case Weapon::TYPE::THROWABLE:
             if (sm) sm->PlaySFX(SFX::TRHOWOBJECT);
             break;

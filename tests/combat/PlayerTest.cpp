@@ -335,7 +335,7 @@ TEST_F(ArmedCharacterTest, EachPieceKindFiresAsItShould) {
     } cases[] = {
         {Weapon::TYPE::GUN, true, nullptr},
         {Weapon::TYPE::THROWABLE, true, nullptr},
-        {Weapon::TYPE::MELEE, false, nullptr},
+        {Weapon::TYPE::MELEE, true, nullptr},  // a swing that did nothing made melee sets unwinnable
         {Weapon::TYPE::NONE, false, "Invalid WeaponTYPE!"},
     };
     for (const Case& c : cases) {
