@@ -356,7 +356,7 @@ void UIManager::BackKey() {
             if (::UIWin* win = uiWin.Get(); win && win->claim && win->claim->Interactable()) win->Claim();
             break;
         case UISTATE::LOSE:
-            if (::UILose* lose = uiLose.Get(); lose && lose->noThanks && lose->noThanks->Interactable()) lose->NoThanks();
+            if (::UILose* lose = uiLose.Get(); lose && lose->nothanks && lose->nothanks->Interactable()) lose->NoThanks();
             break;
         case UISTATE::LEAVECONFIRM:
             if (::UILeaveConfirm* leave = uiLeaveConfirm.Get()) leave->No();
