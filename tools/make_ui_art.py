@@ -798,13 +798,13 @@ def write_templates(out):
         return node("GemHolder", [stretch()], gems, active=False)
 
     def video_button(name, caption, y, color):
-        return button(name, None, rt(pos=(0, y), size=(660, 190)), color, children=[
+        return button(name, None, rt(pos=(0, y), size=(700, 190)), color, children=[
             node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(50, 6), size=(110, 110)), image("Play")]),
-            label("Label", caption, 76, rt((0, 0.5), pivot=(0, 0.5), pos=(190, 6), size=(440, 120)), TEXT, True,
+            label("Label", caption, 72, rt((0, 0.5), pivot=(0, 0.5), pos=(180, 6), size=(500, 120)), TEXT, True,
                   "MiddleLeft")])
 
     def stat(name, icon, icon_color, x, value):
-        return node(name, [rt(pos=(x, -40), size=(360, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
+        return node(name, [rt(pos=(x, -100), size=(360, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
             node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(110, 110)), image(icon, icon_color)]),
             label("Value", value, 84, rt((0, 0.5), pivot=(0, 0.5), pos=(160, 0), size=(190, 120)), TEXT, True,
                   "MiddleLeft")])
@@ -816,7 +816,7 @@ def write_templates(out):
         dim_backdrop(0.55),
         panel("Panel", rt(pos=(0, 230), size=(900, 760)), [
             label("Title", "STAGE CLEAR!", 104, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(860, 130)), GOLD),
-            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -280), size=(800, 90)), DIM),
+            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
             stat("Kills", "Crosshair", RED, -200, "X0"),
             stat("Gems", "Gem", WHITE, 200, "X0"),
             label("Caption", "gems earned this stage", 44, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(800, 60)),
@@ -836,8 +836,8 @@ def write_templates(out):
         dim_backdrop(0.6),
         panel("Panel", rt(pos=(0, 250), size=(900, 700)), [
             label("Title", "YOU WERE HIT", 100, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(860, 130)), RED),
-            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -280), size=(800, 90)), DIM),
-            node("Kills", [rt(pos=(0, -70), size=(420, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
+            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
+            node("Kills", [rt(pos=(0, -110), size=(420, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
                 node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(110, 110)), image("Crosshair", RED)]),
                 label("Value", "X0", 84, rt((0, 0.5), pivot=(0, 0.5), pos=(180, 0), size=(220, 120)), TEXT, True,
                       "MiddleLeft")]),
@@ -864,7 +864,7 @@ def write_templates(out):
         "interstitialTitle": "Interstitial/Card/Title", "rewardedClose": "Rewarded/Close",
         "rewardedCountdown": "Rewarded/Countdown", "rewardedProgress": "Rewarded/Progress/Fill",
         "rewardedTitle": "Rewarded/Title", "videoPlayer": "Rewarded/Video", "poster": "Rewarded/Video/Poster"}], [
-        node("Backdrop", [stretch(), image(None, [0.01, 0.01, 0.03, 0.97], raycast=True)]),
+        node("Backdrop", [stretch(), image(None, [0.01, 0.01, 0.03, 1], raycast=True)]),
         node("Interstitial", [stretch()], [
             panel("Card", rt(pos=(0, -20), size=(960, 1460)), [
                 node("Poster", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -110), size=(880, 587)), image("AdPoster")]),

@@ -195,6 +195,9 @@ void Autoplay::Update() {
     const bool loseUp = loseScreen && loseScreen->ActiveInHierarchy();
     if (winUp || loseUp) {
         if (ended_) return;
+        // A person reads the screen a moment before pressing.
+        if (++endFrames_ < kStandFrames) return;
+        endFrames_ = 0;
         ended_ = true;
         RecordEnd(winUp);
         if (FinishedAll()) return;
@@ -203,6 +206,11 @@ void Autoplay::Update() {
         if (loseUp) ui->SetLevel(stage_);
         Button* button = winUp ? (ui->uiWin ? ui->uiWin->claim.Get() : nullptr)
                                : (ui->uiLose ? ui->uiLose->nothanks.Get() : nullptr);
+        // Someone else's press (an input script's video offer) is already paying out.
+        if (button && button->GetSceneObject().ActiveInHierarchy() && !button->IsInteractable()) {
+            waitFrames_ = 5;
+            return;
+        }
         if (!TapButton(button)) {
             Vantor::LogError("autoplay: the end screen has no button to press");
             Application::Quit();
