@@ -181,9 +181,16 @@ void AdsManager::ShowInterstitial() {
         SetAudioPaused(false);
         return;
     }
+    // One full-screen ad at a time: a request while one is up (the end screen's timed request
+    // during its rewarded video) neither counts nor shows.
+    if (fullScreenUp_) {
+        Vantor::Log("ShowInterstitial: a full-screen ad is already up; request dropped");
+        return;
+    }
     intCount += 1;
     if (intCount % 3 != 0) return;
     interstitialCount += 1;
+    fullScreenUp_ = true;
     ad->Show();
     SetAudioPaused(true);
     if (SDKController* sdk = SDKController::Instance()) {
@@ -215,6 +222,7 @@ void AdsManager::ShowRewardedVideo(std::function<void()> earned, std::function<v
     if (!IsRewardedVideoReady()) return;
     actionEarnReward = std::move(earned);
     actionCancelReward = std::move(cancelled);
+    fullScreenUp_ = true;
     // Paused before Show: a house ad screen may already answer inside it.
     SetAudioPaused(true);
     ad->Show();
@@ -241,6 +249,7 @@ void AdsManager::Update() {
             actionCancelReward();
         }
         closeRewarded.store(false);
+        fullScreenUp_ = false;
     }
     if (failedRewarded.exchange(false)) {
         // The video failed after it was shown: the caller is waiting and the audio is paused.
@@ -249,8 +258,12 @@ void AdsManager::Update() {
             hub->OnHouseAdHide.Raise(platform::HouseAdKind::Rewarded);
         if (actionCancelReward) actionCancelReward();
         SetAudioPaused(false);
+        fullScreenUp_ = false;
     }
-    if (adsClosed.exchange(false)) SetAudioPaused(false);
+    if (adsClosed.exchange(false)) {
+        SetAudioPaused(false);
+        fullScreenUp_ = false;
+    }
 }
 
 void AdsManager::HandleOnBannerAdLoaded() {}

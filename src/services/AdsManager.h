@@ -108,6 +108,7 @@ private:
     bool PresentHouseAd(platform::HouseAdKind kind);
     void CreateHouseScreen();
 
+    bool fullScreenUp_ = false;  // an interstitial or rewarded video was shown and has not closed yet
     std::unique_ptr<platform::AdsSdk> sdk_;
     platform::HouseAdsSdk* house_ = nullptr;  // sdk_ when it is the house provider
     // The three handles are replaced from SDK threads too; the main thread reads copies.
