@@ -858,12 +858,15 @@ def write_templates(out):
         label("Text", "AD", 44, stretch(), NAVY)])
     close = lambda name, active=True: icon_button(name, "Cross", rt((1, 1), pivot=(1, 1), pos=(-40, -40), size=(130, 130)),
                                                   [0.2, 0.22, 0.3, 1])
+    f = "FullScreen/"
     t["UIHouseAd"] = node("UIHouseAd", [stretch(), {"type": "HouseAdsScreen",
-        "interstitialPanel": "Interstitial", "rewardedPanel": "Rewarded",
-        "interstitialClose": "Interstitial/Close", "interstitialCountdown": "Interstitial/Countdown/Text",
-        "interstitialTitle": "Interstitial/Card/Title", "rewardedClose": "Rewarded/Close",
-        "rewardedCountdown": "Rewarded/Countdown", "rewardedProgress": "Rewarded/Progress/Fill",
-        "rewardedTitle": "Rewarded/Title", "videoPlayer": "Rewarded/Video", "poster": "Rewarded/Video/Poster"}], [
+        "fullScreen": "FullScreen", "banner": "Banner",
+        "interstitialPanel": f + "Interstitial", "rewardedPanel": f + "Rewarded",
+        "interstitialClose": f + "Interstitial/Close", "interstitialCountdown": f + "Interstitial/Countdown/Text",
+        "interstitialTitle": f + "Interstitial/Card/Title", "rewardedClose": f + "Rewarded/Close",
+        "rewardedCountdown": f + "Rewarded/Countdown", "rewardedProgress": f + "Rewarded/Progress/Fill",
+        "rewardedTitle": f + "Rewarded/Title", "videoPlayer": f + "Rewarded/Video",
+        "poster": f + "Rewarded/Video/Poster"}], [node("FullScreen", [stretch()], [
         node("Backdrop", [stretch(), image(None, [0.01, 0.01, 0.03, 1], raycast=True)]),
         node("Interstitial", [stretch()], [
             panel("Card", rt(pos=(0, -20), size=(960, 1460)), [
@@ -893,6 +896,18 @@ def write_templates(out):
                                     fillAmount=0)])]),
             label("Hint", "Watch to the end to earn your reward", 46, rt((0.5, 0.35), pivot=(0.5, 1), pos=(0, -250),
                                                                           size=(900, 70)), DIM, False),
+        ], active=False),
+    ]),
+        # The bottom banner: a strip that takes no taps, so nothing under it is blocked.
+        node("Banner", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 130)), image(None, [0.04, 0.05, 0.1, 0.96])], [
+            node("Rule", [rt((0, 1), (1, 1), (0.5, 1), size=(0, 6)), image(None, GOLD)]),
+            node("Picture", [rt((0, 0.5), pivot=(0, 0.5), pos=(24, -2), size=(156, 104)), image("AdPoster")]),
+            label("Title", "Slowfire", 58, rt((0, 0.5), pivot=(0, 0.5), pos=(205, 20), size=(600, 70)), GOLD, True,
+                  "MiddleLeft"),
+            label("Line", "Twenty stages of slow-motion action", 38, rt((0, 0.5), pivot=(0, 0.5), pos=(205, -30),
+                                                                        size=(700, 50)), DIM, False, "MiddleLeft"),
+            node("AdTag", [rt((1, 0.5), pivot=(1, 0.5), pos=(-30, 0), size=(96, 56)), image("Button", GOLD)], [
+                label("Text", "AD", 36, stretch(), NAVY)]),
         ], active=False),
     ])
 

@@ -1,6 +1,7 @@
 #include "screens/UIManager.h"
 
 #include "platform/sdk/Analytics.h"
+#include "services/AdsManager.h"
 #include "services/SDKController.h"
 
 #include "combat/Bullet.h"
@@ -172,6 +173,18 @@ void UIManager::SendAnalytic(const std::string& name, const std::string& paramet
             return;
         }
     sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
+}
+
+void UIManager::HideBanner() {
+    bannerShown = false;
+    if (SDKController* sdk = SDKController::Instance())
+        if (AdsManager* ads = sdk->adsManager.Get()) ads->HideBanner();
+}
+
+void UIManager::ShowBanner() {
+    bannerShown = true;
+    if (SDKController* sdk = SDKController::Instance())
+        if (AdsManager* ads = sdk->adsManager.Get()) ads->ShowBanner();
 }
 
 // ---- State machine ----

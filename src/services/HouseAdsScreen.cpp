@@ -28,6 +28,8 @@ constexpr const char* DEFAULT_TITLE = "Slowfire";
 }  // namespace
 
 void HouseAdsScreen::Fields(FieldSink& f) {
+    f("fullScreen", &HouseAdsScreen::fullScreen);
+    f("banner", &HouseAdsScreen::banner);
     f("interstitialPanel", &HouseAdsScreen::interstitialPanel);
     f("rewardedPanel", &HouseAdsScreen::rewardedPanel);
     f("interstitialClose", &HouseAdsScreen::interstitialClose);
@@ -86,9 +88,10 @@ void HouseAdsScreen::Show(HouseAdKind kind) {
     showing_ = true;
     PickAd();
     ++shownCount_;
-    GetSceneObject().SetActive(true);
+    if (SceneObject* f = fullScreen.Get()) f->SetActive(true);
     // Above every screen, including those created after this one.
     GetTransform().SetAsLastSibling();
+    RefreshBanner();
     const bool rewarded = kind == HouseAdKind::Rewarded;
     if (SceneObject* p = interstitialPanel.Get()) p->SetActive(!rewarded);
     if (SceneObject* p = rewardedPanel.Get()) p->SetActive(rewarded);
@@ -110,7 +113,8 @@ void HouseAdsScreen::Show(HouseAdKind kind) {
 void HouseAdsScreen::Hide() {
     if (VideoPlayer* v = videoPlayer.Get()) v->Stop();
     showing_ = false;
-    GetSceneObject().SetActive(false);
+    if (SceneObject* f = fullScreen.Get()) f->SetActive(false);
+    RefreshBanner();
 }
 
 void HouseAdsScreen::Close() {
@@ -121,9 +125,21 @@ void HouseAdsScreen::Close() {
 }
 
 void HouseAdsScreen::Update() {
+    RefreshBanner();
     if (!showing_) return;
     elapsed_ += Time::UnscaledDeltaTime();
     Refresh();
+}
+
+void HouseAdsScreen::RefreshBanner() {
+    SceneObject* strip = banner.Get();
+    if (!strip) return;
+    AdsManager* a = ads.Get();
+    const bool up = !showing_ && a && a->bannerView && a->bannerView->IsVisible();
+    if (up == strip->ActiveSelf()) return;
+    strip->SetActive(up);
+    // Screens opened since keep it under them otherwise.
+    if (up) GetTransform().SetAsLastSibling();
 }
 
 void HouseAdsScreen::Refresh() {

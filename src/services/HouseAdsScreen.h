@@ -4,7 +4,9 @@
 // rewarded video with a countdown, a progress bar and a close button that may be pressed at
 // any time; the reward is earned only when the countdown has run out. The video is one of the
 // cross-promotion list's (the "cpvideo" cache), else the `videoUrl` setting; with neither, the
-// card's poster stands in. Closing reports back to AdsManager, which resumes the audio.
+// card's poster stands in. Closing reports back to AdsManager, which resumes the audio. The
+// same screen draws the house banner at the bottom while the banner is shown and no
+// full-screen ad is up.
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -25,6 +27,8 @@ class AdsManager;
 class HouseAdsScreen : public platform::Component {
 public:
     // Layout (set by the template).
+    platform::Ref<platform::SceneObject> fullScreen;  // everything of a full-screen ad
+    platform::Ref<platform::SceneObject> banner;      // the bottom strip
     platform::Ref<platform::SceneObject> interstitialPanel, rewardedPanel;
     platform::Ref<platform::Button> interstitialClose;  // shown once closeDelaySeconds have passed
     platform::Ref<platform::Text> interstitialCountdown;
@@ -48,6 +52,7 @@ public:
     void OnDestroy() override;
 
     // Puts the ad up (above every screen) or takes it down without a report.
+    // (Show is the hub's OnHouseAdShow, Hide its OnHouseAdHide.)
     void Show(platform::HouseAdKind kind);
     void Hide();
     // The close buttons: takes the ad down and reports whether the video played to its end.
@@ -63,6 +68,7 @@ public:
 private:
     void PickAd();
     void Refresh();
+    void RefreshBanner();
     bool showing_ = false;
     platform::HouseAdKind kind_{};
     double elapsed_ = 0;  // real seconds the ad has been up

@@ -52,7 +52,7 @@ TEST(HouseAdsScreen, ARewardedVideoEarnsOnlyWhenItsCountdownHasRunOut) {
         SCOPED_TRACE(c.watchSeconds);
         ScreenWorld w;
         ASSERT_TRUE(w.ads->houseAdsScreen);
-        EXPECT_FALSE(w.Screen().GetSceneObject().ActiveSelf());
+        EXPECT_FALSE(w.Screen().fullScreen->ActiveSelf());
         ASSERT_TRUE(w.ads->IsRewardedVideoReady());
         Outcome o;
         o.Show(*w.ads);
@@ -65,7 +65,7 @@ TEST(HouseAdsScreen, ARewardedVideoEarnsOnlyWhenItsCountdownHasRunOut) {
         EXPECT_EQ(w.Screen().rewardedCountdown->GetText(), c.countdownAtClose);
         EXPECT_NEAR(w.Screen().rewardedProgress->FillAmount(), std::min(1.0, c.watchSeconds / 5), 0.02);
         w.Screen().rewardedClose->Press();
-        EXPECT_FALSE(w.Screen().GetSceneObject().ActiveSelf());
+        EXPECT_FALSE(w.Screen().fullScreen->ActiveSelf());
         w.Settle();
         EXPECT_EQ(o.earned + o.cancelled, 0);  // the outcome waits for the frame handler
         EXPECT_TRUE(AudioSystem::Paused());
@@ -152,6 +152,26 @@ TEST(HouseAdsScreen, WithoutItsTemplateOrACanvasNoScreenIsMadeAndTheCallerIsRele
     w.Frames(1);
     EXPECT_EQ(o.cancelled, 1);
     EXPECT_FALSE(AudioSystem::Paused());
+}
+
+TEST(HouseAdsScreen, TheBannerStripShowsWhileTheBannerIsShownAndNoFullScreenAdIsUp) {
+    ScreenWorld w;
+    platform::SceneObject* strip = w.Screen().banner.Get();
+    ASSERT_NE(strip, nullptr);
+    w.Frames(1);
+    EXPECT_FALSE(strip->ActiveSelf());
+    w.ads->ShowBanner();
+    w.Frames(1);
+    EXPECT_TRUE(strip->ActiveSelf());
+    ASSERT_TRUE(w.ads->IsRewardedVideoReady());
+    Outcome o;
+    o.Show(*w.ads);
+    EXPECT_FALSE(strip->ActiveSelf());
+    w.Screen().rewardedClose->Press();
+    EXPECT_TRUE(strip->ActiveSelf());
+    w.ads->HideBanner();
+    w.Frames(1);
+    EXPECT_FALSE(strip->ActiveSelf());
 }
 
 }  // namespace
