@@ -97,16 +97,14 @@ void HouseAdsScreen::Show(HouseAdKind kind) {
     if (SceneObject* p = rewardedPanel.Get()) p->SetActive(rewarded);
     if (Text* t = interstitialTitle.Get()) t->SetText(title_);
     if (Text* t = rewardedTitle.Get()) t->SetText(title_);
-    const bool playing = rewarded && !video_.empty() && videoPlayer;
     if (VideoPlayer* v = videoPlayer.Get()) {
-        if (playing) {
+        if (rewarded && !video_.empty()) {
             v->url = video_;
             v->Play();
         } else {
             v->Stop();
         }
     }
-    if (SceneObject* p = poster.Get()) p->SetActive(!playing);
     Refresh();
 }
 
@@ -144,6 +142,12 @@ void HouseAdsScreen::RefreshBanner() {
 
 void HouseAdsScreen::Refresh() {
     if (kind_ == HouseAdKind::Rewarded) {
+        // A video that could not be played (or stopped) leaves the poster in its frame.
+        if (SceneObject* p = poster.Get()) {
+            const VideoPlayer* v = videoPlayer.Get();
+            const bool playing = v && !video_.empty() && v->IsPlaying();
+            if (p->ActiveSelf() == playing) p->SetActive(!playing);
+        }
         const float total = std::max(rewardedSeconds, 0.0f);
         const double left = std::max(0.0, total - elapsed_);
         if (Text* t = rewardedCountdown.Get())

@@ -31,7 +31,7 @@ namespace {
 // The screens with the services of the start scene: the advertising controller with house ads
 // that load at once (or never, with fill 0) and the real ad screen under the canvas.
 struct EndWorld : ScreensWorld {
-    explicit EndWorld(float fill = 1.0f) {
+    explicit EndWorld(float fill = 1.0f, bool failToShow = false) {
         platform::WallClock::SetDefault(clock);
         platform::SceneObject* o = GetScene().CreateObject("SDKController");
         sdk = o->AddComponent<SDKController>();
@@ -39,6 +39,7 @@ struct EndWorld : ScreensWorld {
         sdk->adsManager = platform::Ref<AdsManager>(ads);
         ads->houseLoadLatencySeconds = 0;
         ads->houseFill = fill;
+        ads->houseFailToShow = failToShow;
         ads->houseScreen = "Prefabs/UI/UIHouseAd";
         ads->houseRewardedSeconds = 5;
         InitScreens();
@@ -331,6 +332,29 @@ TEST(EndScreens, AVideoThatCannotBeShownAtThePressFallsBackToThePlainPayout) {
         w.UntilMenu();
         EXPECT_EQ(w.ui->Cash(), cash + 7);
         EXPECT_EQ(w.ui->Level(), c.won ? 4 : 3);  // entering WIN raised it; no skip
+    }
+}
+
+TEST(EndScreens, AVideoThatFailsAfterItOpenedTakesItsScreenDownAndPaysThePlainWay) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won);
+        EndWorld w(1.0f, true);
+        w.ui->SetLevel(3);
+        w.Ended(won, 8);
+        const int level = w.ui->Level();
+        const int cash = w.ui->Cash();
+        (won ? w.ui->uiWin->claim2x : w.ui->uiLose->skipLevel)->Press();
+        EXPECT_TRUE(w.AdScreen()->Showing());
+        EXPECT_TRUE(AudioSystem::Paused());
+        w.Settle();
+        w.Frames(1);
+        EXPECT_FALSE(w.AdScreen()->Showing());
+        EXPECT_FALSE(AudioSystem::Paused());
+        // The cancelled outcome has started the plain payout.
+        EXPECT_TRUE((won ? w.ui->uiWin->gemHolder : w.ui->uiLose->gemHolder)->ActiveSelf());
+        w.UntilMenu();
+        EXPECT_EQ(w.ui->Cash(), cash + 8);
+        EXPECT_EQ(w.ui->Level(), level);
     }
 }
 
