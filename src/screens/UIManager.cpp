@@ -2,6 +2,7 @@
 
 #include "platform/sdk/Analytics.h"
 #include "services/AdsManager.h"
+#include "services/HouseAdsScreen.h"
 #include "services/SDKController.h"
 
 #include "combat/Bullet.h"
@@ -175,6 +176,14 @@ void UIManager::SendAnalytic(const std::string& name, const std::string& paramet
     sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
 }
 
+// A full-screen house ad over the screens keeps the back key for itself.
+static bool AdTakesBackKey() {
+    SDKController* sdk = SDKController::Instance();
+    AdsManager* ads = sdk ? sdk->adsManager.Get() : nullptr;
+    HouseAdsScreen* screen = ads ? ads->houseAdsScreen.Get() : nullptr;
+    return screen && screen->TakesBackKey();
+}
+
 void UIManager::HideBanner() {
     bannerShown = false;
     if (SDKController* sdk = SDKController::Instance())
@@ -341,7 +350,7 @@ void UIManager::StartTransition(int stage, float delay) {
 
 void UIManager::Update() {
     if (Input::BackPressed()) {
-        if (TransitionRunning()) return;
+        if (TransitionRunning() || AdTakesBackKey()) return;
         BackKey();
     }
     // The tutorial's tap check.

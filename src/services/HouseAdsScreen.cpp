@@ -7,6 +7,7 @@
 
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
+#include "platform/device/Input.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
@@ -127,7 +128,14 @@ void HouseAdsScreen::Update() {
     if (!showing_) return;
     elapsed_ += Time::UnscaledDeltaTime();
     Refresh();
+    if (Input::BackPressed()) {
+        backFrame_ = Time::FrameCount();
+        const bool closable = kind_ == HouseAdKind::Rewarded || elapsed_ >= closeDelaySeconds;
+        if (closable) Close();
+    }
 }
+
+bool HouseAdsScreen::TakesBackKey() const { return showing_ || backFrame_ == Time::FrameCount(); }
 
 void HouseAdsScreen::RefreshBanner() {
     SceneObject* strip = banner.Get();

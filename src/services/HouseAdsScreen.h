@@ -7,6 +7,7 @@
 // card's poster stands in. Closing reports back to AdsManager, which resumes the audio. The
 // same screen draws the house banner at the bottom while the banner is shown and no
 // full-screen ad is up.
+#include <cstdint>
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -59,6 +60,9 @@ public:
     void Close();
 
     bool Showing() const { return showing_; }
+    // The back key belongs to the ad this frame (it is up, or the key just closed it): the
+    // screens below must not act on it. The key closes the ad where its close button would.
+    bool TakesBackKey() const;
     bool RewardReached() const { return elapsed_ >= rewardedSeconds; }
     platform::HouseAdKind Kind() const { return kind_; }
     // The title and video of the ad last put up ("" when none).
@@ -72,6 +76,7 @@ private:
     bool showing_ = false;
     platform::HouseAdKind kind_{};
     double elapsed_ = 0;  // real seconds the ad has been up
+    uint64_t backFrame_ = 0;  // the frame whose back key closed the ad
     int shownCount_ = 0;  // ads put up so far (turns the cross-promotion list)
     std::string title_, video_;
 };

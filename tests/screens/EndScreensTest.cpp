@@ -288,7 +288,17 @@ TEST(EndScreens, ThreeWinScreensInARowShowOneInterstitialASecondAfterTheThirdOpe
             EXPECT_TRUE(AudioSystem::Paused());
             // Its close button comes after the countdown; closing resumes the audio next frame.
             EXPECT_FALSE(Up(w.AdScreen()->interstitialClose));
-            w.RealSeconds(3.1);
+            // With the menu under the ad, the back key belongs to the ad (not yet closable), not
+            // to the menu.
+            w.ui->SetUIState(UISTATE::MAINMENU);  // where the fade would have gone meanwhile
+            ASSERT_FALSE(w.ui->TransitionRunning());
+            ASSERT_FALSE(Up(w.AdScreen()->interstitialClose));
+            w.Back();
+            w.Frames(1);
+            w.RealSeconds(0.6);
+            EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+            EXPECT_TRUE(w.AdScreen()->Showing());
+            for (int i = 0; i < 150 && !Up(w.AdScreen()->interstitialClose); ++i) w.Frames(1);
             ASSERT_TRUE(Up(w.AdScreen()->interstitialClose));
             w.AdScreen()->interstitialClose->Press();
             w.Settle();

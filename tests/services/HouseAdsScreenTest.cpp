@@ -156,6 +156,37 @@ TEST(HouseAdsScreen, WithoutItsTemplateOrACanvasNoScreenIsMadeAndTheCallerIsRele
     EXPECT_FALSE(AudioSystem::Paused());
 }
 
+TEST(HouseAdsScreen, TheBackKeyClosesAnAdWhereItsCloseButtonWould) {
+    struct Case {
+        HouseAdKind kind;
+        double upSeconds;
+        bool closes;
+    } cases[] = {{HouseAdKind::Rewarded, 0.5, true}, {HouseAdKind::Interstitial, 1.0, false},
+                 {HouseAdKind::Interstitial, 3.2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upSeconds);
+        ScreenWorld w;
+        Outcome o;
+        if (c.kind == HouseAdKind::Rewarded) {
+            ASSERT_TRUE(w.ads->IsRewardedVideoReady());
+            o.Show(*w.ads);
+        } else {
+            for (int i = 0; i < 3; ++i) w.ads->ShowInterstitial();
+        }
+        w.RealSeconds(c.upSeconds);
+        ASSERT_TRUE(w.Screen().Showing());
+        w.Back();
+        w.Frames(1);
+        EXPECT_EQ(w.Screen().Showing(), !c.closes);
+        EXPECT_TRUE(w.Screen().TakesBackKey());  // the screens below ignore this frame's key
+        w.Settle();
+        w.Frames(1);
+        EXPECT_EQ(w.Screen().TakesBackKey(), !c.closes);
+        EXPECT_EQ(AudioSystem::Paused(), !c.closes);
+        EXPECT_EQ(o.cancelled, c.kind == HouseAdKind::Rewarded ? 1 : 0);
+    }
+}
+
 TEST(HouseAdsScreen, TheBannerStripShowsWhileTheBannerIsShownAndNoFullScreenAdIsUp) {
     ScreenWorld w;
     platform::SceneObject* strip = w.Screen().banner.Get();
