@@ -9,6 +9,7 @@
 
 #include "ScreensWorld.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/log/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/sdk/HouseAds.h"
 #include "platform/sdk/WallClock.h"
@@ -192,6 +193,20 @@ TEST(EndScreens, SixGemsCreditTheBalanceInInstalmentsThatAddUpToTheEarnings) {
         w.UntilMenu();
         EXPECT_EQ(w.ui->Cash(), 50 + c.gems);
     }
+}
+
+TEST(EndScreens, AScreenWithoutItsSixGemsStillPaysExactlyTheEarningsAtOnce) {
+    EndWorld w;
+    w.ui->SetCash(10);
+    w.ui->uiWin->getGem.pop_back();
+    w.Ended(true, 33);
+    platform::LogCapture log;
+    w.ui->uiWin->claim->Press();
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "5 gem image(s)"));
+    EXPECT_EQ(w.ui->Cash(), 43);
+    EXPECT_FALSE(w.ui->uiWin->gemHolder->ActiveSelf());
+    w.UntilMenu();
+    EXPECT_EQ(w.ui->Cash(), 43);
 }
 
 TEST(EndScreens, TheFadeFollowsTwoSecondsAfterAPayoutAndHalfASecondAfterAnEmptyLoss) {
