@@ -239,8 +239,6 @@ void AdsManager::FailHouseAd(const std::string& why) {
 }
 
 void AdsManager::Update() {
-    // The SDK's delayed callbacks come due on the engine's clock, before the flags are read.
-    if (house_) house_->AdvanceClock(platform::Time::RealTime());
     if (closeRewarded.load()) {
         if (claimRewarded.load()) {
             if (actionEarnReward) actionEarnReward();
@@ -264,6 +262,9 @@ void AdsManager::Update() {
         SetAudioPaused(false);
         fullScreenUp_ = false;
     }
+    // The SDK's callbacks come due on the engine's clock; what they report is read from the
+    // next frame on, as with a phone SDK's own thread.
+    if (house_) house_->AdvanceClock(platform::Time::RealTime());
 }
 
 void AdsManager::HandleOnBannerAdLoaded() {}

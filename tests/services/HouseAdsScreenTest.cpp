@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/HouseAdsScreen.h"
 
@@ -26,6 +27,7 @@ struct ScreenWorld : ServicesWorld {
               platform::Engine* engine = platform::Engine::Current();
               if (!cachedList.empty()) engine->GetPrefs().SetString("cpvideo", cachedList);
               platform::SceneObject* canvas = engine->GetScene().CreateObject("Canvas");
+              canvas->AddComponent<platform::RectTransform>();
               canvas->AddComponent<platform::Canvas>();
               a.houseScreen = "Prefabs/UI/UIHouseAd";
               a.houseRewardedSeconds = 5;
@@ -76,6 +78,31 @@ TEST(HouseAdsScreen, ARewardedVideoEarnsOnlyWhenItsCountdownHasRunOut) {
         w.Frames(3);
         EXPECT_EQ(o.earned + o.cancelled, 1);
     }
+}
+
+TEST(HouseAdsScreen, ATappedCloseReachesTheCallerOnTheNextFrame) {
+    ScreenWorld w;
+    ASSERT_TRUE(w.ads->IsRewardedVideoReady());
+    Outcome o;
+    o.Show(*w.ads);
+    w.RealSeconds(5.1);
+    platform::RectTransform* close = w.Screen().rewardedClose->GetComponent<platform::RectTransform>();
+    ASSERT_NE(close, nullptr);
+    w.Tap(close->ScreenRect().Center());
+    w.Frames(1);
+    EXPECT_FALSE(w.Screen().Showing());
+    // The SDK reports the close between two frames; the caller hears of it in the frame after.
+    for (int i = 0; i < 3 && !w.ads->closeRewarded.load(); ++i) {
+        EXPECT_EQ(o.earned, 0);
+        w.Frames(1);
+    }
+    ASSERT_TRUE(w.ads->closeRewarded.load());
+    EXPECT_EQ(o.earned, 0);
+    w.Frames(1);
+    EXPECT_EQ(o.earned, 1);
+    EXPECT_FALSE(AudioSystem::Paused());
+    w.Frames(3);
+    EXPECT_EQ(o.earned + o.cancelled, 1);
 }
 
 TEST(HouseAdsScreen, AnInterstitialCanBeClosedOnlyAfterItsCountdown) {

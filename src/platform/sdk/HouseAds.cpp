@@ -51,16 +51,15 @@ struct HouseAdsSdk::Core {
 
     bool Due() const { return !queue.empty() && queue.front().due <= now; }
 
-    void WaitIdle() {
-        std::unique_lock lock(mutex);
-        idle.wait(lock, [this] { return stopping || (!Due() && !running); });
-    }
-
+    // The worker runs callbacks only while the owner waits here, so what they report lands
+    // between two of the owner's frames and never in the middle of one.
     void Advance(double seconds) {
         std::unique_lock lock(mutex);
         if (seconds > now) now = seconds;
+        released = true;
         wake.notify_all();
         idle.wait(lock, [this] { return stopping || (!Due() && !running); });
+        released = false;
     }
 
     bool DrawFill() {
@@ -71,7 +70,7 @@ struct HouseAdsSdk::Core {
     void Run() {
         std::unique_lock lock(mutex);
         while (!stopping) {
-            if (!Due()) {
+            if (!released || !Due()) {
                 idle.notify_all();
                 wake.wait(lock);
                 continue;
@@ -99,7 +98,8 @@ struct HouseAdsSdk::Core {
     std::deque<Job> queue;
     bool stopping = false;
     bool running = false;
-    double now = 0;  // the SDK clock: seconds, moved on by AdvanceClock
+    double now = 0;         // the SDK clock: seconds, moved on by AdvanceClock
+    bool released = false;  // the owner waits in AdvanceClock: the worker may run callbacks
     bool muted = false;
     std::atomic<int> loadsStarted{0};
     std::thread worker;
@@ -255,7 +255,7 @@ bool HouseAdsSdk::AdShowing() const { return core_->shown != nullptr; }
 
 int HouseAdsSdk::LoadsStarted() const { return core_->loadsStarted.load(); }
 
-void HouseAdsSdk::WaitIdle() { core_->WaitIdle(); }
+void HouseAdsSdk::WaitIdle() { core_->Advance(0); }
 
 void HouseAdsSdk::AdvanceClock(double seconds) { core_->Advance(seconds); }
 

@@ -143,7 +143,6 @@ TEST(HouseAds, LoadLatencyRunsOnTheSdkClockNotTheMachines) {
         Seen seen;
         Watch(*ad, seen);
         ad->LoadAd({});
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.loaded ? 0 : 20));
         sdk.AdvanceClock(c.advanceTo);
         // AdvanceClock returns with every callback due by then delivered.
         EXPECT_EQ(ad->IsLoaded(), c.loaded);
