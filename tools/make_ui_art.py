@@ -420,6 +420,43 @@ def shade_sprite(h, top=True):
     return c
 
 
+def play_sprite(s):
+    """A video badge: a play triangle in a ring, for the rewarded-video buttons."""
+    c = Canvas(s, s)
+    c.paint(lambda x, y: abs(sd_circle(x, y, s / 2, s / 2, s * 0.42)) - s * 0.05, WHITE)
+    c.paint(lambda x, y: sd_polygon(x, y, [(s * 0.4, s * 0.3), (s * 0.72, s * 0.5), (s * 0.4, s * 0.7)]), WHITE)
+    return c
+
+
+def ad_poster(w, h):
+    """The house ad's picture: a dusk sky, a runner mid-leap and bullet trails in slow motion."""
+    c = Canvas(w, h)
+    r = h * 0.06
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, r),
+            vgrad((0.16, 0.1, 0.35, 1), (0.98, 0.5, 0.25, 1), h))
+    c.paint(lambda x, y: max(sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, r),
+                             sd_circle(x, y, w * 0.3, h * 1.35, h * 0.6)), (0.1, 0.07, 0.16, 1))
+    c.paint(lambda x, y: max(sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, r),
+                             sd_circle(x, y, w * 0.85, h * 1.4, h * 0.62)), (0.07, 0.05, 0.12, 1))
+    c.paint(lambda x, y: sd_circle(x, y, w * 0.72, h * 0.34, h * 0.13), (1, 0.85, 0.45, 0.9))
+    for k, yy in enumerate((0.3, 0.42, 0.52)):
+        c.paint(lambda x, y, yy=yy, k=k: sd_segment(x, y, w * (0.08 + 0.05 * k), h * yy, w * (0.55 - 0.04 * k), h * (yy + 0.05),
+                                                    h * 0.012), (1, 0.95, 0.7, 0.85))
+        c.paint(lambda x, y, yy=yy, k=k: sd_circle(x, y, w * (0.55 - 0.04 * k), h * (yy + 0.05), h * 0.02), (1, 1, 0.85, 1))
+    ink = (0.06, 0.04, 0.1, 1)
+    c.paint(lambda x, y: sd_circle(x, y, w * 0.38, h * 0.36, h * 0.05), ink)
+    for a in ((0.38, 0.41, 0.34, 0.58), (0.34, 0.58, 0.24, 0.66), (0.34, 0.58, 0.42, 0.7), (0.37, 0.46, 0.48, 0.42),
+              (0.37, 0.46, 0.28, 0.5)):
+        c.paint(lambda x, y, a=a: sd_segment(x, y, a[0] * w, a[1] * h, a[2] * w, a[3] * h, h * 0.03), ink)
+    c.paint(lambda x, y: abs(sd_circle(x, y, w * 0.72, h * 0.62, h * 0.12)) - h * 0.012, (1, 0.35, 0.2, 0.9))
+    c.paint(lambda x, y: min(sd_segment(x, y, w * 0.72, h * 0.46, w * 0.72, h * 0.54, h * 0.01),
+                             sd_segment(x, y, w * 0.72, h * 0.7, w * 0.72, h * 0.78, h * 0.01),
+                             sd_segment(x, y, w * 0.72 - h * 0.16, h * 0.62, w * 0.72 - h * 0.08, h * 0.62, h * 0.01),
+                             sd_segment(x, y, w * 0.72 + h * 0.08, h * 0.62, w * 0.72 + h * 0.16, h * 0.62, h * 0.01)),
+            (1, 0.35, 0.2, 0.9))
+    return c
+
+
 def write_sprites(out):
     jobs = {
         "Button": lambda: button_sprite(300, 88),
@@ -460,6 +497,8 @@ def write_sprites(out):
         "HitHead": lambda: overlay_head(180, 320),
         "ShadeTop": lambda: shade_sprite(128, True),
         "ShadeBottom": lambda: shade_sprite(128, False),
+        "Play": lambda: play_sprite(64),
+        "AdPoster": lambda: ad_poster(480, 320),
     }
     for name, make in jobs.items():
         make().save(os.path.join(out, name + ".png"))
@@ -788,30 +827,126 @@ def write_templates(out):
                                                     "no": "Panel/No"},
                                  "QUIT?", "Do you really want\nto leave the game?", "YES", "NO", RED, TEAL)
 
-    def end_screen(name, ctrl, title, color, caption, btn_field):
-        c = {"type": ctrl, "anim": ".", btn_field: "Panel/Continue", "levelText": "Panel/Level",
-             "gemText": "Panel/Gems/Value", "killText": "Panel/Kills/Value"}
-        return screen(name, c, [
-            dim_backdrop(0.45),
-            node("Star", [rt((0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 640), size=(260, 260)),
-                          image("Star" if ctrl == "UIWin" else "Cross", WHITE if ctrl == "UIWin" else RED)]),
-            panel("Panel", rt(pos=(0, 0), size=(900, 1000)), [
-                label("Title", title, 100, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(860, 130)), color),
-                label("Level", "Level 1", 60, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -200), size=(800, 90)), DIM),
-                node("Gems", [rt(pos=(0, 80), size=(700, 140))], [
-                    node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(60, 0), size=(120, 120)), image("Gem")]),
-                    label("Value", "+0", 96, rt((0, 0.5), pivot=(0, 0.5), pos=(220, 0), size=(440, 130)), TEXT, True,
-                          "MiddleLeft")]),
-                node("Kills", [rt(pos=(0, -80), size=(700, 120))], [
-                    node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(70, 0), size=(100, 100)), image("Crosshair", RED)]),
-                    label("Value", "0 kills", 64, rt((0, 0.5), pivot=(0, 0.5), pos=(220, 0), size=(440, 110)), DIM, True,
-                          "MiddleLeft")]),
-                button("Continue", caption, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(560, 170)), ORANGE, 80),
-            ]),
-        ])
+    # End screens: a badge over a panel with the stage's numbers, the video offer (when a
+    # rewarded video is ready) and the plain claim under it, and the six gems that fly to the
+    # cash display, laid over everything.
+    def gem_holder(start):
+        gems = [node("Gem%d" % i, [rt(pos=start, size=(96, 96)), image("Gem")]) for i in range(6)]
+        return node("GemHolder", [stretch()], gems, active=False)
 
-    t["UIWin"] = end_screen("UIWin", "UIWin", "STAGE CLEAR!", GOLD, "CLAIM", "claim")
-    t["UILose"] = end_screen("UILose", "UILose", "YOU WERE HIT", RED, "CONTINUE", "noThanks")
+    def video_button(name, caption, y, color):
+        return button(name, None, rt(pos=(0, y), size=(700, 190)), color, children=[
+            node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(50, 6), size=(110, 110)), image("Play")]),
+            label("Label", caption, 72, rt((0, 0.5), pivot=(0, 0.5), pos=(180, 6), size=(500, 120)), TEXT, True,
+                  "MiddleLeft")])
+
+    def stat(name, icon, icon_color, x, value):
+        return node(name, [rt(pos=(x, -100), size=(360, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
+            node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(110, 110)), image(icon, icon_color)]),
+            label("Value", value, 84, rt((0, 0.5), pivot=(0, 0.5), pos=(160, 0), size=(190, 120)), TEXT, True,
+                  "MiddleLeft")])
+
+    t["UIWin"] = screen("UIWin", {
+        "type": "UIWin", "anim": ".", "claim": "Claim", "claim2x": "Claim2X", "claim3x": "Claim3X",
+        "kill_Text": "Panel/Kills/Value", "cash_Text": "Panel/Gems/Value", "claim_Text": "Claim/Label",
+        "levelText": "Panel/Level", "getGem": ["GemHolder/Gem%d" % i for i in range(6)], "gemHolder": "GemHolder"}, [
+        dim_backdrop(0.55),
+        panel("Panel", rt(pos=(0, 230), size=(900, 760)), [
+            label("Title", "STAGE CLEAR!", 104, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(860, 130)), GOLD),
+            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
+            stat("Kills", "Crosshair", RED, -200, "X0"),
+            stat("Gems", "Gem", WHITE, 200, "X0"),
+            label("Caption", "gems earned this stage", 44, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(800, 60)),
+                  DIM, False),
+        ]),
+        node("Badge", [rt(pos=(0, 640), size=(280, 280)), image("Star")]),
+        video_button("Claim2X", "2X GEMS", -233, GREEN),
+        video_button("Claim3X", "3X GEMS", -233, [0.62, 0.36, 0.9, 1]),
+        button("Claim", "Claim: 0 Gems", rt(pos=(0, -440), size=(560, 140)), TEAL, 58),
+        gem_holder((0, -336)),
+    ])
+
+    t["UILose"] = screen("UILose", {
+        "type": "UILose", "anim": ".", "nothanks": "NoThanks", "skipLevel": "SkipLevel",
+        "noThanks_Text": "NoThanks/Label", "kill_Text": "Panel/Kills/Value", "levelText": "Panel/Level",
+        "getGem": ["GemHolder/Gem%d" % i for i in range(6)], "gemHolder": "GemHolder"}, [
+        dim_backdrop(0.6),
+        panel("Panel", rt(pos=(0, 250), size=(900, 700)), [
+            label("Title", "YOU WERE HIT", 100, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(860, 130)), RED),
+            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
+            node("Kills", [rt(pos=(0, -110), size=(420, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
+                node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(110, 110)), image("Crosshair", RED)]),
+                label("Value", "X0", 84, rt((0, 0.5), pivot=(0, 0.5), pos=(180, 0), size=(220, 120)), TEXT, True,
+                      "MiddleLeft")]),
+            label("Caption", "skip it, or try again", 44, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(800, 60)),
+                  DIM, False),
+        ]),
+        node("Badge", [rt(pos=(0, 620), size=(260, 260)), image("Circle", RED)], [
+            node("Cross", [rt(size=(200, 200)), image("Cross")])]),
+        video_button("SkipLevel", "SKIP LEVEL", -200, GREEN),
+        button("NoThanks", "Claim: 0 Gem", rt(pos=(0, -420), size=(560, 140)), TEAL, 58),
+        gem_holder((0, -259)),
+    ])
+
+    # The house ads' screen, over everything: an interstitial card, or a rewarded video with
+    # its countdown, progress bar and close button. The video frame matches the video
+    # player's default viewport (10 %..90 % across, 35 %..65 % up).
+    ad_tag = lambda: node("AdTag", [rt((0, 1), pivot=(0, 1), pos=(50, -60), size=(120, 70)), image("Button", GOLD)], [
+        label("Text", "AD", 44, stretch(), NAVY)])
+    close = lambda name, active=True: icon_button(name, "Cross", rt((1, 1), pivot=(1, 1), pos=(-40, -40), size=(130, 130)),
+                                                  [0.2, 0.22, 0.3, 1])
+    f = "FullScreen/"
+    t["UIHouseAd"] = node("UIHouseAd", [stretch(), {"type": "HouseAdsScreen",
+        "fullScreen": "FullScreen", "banner": "Banner",
+        "interstitialPanel": f + "Interstitial", "rewardedPanel": f + "Rewarded",
+        "interstitialClose": f + "Interstitial/Close", "interstitialCountdown": f + "Interstitial/Countdown/Text",
+        "interstitialTitle": f + "Interstitial/Card/Title", "rewardedClose": f + "Rewarded/Close",
+        "rewardedCountdown": f + "Rewarded/Countdown", "rewardedProgress": f + "Rewarded/Progress/Fill",
+        "rewardedTitle": f + "Rewarded/Title", "videoPlayer": f + "Rewarded/Video",
+        "poster": f + "Rewarded/Video/Poster"}], [node("FullScreen", [stretch()], [
+        node("Backdrop", [stretch(), image(None, [0.01, 0.01, 0.03, 1], raycast=True)]),
+        node("Interstitial", [stretch()], [
+            panel("Card", rt(pos=(0, -20), size=(960, 1460)), [
+                node("Poster", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -110), size=(880, 587)), image("AdPoster")]),
+                label("Title", "Slowfire", 120, rt(pos=(0, -130), size=(900, 150)), GOLD),
+                label("Tagline", "One finger. Slow motion.\nEvery shot counts.", 56, rt(pos=(0, -330), size=(880, 180)),
+                      DIM, False),
+                label("Free", "FREE TO PLAY", 64, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 90), size=(800, 90)), TEXT),
+            ]),
+            ad_tag(),
+            close("Close"),
+            node("Countdown", [rt((1, 1), pivot=(1, 1), pos=(-40, -40), size=(130, 130)), image("Ring", DIM)], [
+                label("Text", "3", 60, stretch(), TEXT)]),
+        ]),
+        node("Rewarded", [stretch()], [
+            ad_tag(),
+            label("Countdown", "Reward in 10 s", 68, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -200), size=(900, 100)), TEXT),
+            close("Close"),
+            node("Frame", [rt((0.1, 0.35), (0.9, 0.65), size=(28, 28)), image("Card", [0.3, 0.34, 0.45, 1])]),
+            node("Video", [rt((0.1, 0.35), (0.9, 0.65), size=(0, 0)), {"type": "VideoPlayer"}], [
+                node("Poster", [stretch(), image("AdPoster")])]),
+            label("Title", "Slowfire", 88, rt((0.5, 0.35), pivot=(0.5, 1), pos=(0, -40), size=(900, 110)), GOLD),
+            node("Progress", [rt((0.5, 0.35), pivot=(0.5, 1), pos=(0, -180), size=(864, 36)),
+                              image("Bar", [0.15, 0.2, 0.35, 1])], [
+                node("Fill", [rt((0, 0), (1, 1), size=(-8, -8)),
+                              image("Bar", GOLD, imageType="Filled", fillMethod="Horizontal", fillOrigin=0,
+                                    fillAmount=0)])]),
+            label("Hint", "Watch to the end to earn your reward", 46, rt((0.5, 0.35), pivot=(0.5, 1), pos=(0, -250),
+                                                                          size=(900, 70)), DIM, False),
+        ], active=False),
+    ]),
+        # The bottom banner: a strip that takes no taps, so nothing under it is blocked.
+        node("Banner", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 130)), image(None, [0.04, 0.05, 0.1, 0.96])], [
+            node("Rule", [rt((0, 1), (1, 1), (0.5, 1), size=(0, 6)), image(None, GOLD)]),
+            node("Picture", [rt((0, 0.5), pivot=(0, 0.5), pos=(24, -2), size=(156, 104)), image("AdPoster")]),
+            label("Title", "Slowfire", 58, rt((0, 0.5), pivot=(0, 0.5), pos=(205, 20), size=(600, 70)), GOLD, True,
+                  "MiddleLeft"),
+            label("Line", "Twenty stages of slow-motion action", 38, rt((0, 0.5), pivot=(0, 0.5), pos=(205, -30),
+                                                                        size=(700, 50)), DIM, False, "MiddleLeft"),
+            node("AdTag", [rt((1, 0.5), pivot=(1, 0.5), pos=(-30, 0), size=(96, 56)), image("Button", GOLD)], [
+                label("Text", "AD", 36, stretch(), NAVY)]),
+        ], active=False),
+    ])
 
     # Shop: tabs, a grid the shop fills with one card per catalogue entry (cloned from the hidden
     # ItemTemplate), the selected item's stats, buy and back.

@@ -26,6 +26,10 @@
 #include "screens/UILose.h"
 #include "screens/UIManager.h"
 #include "screens/UIWin.h"
+#include "platform/sdk/HouseAds.h"
+#include "services/AdsManager.h"
+#include "services/HouseAdsScreen.h"
+#include "services/SDKController.h"
 #include "shop/UIInGameShop.h"
 #include "shop/UIMainMenu.h"
 #include "shop/UIShop.h"
@@ -39,6 +43,14 @@ Ref<Autoplay> gBot;
 std::vector<StageResult> gLastResults;  // kept when the bot goes with the scene
 constexpr double kTapSpacing = 0.2;     // game seconds between taps in an aim window
 constexpr int kStandFrames = 15;        // frames the character stands before play is pressed
+
+// The house ad screen when an ad is up over the game.
+HouseAdsScreen* ShownHouseAd() {
+    SDKController* sdk = SDKController::Instance();
+    AdsManager* ads = sdk ? sdk->adsManager.Get() : nullptr;
+    HouseAdsScreen* screen = ads ? ads->houseAdsScreen.Get() : nullptr;
+    return screen && screen->Showing() ? screen : nullptr;
+}
 
 void Print(const std::string& line) {
     std::fprintf(stdout, "slowfire: %s\n", line.c_str());
@@ -173,12 +185,22 @@ void Autoplay::Update() {
         --waitFrames_;
         return;
     }
+    // An ad over the game is closed as a person would: a card once it can be, a video once it has paid.
+    if (HouseAdsScreen* ad = ShownHouseAd()) {
+        const bool rewarded = ad->Kind() == HouseAdKind::Rewarded;
+        if (!rewarded || ad->RewardReached())
+            if (TapButton(rewarded ? ad->rewardedClose.Get() : ad->interstitialClose.Get())) waitFrames_ = 5;
+        return;
+    }
     SceneObject* winScreen = ui->UIWin.Get();
     SceneObject* loseScreen = ui->UILose.Get();
     const bool winUp = winScreen && winScreen->ActiveInHierarchy();
     const bool loseUp = loseScreen && loseScreen->ActiveInHierarchy();
     if (winUp || loseUp) {
         if (ended_) return;
+        // A person reads the screen a moment before pressing.
+        if (++endFrames_ < kStandFrames) return;
+        endFrames_ = 0;
         ended_ = true;
         RecordEnd(winUp);
         shopDue_ = shop && winUp;
@@ -187,7 +209,12 @@ void Autoplay::Update() {
         // A loss replays the stage; the bot moves on to the next one instead.
         if (loseUp) ui->SetLevel(stage_);
         Button* button = winUp ? (ui->uiWin ? ui->uiWin->claim.Get() : nullptr)
-                               : (ui->uiLose ? ui->uiLose->noThanks.Get() : nullptr);
+                               : (ui->uiLose ? ui->uiLose->nothanks.Get() : nullptr);
+        // Someone else's press (an input script's video offer) is already paying out.
+        if (button && button->GetSceneObject().ActiveInHierarchy() && !button->IsInteractable()) {
+            waitFrames_ = 5;
+            return;
+        }
         if (!TapButton(button)) {
             Vantor::LogError("autoplay: the end screen has no button to press");
             Application::Quit();

@@ -72,6 +72,7 @@ private:
     int waitFrames_ = 0;
     int standingFrames_ = 0;
     int offerFrames_ = 0;
+    int endFrames_ = 0;  // frames an end screen has been up before its button is pressed
     bool startStanding_ = false;
     double onEnemySince_ = -1;  // game time the laser came onto a living enemy (-1: it is not)
     int shots_ = 0;

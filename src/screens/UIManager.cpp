@@ -1,6 +1,8 @@
 #include "screens/UIManager.h"
 
 #include "platform/sdk/Analytics.h"
+#include "services/AdsManager.h"
+#include "services/HouseAdsScreen.h"
 #include "services/SDKController.h"
 
 #include "combat/Bullet.h"
@@ -174,6 +176,26 @@ void UIManager::SendAnalytic(const std::string& name, const std::string& paramet
     sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
 }
 
+// A full-screen house ad over the screens keeps the back key for itself.
+static bool AdTakesBackKey() {
+    SDKController* sdk = SDKController::Instance();
+    AdsManager* ads = sdk ? sdk->adsManager.Get() : nullptr;
+    HouseAdsScreen* screen = ads ? ads->houseAdsScreen.Get() : nullptr;
+    return screen && screen->TakesBackKey();
+}
+
+void UIManager::HideBanner() {
+    bannerShown = false;
+    if (SDKController* sdk = SDKController::Instance())
+        if (AdsManager* ads = sdk->adsManager.Get()) ads->HideBanner();
+}
+
+void UIManager::ShowBanner() {
+    bannerShown = true;
+    if (SDKController* sdk = SDKController::Instance())
+        if (AdsManager* ads = sdk->adsManager.Get()) ads->ShowBanner();
+}
+
 // ---- State machine ----
 
 void UIManager::Show(SceneObject* screen, bool shown) {
@@ -328,7 +350,7 @@ void UIManager::StartTransition(int stage, float delay) {
 
 void UIManager::Update() {
     if (Input::BackPressed()) {
-        if (TransitionRunning()) return;
+        if (TransitionRunning() || AdTakesBackKey()) return;
         BackKey();
     }
     // The tutorial's tap check.
@@ -356,7 +378,7 @@ void UIManager::BackKey() {
             if (::UIWin* win = uiWin.Get(); win && win->claim && win->claim->Interactable()) win->Claim();
             break;
         case UISTATE::LOSE:
-            if (::UILose* lose = uiLose.Get(); lose && lose->noThanks && lose->noThanks->Interactable()) lose->NoThanks();
+            if (::UILose* lose = uiLose.Get(); lose && lose->nothanks && lose->nothanks->Interactable()) lose->NoThanks();
             break;
         case UISTATE::LEAVECONFIRM:
             if (::UILeaveConfirm* leave = uiLeaveConfirm.Get()) leave->No();

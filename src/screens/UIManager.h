@@ -214,9 +214,10 @@ public:
     void UIEffect(bool isHead);
     platform::Task WaitTutorial();
 
-    // Services (record only, see the top of this file).
-    void HideBanner() { bannerShown = false; }
-    void ShowBanner() { bannerShown = true; }
+    // Services: the banner goes to the advertising controller; the video is only recorded.
+    // The advertising controller's bottom banner (recorded in bannerShown as well).
+    void HideBanner();
+    void ShowBanner();
     void HideCPVideo() { cpVideoShown = false; }
     void ShowCPVideo() { cpVideoShown = true; }
     void SendAnalytic(const std::string& name, const std::string& parameter, int value);

@@ -6,7 +6,15 @@
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/io/Resources.h"
+#include "platform/loop/Engine.h"
+#include "platform/loop/Time.h"
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
+#include "platform/ui/Canvas.h"
+#include "services/HouseAdsScreen.h"
 #include "platform/sdk/HouseAds.h"
 #include "services/SDKController.h"
 
@@ -28,6 +36,10 @@ void AdsManager::Fields(platform::FieldSink& f) {
     f("houseLoadLatencySeconds", &AdsManager::houseLoadLatencySeconds);
     f("houseFailToShow", &AdsManager::houseFailToShow);
     f("houseSeed", &AdsManager::houseSeed);
+    f("houseScreen", &AdsManager::houseScreen);
+    f("houseCloseDelaySeconds", &AdsManager::houseCloseDelaySeconds);
+    f("houseRewardedSeconds", &AdsManager::houseRewardedSeconds);
+    f("houseVideoUrl", &AdsManager::houseVideoUrl);
 }
 
 static void SetAudioPaused(bool paused) { platform::AudioSystem::SetPaused(paused); }
@@ -45,12 +57,40 @@ void AdsManager::Start() {
     house_ = house.get();
     house->SetPresenter([this](platform::HouseAdKind kind) { return PresentHouseAd(kind); });
     sdk_ = std::move(house);
+    house_->AdvanceClock(platform::Time::RealTime());
+    CreateHouseScreen();
 
     sdk_->Initialize(APP_ID_ANDROID, [] {});
     sdk_->SetApplicationMuted(true);
     RequestBanner();
     RequestInterstitial();
     RequestRewardedVideo();
+}
+
+void AdsManager::CreateHouseScreen() {
+    if (houseScreen.empty()) return;
+    platform::Engine* engine = platform::Engine::Current();
+    platform::Canvas* canvas = engine ? engine->GetScene().FindObjectOfType<platform::Canvas>(true) : nullptr;
+    auto screen = engine ? engine->GetResources().Load<platform::Template>(houseScreen) : nullptr;
+    if (!canvas || !screen) {
+        Vantor::LogError(std::string("AdsManager: no house ad screen (") + (canvas ? "no template " + houseScreen : "no canvas") +
+                         "); house ads cannot be shown");
+        return;
+    }
+    platform::SceneObject* o = engine->GetScene().Instantiate(screen, &canvas->GetTransform());
+    HouseAdsScreen* s = o ? o->GetComponent<HouseAdsScreen>() : nullptr;
+    if (!s) {
+        Vantor::LogError("AdsManager: the template " + houseScreen + " has no HouseAdsScreen; house ads cannot be shown");
+        if (o) platform::Destroy(o);
+        return;
+    }
+    auto positive = [](float v, float fallback) { return std::isfinite(v) ? std::clamp(v, 0.0f, 3600.0f) : fallback; };
+    s->closeDelaySeconds = positive(houseCloseDelaySeconds, 3.0f);
+    s->rewardedSeconds = positive(houseRewardedSeconds, 10.0f);
+    s->videoUrl = houseVideoUrl;
+    s->ads = platform::Ref<AdsManager>(this);
+    s->Hide();
+    houseAdsScreen = platform::Ref<HouseAdsScreen>(s);
 }
 
 void AdsManager::OnDestroy() {
@@ -141,9 +181,16 @@ void AdsManager::ShowInterstitial() {
         SetAudioPaused(false);
         return;
     }
+    // One full-screen ad at a time: a request while one is up (the end screen's timed request
+    // during its rewarded video) neither counts nor shows.
+    if (fullScreenUp_) {
+        Vantor::Log("ShowInterstitial: a full-screen ad is already up; request dropped");
+        return;
+    }
     intCount += 1;
     if (intCount % 3 != 0) return;
     interstitialCount += 1;
+    fullScreenUp_ = true;
     ad->Show();
     SetAudioPaused(true);
     if (SDKController* sdk = SDKController::Instance()) {
@@ -175,6 +222,7 @@ void AdsManager::ShowRewardedVideo(std::function<void()> earned, std::function<v
     if (!IsRewardedVideoReady()) return;
     actionEarnReward = std::move(earned);
     actionCancelReward = std::move(cancelled);
+    fullScreenUp_ = true;
     // Paused before Show: a house ad screen may already answer inside it.
     SetAudioPaused(true);
     ad->Show();
@@ -199,6 +247,7 @@ void AdsManager::Update() {
             actionCancelReward();
         }
         closeRewarded.store(false);
+        fullScreenUp_ = false;
     }
     if (failedRewarded.exchange(false)) {
         // The video failed after it was shown: the caller is waiting and the audio is paused.
@@ -207,8 +256,15 @@ void AdsManager::Update() {
             hub->OnHouseAdHide.Raise(platform::HouseAdKind::Rewarded);
         if (actionCancelReward) actionCancelReward();
         SetAudioPaused(false);
+        fullScreenUp_ = false;
     }
-    if (adsClosed.exchange(false)) SetAudioPaused(false);
+    if (adsClosed.exchange(false)) {
+        SetAudioPaused(false);
+        fullScreenUp_ = false;
+    }
+    // The SDK's callbacks come due on the engine's clock; what they report is read from the
+    // next frame on, as with a phone SDK's own thread.
+    if (house_) house_->AdvanceClock(platform::Time::RealTime());
 }
 
 void AdsManager::HandleOnBannerAdLoaded() {}

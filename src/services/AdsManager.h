@@ -6,7 +6,8 @@
 //
 // The SDK's callbacks may run on its own thread; they only set the three flags, request new
 // ads and log. The frame handler consumes the flags. On the desktop the SDK is the house-ads
-// provider, whose full-screen ads are put up by whoever subscribes to the hub's OnHouseAdShow.
+// provider, whose full-screen ads are put up by whoever subscribes to the hub's OnHouseAdShow:
+// the house ad screen made from `houseScreen` under the scene's canvas, or a test's stand-in.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
 #include "platform/sdk/Ads.h"
 
 namespace platform {
@@ -22,6 +24,8 @@ class FieldSink;
 class HouseAdsSdk;
 enum class HouseAdKind : int;
 }  // namespace platform
+
+class HouseAdsScreen;
 
 class AdsManager : public platform::Component {
 public:
@@ -38,6 +42,10 @@ public:
     float houseLoadLatencySeconds = 0.5f;  // real seconds from request to loaded or failed, >= 0
     bool houseFailToShow = false;          // rewarded videos fail once they have opened
     int houseSeed = 1;                     // of the fill draws
+    std::string houseScreen;               // template of the ad screen; "" makes none
+    float houseCloseDelaySeconds = 3.0f;   // real seconds before an interstitial may be closed, >= 0
+    float houseRewardedSeconds = 10.0f;    // real seconds a rewarded video plays to earn, >= 0
+    std::string houseVideoUrl;             // video of a rewarded ad when the cross-promotion list has none
 
     std::function<void()> actionEarnReward;    // the outcomes of the rewarded video last shown;
     std::function<void()> actionCancelReward;  // replaced by the next ShowRewardedVideo, not cleared
@@ -77,6 +85,8 @@ public:
     void FailHouseAd(const std::string& why);
     // The desktop provider (nullptr before the first frame), for tests and the ad screens.
     platform::HouseAdsSdk* HouseAds() const { return house_; }
+    // The ad screen made from `houseScreen` (none without the setting or a canvas).
+    platform::Ref<HouseAdsScreen> houseAdsScreen;
 
     // SDK events.
     void HandleOnBannerAdLoaded();
@@ -96,7 +106,9 @@ private:
     std::shared_ptr<platform::FullScreenAd> Interstitial() const;
     std::shared_ptr<platform::FullScreenAd> Rewarded() const;
     bool PresentHouseAd(platform::HouseAdKind kind);
+    void CreateHouseScreen();
 
+    bool fullScreenUp_ = false;  // an interstitial or rewarded video was shown and has not closed yet
     std::unique_ptr<platform::AdsSdk> sdk_;
     platform::HouseAdsSdk* house_ = nullptr;  // sdk_ when it is the house provider
     // The three handles are replaced from SDK threads too; the main thread reads copies.

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,7 +15,6 @@ namespace platform {
 namespace {
 constexpr std::array<const char*, static_cast<size_t>(HouseAdKind::COUNT)> kKindNames = {"Interstitial", "Rewarded"};
 static_assert(kKindNames.size() == static_cast<size_t>(HouseAdKind::COUNT));
-using Clock = std::chrono::steady_clock;
 }  // namespace
 
 const char* HouseAdKindName(HouseAdKind kind) {
@@ -34,8 +32,7 @@ struct HouseAdsSdk::Core {
         if (!job) return;
         std::lock_guard lock(mutex);
         if (stopping) return;
-        const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(delaySeconds > 0 ? delaySeconds : 0));
+        const double due = now + (delaySeconds > 0 ? delaySeconds : 0);
         auto it = queue.begin();
         while (it != queue.end() && it->due <= due) ++it;
         queue.insert(it, Job{due, std::move(job)});
@@ -52,9 +49,17 @@ struct HouseAdsSdk::Core {
         if (worker.joinable()) worker.join();
     }
 
-    void WaitIdle() {
+    bool Due() const { return !queue.empty() && queue.front().due <= now; }
+
+    // The worker runs callbacks only while the owner waits here, so what they report lands
+    // between two of the owner's frames and never in the middle of one.
+    void Advance(double seconds) {
         std::unique_lock lock(mutex);
-        idle.wait(lock, [this] { return stopping || (queue.empty() && !running); });
+        if (seconds > now) now = seconds;
+        released = true;
+        wake.notify_all();
+        idle.wait(lock, [this] { return stopping || (!Due() && !running); });
+        released = false;
     }
 
     bool DrawFill() {
@@ -65,13 +70,9 @@ struct HouseAdsSdk::Core {
     void Run() {
         std::unique_lock lock(mutex);
         while (!stopping) {
-            if (queue.empty()) {
+            if (!released || !Due()) {
                 idle.notify_all();
                 wake.wait(lock);
-                continue;
-            }
-            if (queue.front().due > Clock::now()) {
-                wake.wait_until(lock, queue.front().due);
                 continue;
             }
             std::function<void()> job = std::move(queue.front().run);
@@ -81,13 +82,13 @@ struct HouseAdsSdk::Core {
             job();
             lock.lock();
             running = false;
-            if (queue.empty()) idle.notify_all();
+            if (!Due()) idle.notify_all();
         }
         idle.notify_all();
     }
 
     struct Job {
-        Clock::time_point due;
+        double due;  // on the SDK clock
         std::function<void()> run;
     };
     HouseAdsSettings settings;
@@ -97,6 +98,8 @@ struct HouseAdsSdk::Core {
     std::deque<Job> queue;
     bool stopping = false;
     bool running = false;
+    double now = 0;         // the SDK clock: seconds, moved on by AdvanceClock
+    bool released = false;  // the owner waits in AdvanceClock: the worker may run callbacks
     bool muted = false;
     std::atomic<int> loadsStarted{0};
     std::thread worker;
@@ -252,6 +255,8 @@ bool HouseAdsSdk::AdShowing() const { return core_->shown != nullptr; }
 
 int HouseAdsSdk::LoadsStarted() const { return core_->loadsStarted.load(); }
 
-void HouseAdsSdk::WaitIdle() { core_->WaitIdle(); }
+void HouseAdsSdk::WaitIdle() { core_->Advance(0); }
+
+void HouseAdsSdk::AdvanceClock(double seconds) { core_->Advance(seconds); }
 
 }  // namespace platform

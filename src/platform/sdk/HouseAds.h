@@ -1,7 +1,9 @@
 #pragma once
 // The desktop advertising SDK: the game's own ads. Loads succeed or fail by the fill setting
 // after the load latency; every callback runs on the SDK's own worker thread, as a phone SDK's
-// would. Showing a full-screen ad asks the presenter (the game's ad screens) to put it up; the
+// would, but only while the owner waits in AdvanceClock (once a frame): latencies run on the
+// SDK's clock, which the owner moves on (the engine's real time, virtual in headless runs), so
+// what an ad reports and when does not depend on how fast the machine is. Showing a full-screen ad asks the presenter (the game's ad screens) to put it up; the
 // screens report back through CloseShownAd or FailShownAd.
 #include <functional>
 #include <memory>
@@ -16,7 +18,7 @@ const char* HouseAdKindName(HouseAdKind kind);
 
 struct HouseAdsSettings {
     float fill = 1.0f;                // chance in [0, 1] that a load finds an ad
-    float loadLatencySeconds = 0.5f;  // real seconds from LoadAd to its loaded or failed callback
+    float loadLatencySeconds = 0.5f;  // SDK-clock seconds from LoadAd to its loaded or failed callback
     bool failToShow = false;          // a rewarded video reports failed to show once it has opened
     unsigned seed = 1;                // of the fill draws
 };
@@ -49,8 +51,11 @@ public:
     // LoadAd calls on every handle so far.
     int LoadsStarted() const;
 
-    // Until every callback queued so far, delayed loads included, has run (for tests).
+    // Runs every callback due on the SDK clock as it stands (for tests).
     void WaitIdle();
+    // Moves the SDK clock on to `seconds` (never back) and returns once every callback due by
+    // then has run on the worker thread.
+    void AdvanceClock(double seconds);
 
     struct Core;
 

@@ -128,3 +128,26 @@ TEST(HouseAds, DestroyingTheSdkDropsWhatIsStillQueued) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HouseAds, LoadLatencyRunsOnTheSdkClockNotTheMachines) {
+    struct Case {
+        double advanceTo;
+        bool loaded;
+    } cases[] = {{0.0, false}, {0.49, false}, {0.5, true}, {3.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advanceTo);
+        HouseAdsSdk sdk({1.0f, 0.5f, false, 1});
+        auto ad = sdk.CreateRewarded("unit");
+        Seen seen;
+        Watch(*ad, seen);
+        ad->LoadAd({});
+        sdk.AdvanceClock(c.advanceTo);
+        // AdvanceClock returns with every callback due by then delivered.
+        EXPECT_EQ(ad->IsLoaded(), c.loaded);
+        EXPECT_EQ(seen.events, c.loaded ? std::vector<std::string>{"loaded"} : std::vector<std::string>{});
+    }
+}
+
+}  // namespace
