@@ -217,8 +217,8 @@ public:
     // Services (record only, see the top of this file).
     void HideBanner() { bannerShown = false; }
     void ShowBanner() { bannerShown = true; }
-    void HideCPVideo() { cpVideoShown = false; }
-    void ShowCPVideo() { cpVideoShown = true; }
+    void HideCPVideo();
+    void ShowCPVideo();
     void SendAnalytic(const std::string& name, const std::string& parameter, int value);
 
     // Start-up.

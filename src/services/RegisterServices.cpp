@@ -2,6 +2,7 @@
 
 #include "platform/scene/ComponentRegistry.h"
 #include "services/AdsManager.h"
+#include "services/CPVideo.h"
 #include "services/LocalNotificationManager.h"
 #include "services/SDKController.h"
 
@@ -10,4 +11,5 @@ void RegisterServicesComponents() {
     ComponentRegistry::Register<AdsManager>("AdsManager");
     ComponentRegistry::Register<SDKController>("SDKController");
     ComponentRegistry::Register<LocalNotificationManager>("LocalNotificationManager");
+    ComponentRegistry::Register<CPVideo>("CPVideo");
 }
