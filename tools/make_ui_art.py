@@ -640,8 +640,8 @@ def write_templates(out):
         # The cross-promotion panel: hidden until the SDK controller plays an app's video on it.
         node("CPVideo", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 870), size=(620, 430)), image("Panel", WHITE, raycast=True),
                          {"type": "Button"},
-                         {"type": "CPVideo", "videoPlayer": "Video", "gameTitle": "Title/Text", "picture": "Video",
-                          "button": "."}], [
+                         {"type": "CPVideo", "videoPlayer": "CPVideo/Video", "gameTitle": "CPVideo/Title/Text",
+                          "picture": "CPVideo/Video", "button": "CPVideo"}], [
             node("Video", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(560, 315)),
                            image(None, [0.08, 0.09, 0.14, 1], preserveAspect=True),
                            {"type": "VideoPlayer", "drawOverlay": False}]),

@@ -55,6 +55,8 @@ void CPVideo::Play(const std::string& title, const std::string& urlVideo, const 
         if (web) {
             v->url = urlVideo;
             v->Play();
+        } else if (urlVideo.empty()) {
+            Log::Warning("CPVideo: \"" + title + "\" has no video; the panel shows its title only");
         } else {
             Log::Warning("CPVideo: the video of \"" + title + "\" is not an http(s) address (\"" + urlVideo +
                          "\"); the panel shows its title only");

@@ -40,7 +40,7 @@ public:
     // Cross-promotion. The panel is the scene's CPVideo (the main menu's) when not set here.
     platform::Ref<CPVideo> cpVideo;
     // The cross-promotion server's endpoint (setting).
-    std::string urlAds = "https://crosspromo.ornik-vantor.com/crosspromotion/serve_ads_video.php";
+    std::string urlAds = "https://ads.ornik-vantor.example/crosspromotion/serve_ads_video.php";
     std::string packageApp = "com.ornik.vantor.slowfire";  // this game's package name (setting)
     std::optional<B_Apps> cpApps;                           // the list at hand; none before one is read
     std::optional<B_App> currentCpApp;                      // the app last chosen for the panel
