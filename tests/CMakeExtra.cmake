@@ -39,3 +39,11 @@ if(TARGET slowfire)
   set_tests_properties(app_cpvideo_screenshot PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end
                        ENVIRONMENT "${gl_test_env}")
 endif()
+
+# Analytics logged while the collector is down for a whole run arrive in later runs, once each.
+if(TARGET slowfire)
+  add_test(NAME app_analytics_collector
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/services/check_analytics_collector.py
+                   $<TARGET_FILE:slowfire> ${CMAKE_CURRENT_BINARY_DIR}/app_check)
+  set_tests_properties(app_analytics_collector PROPERTIES TIMEOUT 300 LABELS end-to-end)
+endif()

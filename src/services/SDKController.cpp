@@ -120,6 +120,7 @@ void SDKController::Update() {
 }
 
 void SDKController::OnDestroy() {
+    if (log_) log_->Finish(kAnalyticsFinishSeconds);
     secondary_.reset();
     InstanceState& s = CurrentState();
     if (s.instance.Get() == this) s.instance.Reset();

@@ -89,6 +89,8 @@ public:
     void ProcessLoadedAchievements(const std::vector<platform::Achievement>& achievements);
 
     static constexpr const char* ACHIEVEMENT_ID = "Achievement01";
+    // Real seconds the end of a run waits for an analytics batch still out.
+    static constexpr double kAnalyticsFinishSeconds = 1.0;
 
     // Cross-promotion: reads the cached list and starts a fetch (at creation).
     void Init();

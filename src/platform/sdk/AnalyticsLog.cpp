@@ -1,9 +1,11 @@
 #include "platform/sdk/AnalyticsLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/io/Http.h"
 #include "platform/log/Log.h"
@@ -138,37 +140,54 @@ void AnalyticsLog::WriteOutbox() {
     if (ec) Log::Error("Analytics: cannot replace " + outboxFile_.string() + ": " + ec.message());
 }
 
+void AnalyticsLog::Finish(double maxWaitSeconds) {
+    if (!inFlight_) return;
+    // Waiting for the answer at the end of a run keeps a batch the collector has taken from
+    // being sent again by the next run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxWaitSeconds);
+    while (!inFlight_->IsDone() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (inFlight_->IsDone()) Collect();
+}
+
 void AnalyticsLog::Pump(Http& http) {
     if (inFlight_) {
-        if (!inFlight_->IsDone()) return;
-        std::shared_ptr<HttpRequest> done = std::move(inFlight_);
-        const bool ok = done->Error().empty() && done->Status() >= 200 && done->Status() < 300;
-        if (ok) {
-            std::lock_guard lock(mutex_);
-            const size_t n = std::min(inFlightCount_, pending_.size());
-            for (size_t i = 0; i < n; ++i) {
-                sent_.push_back(std::move(pending_.front()));
-                pending_.pop_front();
-            }
-            loadedFromDisk_ -= std::min(loadedFromDisk_, n);
-            WriteOutbox();
-            if (failures_ > 0) Log::Info("Analytics: the collector answers again");
-            failures_ = 0;
-            nextAttempt_ = 0;
-        } else {
-            ++failures_;
-            const double wait = BackoffSeconds(failures_);
-            nextAttempt_ = clock_->Now() + wait;
-            // One line when the collector goes away, then one every ten failures.
-            if (failures_ == 1 || failures_ % 10 == 0)
-                Log::Warning("Analytics: collector " + collector_ + " did not take " + std::to_string(inFlightCount_) +
-                             " event(s) (" +
-                             (done->Error().empty() ? "HTTP " + std::to_string(done->Status()) : done->Error()) +
-                             "); kept on disk, next try in " + std::to_string(static_cast<int>(wait)) + " s");
-        }
-        inFlightCount_ = 0;
+        if (inFlight_->IsDone()) Collect();
         return;
     }
+    StartBatch(http);
+}
+
+void AnalyticsLog::Collect() {
+    std::shared_ptr<HttpRequest> done = std::move(inFlight_);
+    const bool ok = done->Error().empty() && done->Status() >= 200 && done->Status() < 300;
+    if (ok) {
+        std::lock_guard lock(mutex_);
+        const size_t n = std::min(inFlightCount_, pending_.size());
+        for (size_t i = 0; i < n; ++i) {
+            sent_.push_back(std::move(pending_.front()));
+            pending_.pop_front();
+        }
+        loadedFromDisk_ -= std::min(loadedFromDisk_, n);
+        WriteOutbox();
+        if (failures_ > 0) Log::Info("Analytics: the collector answers again");
+        failures_ = 0;
+        nextAttempt_ = 0;
+    } else {
+        ++failures_;
+        const double wait = BackoffSeconds(failures_);
+        nextAttempt_ = clock_->Now() + wait;
+        // One line when the collector goes away, then one every ten failures.
+        if (failures_ == 1 || failures_ % 10 == 0)
+            Log::Warning("Analytics: collector " + collector_ + " did not take " + std::to_string(inFlightCount_) +
+                         " event(s) (" +
+                         (done->Error().empty() ? "HTTP " + std::to_string(done->Status()) : done->Error()) +
+                         "); kept on disk, next try in " + std::to_string(static_cast<int>(wait)) + " s");
+    }
+    inFlightCount_ = 0;
+}
+
+void AnalyticsLog::StartBatch(Http& http) {
     if (collector_.empty() || clock_->Now() < nextAttempt_) return;
     nlohmann::json batch = nlohmann::json::array();
     std::string url;

@@ -41,6 +41,10 @@ public:
     // Main thread: collects the answer of the batch in flight, or starts the next one when
     // its pause is over.
     void Pump(Http& http);
+    // At the end of a run: waits up to `maxWaitSeconds` for the batch in flight and books its
+    // answer. A batch still unanswered stays in the outbox (the collector drops it by "id" if it
+    // did arrive).
+    void Finish(double maxWaitSeconds);
 
     // Events waiting for the collector.
     size_t PendingCount() const;
@@ -58,6 +62,8 @@ public:
 
 private:
     void LoadOutbox();
+    void Collect();  // books the answer of the finished batch in flight
+    void StartBatch(Http& http);
     void WriteOutbox();  // caller holds mutex_
     bool AppendLine(const std::filesystem::path& file, const std::string& line);
 
