@@ -210,8 +210,14 @@ platform::Task SDKController::LoadCPVideoTask() {
     std::shared_ptr<platform::HttpRequest> request = Engine::Current()->GetHttp().Get(url);
     co_await platform::WaitFor(request);
     if (!request->Error().empty()) {
-        platform::Log::Warning("SDKController: cross-promotion request " + url + " failed (" + request->Error() +
-                               "); the list at hand stays");
+        // Each main-menu entry tries again until one succeeds: the same failure is told once.
+        const std::string line = "SDKController: cross-promotion request " + url + " failed (" + request->Error() +
+                                 "); the list at hand stays";
+        if (line != lastCpFailure_)
+            platform::Log::Warning(line);
+        else
+            Vantor::Log(line);
+        lastCpFailure_ = line;
         co_return;
     }
     const std::string& body = request->Text();

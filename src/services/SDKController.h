@@ -113,6 +113,7 @@ private:
     CPVideo* Panel();
 
     int cpFetches_ = 0;
+    std::string lastCpFailure_;  // the fetch failure last logged as a warning
     std::shared_ptr<platform::AnalyticsLog> log_;
     std::unique_ptr<platform::EventAnalytics> events_;
     std::unique_ptr<platform::ProgressionAnalytics> progression_;
