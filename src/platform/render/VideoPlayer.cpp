@@ -15,13 +15,13 @@
 #endif
 
 #include "platform/log/Log.h"
+#include "platform/loop/Time.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/scene/FieldCodec.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/render/Texture.h"
 #include "platform/render/UIDrawList.h"
 #include "platform/render/VideoPlayerDecoder.h"
-#include "platform/loop/Time.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneObject.h"
 
 namespace platform {
 
@@ -71,6 +71,8 @@ void VideoPlayer::Play() {
     started_ = false;
     clock_ = 0;
     error_.clear();
+    // No picture of an earlier video lingers while this one loads.
+    if (texture_->Width() > 0) texture_->SetPixels(0, 0, {});
     const std::string refused = RefusedUrl(url);
     if (!refused.empty()) {
         Fail(refused);

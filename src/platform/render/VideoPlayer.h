@@ -41,8 +41,9 @@ public:
     void Stop();
     bool IsPlaying() const { return playing_; }
 
-    // The picture shown now: the same texture for the player's life, 0 x 0 until a frame has
-    // arrived, rewritten in place (its Version() grows) with each new frame.
+    // The picture shown now: the same texture for the player's life, 0 x 0 from Play() until
+    // the first frame has arrived, rewritten in place (its Version() grows) with each new one;
+    // the last picture stays after the end or a Stop().
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
     // Since the last Play(): pictures shown, and decoded pictures skipped because a newer one
     // was already due.

@@ -103,8 +103,10 @@ TEST_F(VideoTest, ALoopingVideoStartsOverAndAPlayAfterStopStartsFromTheBeginning
     v->Stop();
     EXPECT_FALSE(v->IsPlaying());
     world.Frames(3);
+    EXPECT_EQ(v->GetTexture()->Width(), 320);  // the last picture stays after a stop
     v->Play();
     EXPECT_EQ(v->FramesShown(), 0);
+    EXPECT_EQ(v->GetTexture()->Width(), 0);  // and goes when the next video starts
     ASSERT_TRUE(FramesUntil([&] { return v->FramesShown() > 0; }));
     EXPECT_TRUE(v->IsPlaying());
 }
