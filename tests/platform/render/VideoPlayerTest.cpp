@@ -130,12 +130,23 @@ TEST_F(VideoTest, AnUnplayableUrlIsLoggedAndStopsThePlayer) {
     closed.Stop();
     const std::string text = world.DataDir().string() + "/notes.webm";
     std::ofstream(text) << "plain words, no pictures";
+    // The samples cut off before their first picture is whole.
+    auto cut = [&](const std::string& name, size_t bytes) {
+        std::ifstream in(kVideoDir + name, std::ios::binary);
+        std::string head(bytes, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(bytes));
+        const std::string path = world.DataDir().string() + "/cut-" + name;
+        std::ofstream(path, std::ios::binary) << head;
+        return Http::FileUrl(path);
+    };
     struct Case {
         std::string url;
         std::string because;
     } cases[] = {
         {server.Url("/page.mp4"), "not a video"},
         {Http::FileUrl(text), "not a video"},
+        {cut("sample.mp4", 1500), "cannot play"},
+        {cut("sample.webm", 700), "cannot play"},
         {server.Url("/broken.mp4"), "cannot play"},
         {server.Url("/missing.webm"), "cannot play"},
         {refused, "cannot play"},
