@@ -277,11 +277,14 @@ TEST_F(CrossPromotion, AFailedFetchIsLoggedAndKeepsTheListAtHand) {
 }
 
 TEST_F(CrossPromotion, WithNoListOrAnEmptyOneThePanelStaysHiddenAndEachMenuEntryFetchesAgain) {
+    // A cache that does not read counts as none.
+    world.GetEngine().GetPrefs().SetString("cpvideo", "{\"apps\": [oops");
     LogCapture log;
     Start("http://127.0.0.1:9/crosspromotion");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "cached cross-promotion list is unreadable"));
     CPVideo* panel = Panel();
     ASSERT_TRUE(FramesUntil([&] { return log.Contains(LogLevel::Warning, "failed"); }));
-    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);  // the unreadable cache only: no network is no error
     EXPECT_FALSE(sdk->cpApps);
     const int fetches = sdk->CPFetchCount();
     sdk->ShowCPVideo();
