@@ -157,6 +157,8 @@ void VideoDecoder::Run() {
     // could point FFmpeg at.
     av_dict_set(&av.options, "protocol_whitelist", "file,http,https,tcp,tls", 0);
     av_dict_set(&av.options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
+    // FFmpeg trusts any TLS peer unless told otherwise; the system's certificates decide here.
+    av_dict_set(&av.options, "tls_verify", "1", 0);
     av_dict_set(&av.options, "rw_timeout",
                 std::to_string(static_cast<long long>(kNetworkTimeoutSeconds * 1e6)).c_str(), 0);
     int r = avformat_open_input(&av.format, target.c_str(), nullptr, &av.options);

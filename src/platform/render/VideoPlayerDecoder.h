@@ -4,7 +4,8 @@
 // RGBA frames over through a short queue. The worker waits while the queue is full; the main
 // thread takes frames without ever waiting for the worker, so a slow network or decoder costs
 // frames, never a stalled game. Only MP4/QuickTime and Matroska/WebM containers and the usual
-// web codecs (H.264, HEVC, VP8, VP9, AV1) are accepted.
+// web codecs (H.264, HEVC, VP8, VP9, AV1) are accepted; https peers must hold a certificate the
+// system trusts.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
