@@ -119,15 +119,17 @@ void VideoPlayer::Update() {
         clock_ = first;
         started_ = true;
     }
+    decoder_->SetPlaybackTime(clock_);
     VideoFrame frame;
     int dropped = 0;
+    const bool drained = decoder_->Drained();  // read first: no picture is skipped after it
     if (decoder_->TakeDue(clock_, frame, dropped)) {
         framesDropped_ += dropped;
         ++framesShown_;
         texture_->SetPixels(frame.width, frame.height, std::move(frame.rgba));
-    } else if (decoder_->Drained()) {
-        Stop();  // played to its end; the last picture stays in the texture
     }
+    framesDropped_ += decoder_->TakeSkipped();
+    if (drained) Stop();  // played to its end; the last picture stays in the texture
 }
 
 namespace {

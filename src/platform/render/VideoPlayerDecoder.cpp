@@ -205,6 +205,20 @@ void VideoDecoder::Run() {
                 Fail("bad frame size " + std::to_string(w) + "x" + std::to_string(h));
                 return false;
             }
+            const int64_t pts = av.frame->best_effort_timestamp;
+            double t = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts) * timeBase
+                                             : framesThisPass * frameSeconds;
+            t = std::max(0.0, t) + loopOffset;
+            if (t <= lastTime) t = lastTime + frameSeconds;  // keep time moving forward
+            lastTime = t;
+            ++framesThisPass;
+            ++framesTotal;
+            if (t + frameSeconds <= playback_.load()) {
+                // Late already: the next picture replaces it before it could be seen.
+                av_frame_unref(av.frame);
+                skipped_.fetch_add(1);
+                continue;
+            }
             const double fit = std::min(1.0, static_cast<double>(kMaxEdgePixels) / std::max(w, h));
             VideoFrame out;
             out.width = std::max(1, static_cast<int>(std::lround(w * fit)));
@@ -220,16 +234,8 @@ void VideoDecoder::Run() {
             uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
             const int strides[4] = {out.width * 4, 0, 0, 0};
             sws_scale(av.scaler, av.frame->data, av.frame->linesize, 0, h, planes, strides);
-            const int64_t pts = av.frame->best_effort_timestamp;
-            double t = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts) * timeBase
-                                             : framesThisPass * frameSeconds;
-            t = std::max(0.0, t) + loopOffset;
-            if (t <= lastTime) t = lastTime + frameSeconds;  // keep time moving forward
-            lastTime = t;
             out.time = t;
             av_frame_unref(av.frame);
-            ++framesThisPass;
-            ++framesTotal;
             if (!Push(std::move(out))) return false;
         }
     };

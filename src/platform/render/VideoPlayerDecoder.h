@@ -53,6 +53,12 @@ public:
     // The worker played the video to its end (not looping) and every frame was taken.
     bool Drained() const;
 
+    // The playback time the player is at; decoded pictures already a frame behind it are
+    // skipped before conversion, so a decoder that falls behind catches up.
+    void SetPlaybackTime(double seconds) { playback_.store(seconds); }
+    // Pictures skipped that way since the last call.
+    int TakeSkipped() { return skipped_.exchange(0); }
+
     // A local path for a file:// URL ("" when `url` is not one or is not a local file URL).
     static std::string FilePath(const std::string& url);
 
@@ -65,6 +71,8 @@ private:
     bool loop_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<double> playback_{-1e300};  // nothing is late before the player starts its clock
+    std::atomic<int> skipped_{0};
     mutable std::mutex mutex_;
     std::condition_variable space_;
     std::deque<VideoFrame> queue_;

@@ -216,6 +216,29 @@ TEST_F(VideoTest, TheOverlayShowsAPlaceholderWhileLoadingThenThePictureInsideIts
     EXPECT_TRUE(Frame().overlay.commands.empty());
 }
 
+TEST(VideoDecoder, PicturesAlreadyBehindThePlaybackTimeAreSkippedBeforeConversion) {
+    VideoDecoder decoder(Http::FileUrl(kVideoDir + "sample.webm"), false);
+    decoder.SetPlaybackTime(2.0);
+    std::vector<double> times;
+    int skipped = 0;
+    for (int i = 0; i < 5000 && !decoder.Drained(); ++i) {
+        VideoFrame f;
+        int dropped = 0;
+        if (decoder.NextTime() >= 0 && decoder.TakeDue(decoder.NextTime(), f, dropped))
+            times.push_back(f.time);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        skipped += decoder.TakeSkipped();
+    }
+    ASSERT_TRUE(decoder.Drained());
+    skipped += decoder.TakeSkipped();
+    EXPECT_EQ(static_cast<int>(times.size()) + skipped, kSampleFrames);
+    // Only what was queued before the time was set (the queue and one on its way) is early.
+    const auto early = std::count_if(times.begin(), times.end(), [](double t) { return t + 1.0 / 15 <= 2.0; });
+    EXPECT_LE(early, static_cast<long>(VideoDecoder::kQueueFrames) + 1);
+    EXPECT_GE(skipped, kSampleFrames * 2 / 3 - static_cast<int>(VideoDecoder::kQueueFrames) - 2);
+}
+
 TEST(VideoDecoder, FileUrlsBecomeLocalPaths) {
     const std::pair<std::string, std::string> cases[] = {
         {"file:///tmp/a%20b.mp4", "/tmp/a b.mp4"},
