@@ -11,8 +11,8 @@
 namespace {
 
 void DecodeSample(benchmark::State& state, const char* file) {
-    const std::string url =
-        platform::Http::FileUrl(std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) / ".." / "tests" / "data" / "video" / file);
+    const std::string url = platform::Http::FileUrl(std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) / ".." / "tests" /
+                                                    "data" / "video" / file);
     int64_t frames = 0;
     for (auto _ : state) {
         platform::VideoDecoder decoder(url, false);

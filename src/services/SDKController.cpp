@@ -5,6 +5,8 @@
 #include "core/log/Vantor.h"
 #include "platform/device/Screen.h"
 #include "platform/io/Http.h"
+#include "platform/io/Prefs.h"
+#include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
@@ -13,8 +15,6 @@
 #include "platform/sdk/DesktopAnalytics.h"
 #include "platform/sdk/GameServices.h"
 #include "platform/sdk/WallClock.h"
-#include "platform/io/Prefs.h"
-#include "platform/log/Log.h"
 #include "services/AdsManager.h"
 #include "services/CPVideo.h"
 

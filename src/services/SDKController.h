@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/loop/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/sdk/Analytics.h"
-#include "platform/loop/Task.h"
 #include "platform/sdk/GameServices.h"
 #include "services/B_Apps.h"
 
@@ -42,13 +42,13 @@ public:
     // The cross-promotion server's endpoint (setting).
     std::string urlAds = "https://ads.ornik-vantor.example/crosspromotion/serve_ads_video.php";
     std::string packageApp = "com.ornik.vantor.slowfire";  // this game's package name (setting)
-    std::optional<B_Apps> cpApps;                           // the list at hand; none before one is read
-    std::optional<B_App> currentCpApp;                      // the app last chosen for the panel
+    std::optional<B_Apps> cpApps;                          // the list at hand; none before one is read
+    std::optional<B_App> currentCpApp;                     // the app last chosen for the panel
     // The platform code sent with the request, 1 (`platform` would hide the namespace here).
     int32_t platformCode = 1;
-    int32_t roll = 0;                                       // main-menu entries that showed an app
-    bool isLoaded = false;                                  // a fetch succeeded during this run
-    static constexpr const char* CPVIDEO_KEY = "cpvideo";   // preferences key of the cached list
+    int32_t roll = 0;                                      // main-menu entries that showed an app
+    bool isLoaded = false;                                 // a fetch succeeded during this run
+    static constexpr const char* CPVIDEO_KEY = "cpvideo";  // preferences key of the cached list
     // A longer answer is refused unread: a list of a few apps is a few kilobytes.
     static constexpr size_t kMaxCpAnswerBytes = size_t{1} << 20;
 

@@ -62,8 +62,9 @@ protected:
     }
 
     std::string App(const std::string& title, const std::string& video, const std::string& url) const {
-        return nlohmann::json{{"Platform", 1},      {"Package", "com.ornik." + title}, {"Title", title},
-                              {"Description", "d"}, {"URL", url},                       {"VideoURL", video},
+        return nlohmann::json{{"Platform", 1},  {"Package", "com.ornik." + title},
+                              {"Title", title}, {"Description", "d"},
+                              {"URL", url},     {"VideoURL", video},
                               {"Rating", 5}}
             .dump();
     }

@@ -140,8 +140,8 @@ private:
         head += "Connection: close\r\n\r\n";
         if (::send(c, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
         for (size_t sent = from; sent < route.body.size();) {
-            const ssize_t n = ::send(c, route.body.data() + sent, std::min<size_t>(65536, route.body.size() - sent),
-                                     MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(c, route.body.data() + sent, std::min<size_t>(65536, route.body.size() - sent), MSG_NOSIGNAL);
             if (n <= 0) return;
             sent += static_cast<size_t>(n);
         }

@@ -153,7 +153,10 @@ void VideoPlayer::AppendOverlay(UIDrawList& out, int screenWidth, int screenHeig
     // The picture keeps its aspect, centred in the rectangle.
     const float aspect = static_cast<float>(texture_->Width()) / static_cast<float>(texture_->Height());
     float w = x1 - x0, h = y1 - y0;
-    if (w / h > aspect) w = h * aspect; else h = w / aspect;
+    if (w / h > aspect)
+        w = h * aspect;
+    else
+        h = w / aspect;
     const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
     UIDrawCommand cmd;
     cmd.texture = texture_;
@@ -193,7 +196,8 @@ void VideoPlayer::AppendPlaceholder(UIDrawList& out, float x0, float y0, float x
     const auto* v = reinterpret_cast<const EasyVertex*>(buffer.data());
     for (int q = 0; q < quads; ++q) {
         UIVertex corner[4];
-        for (int k = 0; k < 4; ++k) corner[k] = {{tx + v[q * 4 + k].x * scale, ty - v[q * 4 + k].y * scale}, {0, 0}, light};
+        for (int k = 0; k < 4; ++k)
+            corner[k] = {{tx + v[q * 4 + k].x * scale, ty - v[q * 4 + k].y * scale}, {0, 0}, light};
         cmd.vertices.insert(cmd.vertices.end(), {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]});
     }
     out.commands.push_back(std::move(cmd));

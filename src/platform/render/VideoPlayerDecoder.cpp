@@ -159,8 +159,8 @@ void VideoDecoder::Run() {
     av_dict_set(&av.options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
     // FFmpeg trusts any TLS peer unless told otherwise; the system's certificates decide here.
     av_dict_set(&av.options, "tls_verify", "1", 0);
-    av_dict_set(&av.options, "rw_timeout",
-                std::to_string(static_cast<long long>(kNetworkTimeoutSeconds * 1e6)).c_str(), 0);
+    av_dict_set(&av.options, "rw_timeout", std::to_string(static_cast<long long>(kNetworkTimeoutSeconds * 1e6)).c_str(),
+                0);
     int r = avformat_open_input(&av.format, target.c_str(), nullptr, &av.options);
     if (r < 0) {
         av.format = nullptr;  // freed by the failed open
@@ -206,8 +206,8 @@ void VideoDecoder::Run() {
                 return false;
             }
             const int64_t pts = av.frame->best_effort_timestamp;
-            double t = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts) * timeBase
-                                             : framesThisPass * frameSeconds;
+            double t =
+                pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts) * timeBase : framesThisPass * frameSeconds;
             t = std::max(0.0, t) + loopOffset;
             if (t <= lastTime) t = lastTime + frameSeconds;  // keep time moving forward
             lastTime = t;

@@ -265,15 +265,16 @@ public:
                          "/cert.pem' -days 1 -subj /CN=127.0.0.1 >/dev/null 2>&1")
                             .c_str()) != 0)
             return;
-        std::ofstream(dir / "tls.py") << "import http.server, os, ssl, sys\n"
-                                         "os.chdir(sys.argv[1])\n"
-                                         "s = http.server.HTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)\n"
-                                         "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
-                                         "c.load_cert_chain(sys.argv[2] + '/cert.pem', sys.argv[2] + '/key.pem')\n"
-                                         "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
-                                         "open(sys.argv[2] + '/port.tmp', 'w').write(str(s.server_address[1]))\n"
-                                         "os.rename(sys.argv[2] + '/port.tmp', sys.argv[2] + '/port')\n"
-                                         "s.serve_forever()\n";
+        std::ofstream(dir / "tls.py")
+            << "import http.server, os, ssl, sys\n"
+               "os.chdir(sys.argv[1])\n"
+               "s = http.server.HTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)\n"
+               "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+               "c.load_cert_chain(sys.argv[2] + '/cert.pem', sys.argv[2] + '/key.pem')\n"
+               "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+               "open(sys.argv[2] + '/port.tmp', 'w').write(str(s.server_address[1]))\n"
+               "os.rename(sys.argv[2] + '/port.tmp', sys.argv[2] + '/port')\n"
+               "s.serve_forever()\n";
         if (std::system(("python3 '" + d + "/tls.py' '" + kVideoDir + "' '" + d + "' >/dev/null 2>&1 & echo $! > '" +
                          d + "/pid'")
                             .c_str()) != 0)
