@@ -43,3 +43,21 @@ if(TARGET slowfire)
   endforeach()
   set_tests_properties(app_shop_road PROPERTIES ENVIRONMENT "${gl_test_env}")
 endif()
+
+# The main menu's cross-promotion panel plays a video served from 127.0.0.1, seen in a screenshot.
+if(TARGET slowfire)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_test(NAME app_cpvideo_screenshot
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/services/check_cpvideo_screenshot.py
+                   $<TARGET_FILE:slowfire> ${CMAKE_CURRENT_SOURCE_DIR}/data/video/sample.mp4 ${CMAKE_CURRENT_BINARY_DIR}/app_check)
+  set_tests_properties(app_cpvideo_screenshot PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end
+                       ENVIRONMENT "${gl_test_env}")
+endif()
+
+# Analytics logged while the collector is down for a whole run arrive in later runs, once each.
+if(TARGET slowfire)
+  add_test(NAME app_analytics_collector
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/services/check_analytics_collector.py
+                   $<TARGET_FILE:slowfire> ${CMAKE_CURRENT_BINARY_DIR}/app_check)
+  set_tests_properties(app_analytics_collector PROPERTIES TIMEOUT 300 LABELS end-to-end)
+endif()

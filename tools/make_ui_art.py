@@ -702,6 +702,17 @@ def write_templates(out):
         label("Tagline", "tap to shoot in slow motion", 52, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -520), size=(1000, 80)),
               TEXT, bold=False),
         node("Pictures", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 640), size=(1000, 200))], pictures),
+        # The cross-promotion panel: hidden until the SDK controller plays an app's video on it.
+        node("CPVideo", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 870), size=(620, 430)), image("Panel", WHITE, raycast=True),
+                         {"type": "Button"},
+                         {"type": "CPVideo", "videoPlayer": "CPVideo/Video", "gameTitle": "CPVideo/Title/Text",
+                          "picture": "CPVideo/Video", "button": "CPVideo"}], [
+            node("Video", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(560, 315)),
+                           image(None, [0.08, 0.09, 0.14, 1], preserveAspect=True),
+                           {"type": "VideoPlayer", "drawOverlay": False}]),
+            node("Title", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 22), size=(580, 64))], [
+                node("Text", [stretch(), text("", 44, TEXT)])]),
+        ], active=False),
         button("Play", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 380), size=(660, 200)), ORANGE, 100),
         node("Buttons", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(1000, 200))], [
             node("Shop", [rt(pos=(-300, 0), size=(240, 200))], [

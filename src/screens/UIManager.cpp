@@ -159,6 +159,17 @@ void UIManager::SetEquippedWeapon(const std::string& value) {
     Data().Save();
 }
 
+// The panel is the SDK controller's; a scene without one (screen tests) only records the wish.
+void UIManager::HideCPVideo() {
+    cpVideoShown = false;
+    if (SDKController* sdk = SDKController::Existing()) sdk->HideCPVideo();
+}
+
+void UIManager::ShowCPVideo() {
+    cpVideoShown = true;
+    if (SDKController* sdk = SDKController::Existing()) sdk->ShowCPVideo();
+}
+
 void UIManager::SendAnalytic(const std::string& name, const std::string& parameter, int value) {
     analytics.push_back({name, parameter, value});
     SDKController* sdk = SDKController::Instance();
@@ -840,11 +851,4 @@ void UIManager::OnStageAborted(const std::string& reason) {
     const bool wasPlaying = currState == UISTATE::GAMEPLAY || currState == UISTATE::PAUSE;
     if (currState != UISTATE::LOADING) SetUIState(UISTATE::MAINMENU);
     if (wasPlaying) LoadGame();
-}
-
-void UIManager::PayOutAndLeave() {
-    SetCash(Cash() + tempCash);
-    tempCash = 0;
-    Time::SetTimeScale(1);
-    FadeTransition(UISTATE::MAINMENU);
 }

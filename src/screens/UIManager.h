@@ -6,9 +6,8 @@
 // save record (kept on GameState so the layers below can read it), the stage's earnings and
 // the HUD operations the fight's news arrives at through the hub.
 //
-// The advertising banner, the cross-promotion video and analytics belong to the services,
-// which this build does not have yet: ShowBanner and the rest only record what was asked
-// (bannerShown, cpVideoShown, analytics), so the report can show it.
+// The advertising banner, the cross-promotion video and analytics belong to the services;
+// what was asked is also recorded (bannerShown, cpVideoShown, analytics) for the report.
 #include <array>
 #include <string>
 #include <vector>
@@ -179,9 +178,6 @@ public:
     // nextState. Dropped while UIRaycast is up.
     void UITransition(platform::Animator* anim, const std::string& strAnim, platform::SceneObject* thisObj,
                       UISTATE nextState, float duration);
-    // The end screens' road on: the stage's gems paid into the balance once, normal speed, and
-    // the fade back to the main menu.
-    void PayOutAndLeave();
     // Fades out, enters nextState, rebuilds the stage of the saved level, fades in. A request
     // while a fade runs is dropped (one rebuild per fade).
     void FadeTransition(UISTATE nextState);
@@ -214,12 +210,12 @@ public:
     void UIEffect(bool isHead);
     platform::Task WaitTutorial();
 
-    // Services: the banner goes to the advertising controller; the video is only recorded.
-    // The advertising controller's bottom banner (recorded in bannerShown as well).
+    // Services: the banner goes to the advertising controller, the panel's video to the
+    // cross-promotion controller; both are recorded in bannerShown / cpVideoShown as well.
     void HideBanner();
     void ShowBanner();
-    void HideCPVideo() { cpVideoShown = false; }
-    void ShowCPVideo() { cpVideoShown = true; }
+    void HideCPVideo();
+    void ShowCPVideo();
     void SendAnalytic(const std::string& name, const std::string& parameter, int value);
 
     // Start-up.

@@ -2,6 +2,7 @@
 
 #include "platform/scene/ComponentRegistry.h"
 #include "services/AdsManager.h"
+#include "services/CPVideo.h"
 #include "services/HouseAdsScreen.h"
 #include "services/LocalNotificationManager.h"
 #include "services/SDKController.h"
@@ -12,4 +13,5 @@ void RegisterServicesComponents() {
     ComponentRegistry::Register<SDKController>("SDKController");
     ComponentRegistry::Register<LocalNotificationManager>("LocalNotificationManager");
     ComponentRegistry::Register<HouseAdsScreen>("HouseAdsScreen");
+    ComponentRegistry::Register<CPVideo>("CPVideo");
 }

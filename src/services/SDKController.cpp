@@ -5,6 +5,8 @@
 #include "core/log/Vantor.h"
 #include "platform/device/Screen.h"
 #include "platform/io/Http.h"
+#include "platform/io/Prefs.h"
+#include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
@@ -14,6 +16,7 @@
 #include "platform/sdk/GameServices.h"
 #include "platform/sdk/WallClock.h"
 #include "services/AdsManager.h"
+#include "services/CPVideo.h"
 
 using platform::Engine;
 
@@ -24,6 +27,9 @@ void SDKController::Fields(platform::FieldSink& f) {
     f("ATTRIBUTION_SDK_KEY", &SDKController::ATTRIBUTION_SDK_KEY);
     f("ATTRIBUTION_APP_ID_ANDROID", &SDKController::ATTRIBUTION_APP_ID_ANDROID);
     f("ATTRIBUTION_APP_ID_IOS", &SDKController::ATTRIBUTION_APP_ID_IOS);
+    f("cpVideo", &SDKController::cpVideo);
+    f("urlAds", &SDKController::urlAds);
+    f("packageApp", &SDKController::packageApp);
     f("collectorUrl", &SDKController::collectorUrl);
     f("secondaryDependenciesMissing", &SDKController::secondaryDependenciesMissing);
 }
@@ -56,9 +62,20 @@ SDKController* SDKController::Instance() {
     return found;
 }
 
+SDKController* SDKController::Existing() {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    InstanceState& s = CurrentState();
+    if (SDKController* c = s.instance.Get()) return c;
+    SDKController* found = engine->GetScene().FindObjectOfType<SDKController>(true);
+    if (found) s.instance = platform::Ref<SDKController>(found);
+    return found;
+}
+
 void SDKController::Awake() {
     Engine* engine = Engine::Current();
     if (!CurrentState().instance) CurrentState().instance = platform::Ref<SDKController>(this);
+    Init();
     GetSceneObject().SetSurviveSceneChange();
     platform::Application::SetTargetFrameRate(30);
 
@@ -103,6 +120,7 @@ void SDKController::Update() {
 }
 
 void SDKController::OnDestroy() {
+    if (log_) log_->Finish(kAnalyticsFinishSeconds);
     secondary_.reset();
     InstanceState& s = CurrentState();
     if (s.instance.Get() == this) s.instance.Reset();
@@ -159,4 +177,99 @@ void SDKController::ProcessLoadedAchievements(const std::vector<platform::Achiev
     games_->ReportProgress(ACHIEVEMENT_ID, 100.0, [](bool ok) {
         Vantor::Log(ok ? "Successfully reported achievement progress" : "Failed to report achievement");
     });
+}
+
+void SDKController::Init() {
+    platformCode = 1;
+    const std::string cached = Engine::Current()->GetPrefs().GetString(CPVIDEO_KEY, "");
+    if (!cached.empty()) {
+        std::string error;
+        if (std::optional<B_Apps> list = B_Apps::FromWrapped(cached, &error))
+            cpApps = std::move(list);
+        else
+            platform::Log::Error("SDKController: the cached cross-promotion list is unreadable (" + error +
+                                 "); waiting for the server's");
+    }
+    LoadCPVideo();
+}
+
+std::string SDKController::CPRequestUrl() const {
+    return urlAds + "?pkg=" + packageApp + "&plt=" + std::to_string(platformCode);
+}
+
+void SDKController::LoadCPVideo() {
+    ++cpFetches_;
+    StartTask(LoadCPVideoTask());
+}
+
+platform::Task SDKController::LoadCPVideoTask() {
+    // The settings may still change before the first frame (the scene's, the command line's);
+    // the request goes out with those in place.
+    co_await platform::NextFrame();
+    const std::string url = CPRequestUrl();
+    std::shared_ptr<platform::HttpRequest> request = Engine::Current()->GetHttp().Get(url);
+    co_await platform::WaitFor(request);
+    if (!request->Error().empty()) {
+        // Each main-menu entry tries again until one succeeds: the same failure is told once.
+        const std::string line = "SDKController: cross-promotion request " + url + " failed (" + request->Error() +
+                                 "); the list at hand stays";
+        if (line != lastCpFailure_)
+            platform::Log::Warning(line);
+        else
+            Vantor::Log(line);
+        lastCpFailure_ = line;
+        co_return;
+    }
+    const std::string& body = request->Text();
+    if (body.size() > kMaxCpAnswerBytes) {
+        platform::Log::Warning("SDKController: cross-promotion answer of " + std::to_string(body.size()) +
+                               " bytes is too long; the list at hand stays");
+        co_return;
+    }
+    const std::string wrapped = B_Apps::Wrap(body);
+    std::string error;
+    std::optional<B_Apps> list = B_Apps::FromWrapped(wrapped, &error);
+    if (!list) {
+        platform::Log::Warning("SDKController: cross-promotion answer is not a list of apps (" + error +
+                               "); the list at hand stays");
+        co_return;
+    }
+    cpApps = std::move(list);
+    isLoaded = true;
+    platform::Prefs& prefs = Engine::Current()->GetPrefs();
+    prefs.SetString(CPVIDEO_KEY, wrapped);
+    prefs.Save();
+}
+
+CPVideo* SDKController::Panel() {
+    if (!cpVideo)
+        if (CPVideo* found = Engine::Current()->GetScene().FindObjectOfType<CPVideo>(true))
+            cpVideo = platform::Ref<CPVideo>(found);
+    return cpVideo.Get();
+}
+
+void SDKController::ShowCPVideo() {
+    if (!cpApps) {
+        isLoaded = false;
+        LoadCPVideo();
+        return;
+    }
+    if (!isLoaded) LoadCPVideo();
+    CPVideo* panel = Panel();
+    if (!panel) return;
+    const std::vector<B_App>& apps = cpApps->apps;
+    if (apps.empty()) {
+        LoadCPVideo();
+        return;
+    }
+    if (roll % 2 == 0 || !currentCpApp) {
+        const int i = Engine::Current()->GetRandom().Range(0, static_cast<int>(apps.size()) - 1);
+        currentCpApp = apps[static_cast<size_t>(i)];
+    }
+    roll += 1;
+    panel->Play(currentCpApp->Title, currentCpApp->VideoURL, currentCpApp->URL);
+}
+
+void SDKController::HideCPVideo() {
+    if (CPVideo* panel = Panel()) panel->Stop();
 }

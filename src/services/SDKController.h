@@ -4,16 +4,22 @@
 // Every game event goes through SendAnalytic to the event service and, once its dependency
 // check has passed, the second service; the progression service takes design and progression
 // events. Desktop back ends: platform/sdk's DesktopAnalytics over one AnalyticsLog in the data
-// folder, sent to `collectorUrl` when one is set.
+// folder, sent to `collectorUrl` when one is set. It also owns the cross-promotion list: fetched
+// from `urlAds` over HTTP, cached in the preferences under "cpvideo", and shown one app at a
+// time on the main menu's CPVideo panel.
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/loop/Task.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/GameServices.h"
+#include "services/B_Apps.h"
 
 namespace platform {
 class FieldSink;
@@ -21,6 +27,7 @@ class AnalyticsLog;
 }  // namespace platform
 
 class AdsManager;
+class CPVideo;
 
 class SDKController : public platform::Component {
 public:
@@ -29,6 +36,21 @@ public:
     std::string ATTRIBUTION_SDK_KEY;         // setting
     std::string ATTRIBUTION_APP_ID_ANDROID;  // setting
     std::string ATTRIBUTION_APP_ID_IOS;      // setting; not read on the desktop or Android
+
+    // Cross-promotion. The panel is the scene's CPVideo (the main menu's) when not set here.
+    platform::Ref<CPVideo> cpVideo;
+    // The cross-promotion server's endpoint (setting).
+    std::string urlAds = "https://ads.ornik-vantor.example/crosspromotion/serve_ads_video.php";
+    std::string packageApp = "com.ornik.vantor.slowfire";  // this game's package name (setting)
+    std::optional<B_Apps> cpApps;                          // the list at hand; none before one is read
+    std::optional<B_App> currentCpApp;                     // the app last chosen for the panel
+    // The platform code sent with the request, 1 (`platform` would hide the namespace here).
+    int32_t platformCode = 1;
+    int32_t roll = 0;                                      // main-menu entries that showed an app
+    bool isLoaded = false;                                 // a fetch succeeded during this run
+    static constexpr const char* CPVIDEO_KEY = "cpvideo";  // preferences key of the cached list
+    // A longer answer is refused unread: a list of a few apps is a few kilobytes.
+    static constexpr size_t kMaxCpAnswerBytes = size_t{1} << 20;
 
     // Desktop back-end settings, read before the first frame.
     std::string collectorUrl;                   // analytics collector; "" keeps events in the log only
@@ -43,6 +65,8 @@ public:
     // The cached controller; else the scene's; else a new object "SDKController" holding one
     // (without `adsManager`).
     static SDKController* Instance();
+    // The cached or the scene's controller; nullptr when there is none (nothing is created).
+    static SDKController* Existing();
 
     void Awake() override;
     void Start() override;
@@ -65,12 +89,31 @@ public:
     void ProcessLoadedAchievements(const std::vector<platform::Achievement>& achievements);
 
     static constexpr const char* ACHIEVEMENT_ID = "Achievement01";
+    // Real seconds the end of a run waits for an analytics batch still out.
+    static constexpr double kAnalyticsFinishSeconds = 1.0;
+
+    // Cross-promotion: reads the cached list and starts a fetch (at creation).
+    void Init();
+    // Starts a fetch; several may run at once, each success replaces the list and the cache.
+    void LoadCPVideo();
+    // On entering the main menu: the next app (each random pick shows twice) on the panel.
+    void ShowCPVideo();
+    void HideCPVideo();
+    // The request of a fetch: urlAds + "?pkg=" + packageApp + "&plt=" + platformCode, unencoded.
+    std::string CPRequestUrl() const;
+    // Fetches started during this run.
+    int CPFetchCount() const { return cpFetches_; }
 
     // The back ends (nullptr before Awake), for the report and tests.
     platform::AnalyticsLog* Analytics() const { return log_.get(); }
     platform::GameServices* Games() const { return games_.get(); }
 
 private:
+    platform::Task LoadCPVideoTask();
+    CPVideo* Panel();
+
+    int cpFetches_ = 0;
+    std::string lastCpFailure_;  // the fetch failure last logged as a warning
     std::shared_ptr<platform::AnalyticsLog> log_;
     std::unique_ptr<platform::EventAnalytics> events_;
     std::unique_ptr<platform::ProgressionAnalytics> progression_;

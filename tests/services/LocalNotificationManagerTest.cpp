@@ -2,6 +2,7 @@
 
 #include "app/RegisterComponents.h"
 #include "platform/io/Resources.h"
+#include "platform/math/Random.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sdk/DesktopNotifications.h"
@@ -107,16 +108,22 @@ TEST_F(ReminderFixture, TwoLeavesLeaveOnlyTheLastReminderPending) {
 }
 
 TEST_F(ReminderFixture, AnIndexWithoutATitleOrABodySchedulesNothing) {
+    // A seed whose first draw over two titles is index 1.
+    uint64_t seed = 1;
+    while (Random(seed).Range(0, 1) != 1) ++seed;
+    world.GetEngine().GetRandom().Seed(seed);
     auto* m = Make(Messages({"A", "B"}, {"a"}));
-    EXPECT_EQ(m->GetitleMessage(1), "B");
-    EXPECT_EQ(m->GetBodyMessage(1), "");
+    EXPECT_EQ(m->title, "B");
+    EXPECT_EQ(m->body, "");
     EXPECT_EQ(m->GetitleMessage(2), "");
     EXPECT_EQ(m->GetitleMessage(-1), "");
-    m->SetNotification(m->GetitleMessage(1), m->GetBodyMessage(1));
-    m->SetOneDayNotificaiton();
-    EXPECT_TRUE(Desktop(m).Scheduled().empty());
     Away(2 * LocalNotificationManager::ONE_DAY_SECONDS);
+    EXPECT_TRUE(Desktop(m).Scheduled().empty());
     EXPECT_TRUE(shown.empty());
+    // Index 0 has both, and schedules.
+    m->SetNotification(m->GetitleMessage(0), m->GetBodyMessage(0));
+    world.GetEngine().SetApplicationPaused(true);
+    EXPECT_EQ(Desktop(m).Scheduled().size(), 1u);
 }
 
 TEST_F(ReminderFixture, StartingCancelsAReminderLeftByAnEarlierRun) {

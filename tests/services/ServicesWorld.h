@@ -35,6 +35,8 @@ public:
         sdk = sdkObject->AddComponent<SDKController>();
         ads = sdkObject->AddComponent<AdsManager>();
         sdk->adsManager = platform::Ref<AdsManager>(ads);
+        // The cross-promotion fetch goes to a closed loopback port, never off the machine.
+        sdk->urlAds = "http://127.0.0.1:9/crosspromotion/serve_ads_video.php";
         ads->houseLoadLatencySeconds = 0;
         configure(*ads);
         hub->OnHouseAdShow.Subscribe(this, [this](platform::HouseAdKind k) { shown.push_back(k); });

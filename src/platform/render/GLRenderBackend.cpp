@@ -210,6 +210,7 @@ struct GpuTexture {
     std::weak_ptr<Texture> source;
     uint64_t version = 0;
     GLuint id = 0;
+    int width = 0, height = 0;  // of the storage last allocated
 };
 
 // An offscreen colour + depth target.
@@ -429,10 +430,19 @@ GLuint GLRenderBackend::Impl::Upload(const std::shared_ptr<Texture>& texture) {
     GpuTexture& g = textures[texture.get()];
     if (g.id && g.source.lock() == texture && g.version == texture->Version()) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
+    const bool sameStorage = g.source.lock() == texture && g.width == texture->Width() && g.height == texture->Height();
     g.source = texture;
     g.version = texture->Version();
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (sameStorage) {
+        // A video frame: new pixels, same size, so the storage is reused.
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->Width(), texture->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture->Pixels().data());
+        return g.id;
+    }
+    g.width = texture->Width();
+    g.height = texture->Height();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->Pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

@@ -218,7 +218,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
     f.ui = uiSource_ ? uiSource_() : nullptr;
     for (const Ref<VideoPlayer>& ref : videos_) {
         VideoPlayer* v = ref.Get();
-        if (v->IsActiveAndEnabled() && v->IsPlaying()) v->AppendPlaceholder(f.overlay, f.width, f.height);
+        if (v->IsActiveAndEnabled() && v->IsPlaying() && v->drawOverlay) v->AppendOverlay(f.overlay, f.width, f.height);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/sdk/AnalyticsLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/io/Http.h"
 #include "platform/log/Log.h"
@@ -32,7 +34,10 @@ std::string PercentEncode(const std::string& text) {
 }  // namespace
 
 AnalyticsLog::AnalyticsLog(std::filesystem::path dataDir, std::shared_ptr<WallClock> clock)
-    : logFile_(dataDir / "analytics.jsonl"), outboxFile_(dataDir / "analytics-outbox.jsonl"), clock_(std::move(clock)) {
+    : logFile_(dataDir / "analytics.jsonl"),
+      outboxFile_(dataDir / "analytics-outbox.jsonl"),
+      ackFile_(dataDir / "analytics-outbox.ack"),
+      clock_(std::move(clock)) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     // Ids stay unique across runs: the run's start in microseconds, then a sequence number.
@@ -56,14 +61,27 @@ void AnalyticsLog::LoadOutbox() {
         }
         pending_.push_back(std::move(j));
     }
+    // Events up to the last one the collector took (the ack file) were sent already.
+    bool taken = false;
+    std::string ackId;
+    if (std::ifstream ack(ackFile_); ack && std::getline(ack, ackId) && !ackId.empty()) {
+        for (size_t i = 0; i < pending_.size(); ++i)
+            if (pending_[i]["id"] == ackId) {
+                pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                taken = true;
+                break;
+            }
+    }
     loadedFromDisk_ = pending_.size();
     if (badCount > 0) {
         std::ofstream aside(outboxFile_.string() + ".corrupt", std::ios::binary | std::ios::app);
         aside << bad;
         Log::Error("Analytics: " + std::to_string(badCount) + " unreadable line(s) in " + outboxFile_.string() +
                    " kept aside in " + outboxFile_.filename().string() + ".corrupt");
+    }
+    if (badCount > 0 || taken) {
         std::lock_guard lock(mutex_);
-        WriteOutbox();
+        Compact();
     }
     if (!pending_.empty())
         Log::Info("Analytics: " + std::to_string(pending_.size()) +
@@ -121,7 +139,32 @@ double AnalyticsLog::BackoffSeconds(int failures) {
     return std::min(300.0, std::pow(2.0, std::min(failures - 1, 16)));
 }
 
-void AnalyticsLog::WriteOutbox() {
+void AnalyticsLog::Compact() {
+    // The ack file goes only once the outbox no longer holds what it names; a crash in between
+    // leaves an id the next load does not find, which skips nothing.
+    if (!WriteOutbox()) return;
+    std::error_code ec;
+    std::filesystem::remove(ackFile_, ec);
+    takenSinceCompaction_ = 0;
+}
+
+void AnalyticsLog::WriteAck(const std::string& id) {
+    const std::filesystem::path tmp = ackFile_.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << id << '\n';
+        out.flush();
+        if (!out) {
+            Log::Error("Analytics: cannot write " + tmp.string());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, ackFile_, ec);
+    if (ec) Log::Error("Analytics: cannot replace " + ackFile_.string() + ": " + ec.message());
+}
+
+bool AnalyticsLog::WriteOutbox() {
     // Replace, never rewrite in place: a crash leaves the old outbox or the new one.
     const std::filesystem::path tmp = outboxFile_.string() + ".tmp";
     {
@@ -130,45 +173,69 @@ void AnalyticsLog::WriteOutbox() {
         out.flush();
         if (!out) {
             Log::Error("Analytics: cannot write " + tmp.string());
-            return;
+            return false;
         }
     }
     std::error_code ec;
     std::filesystem::rename(tmp, outboxFile_, ec);
     if (ec) Log::Error("Analytics: cannot replace " + outboxFile_.string() + ": " + ec.message());
+    return !ec;
+}
+
+void AnalyticsLog::Finish(double maxWaitSeconds) {
+    if (!inFlight_) return;
+    // Waiting for the answer at the end of a run keeps a batch the collector has taken from
+    // being sent again by the next run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxWaitSeconds);
+    while (!inFlight_->IsDone() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (inFlight_->IsDone()) Collect();
 }
 
 void AnalyticsLog::Pump(Http& http) {
     if (inFlight_) {
-        if (!inFlight_->IsDone()) return;
-        std::shared_ptr<HttpRequest> done = std::move(inFlight_);
-        const bool ok = done->Error().empty() && done->Status() >= 200 && done->Status() < 300;
-        if (ok) {
-            std::lock_guard lock(mutex_);
-            const size_t n = std::min(inFlightCount_, pending_.size());
-            for (size_t i = 0; i < n; ++i) {
-                sent_.push_back(std::move(pending_.front()));
-                pending_.pop_front();
-            }
-            loadedFromDisk_ -= std::min(loadedFromDisk_, n);
-            WriteOutbox();
-            if (failures_ > 0) Log::Info("Analytics: the collector answers again");
-            failures_ = 0;
-            nextAttempt_ = 0;
-        } else {
-            ++failures_;
-            const double wait = BackoffSeconds(failures_);
-            nextAttempt_ = clock_->Now() + wait;
-            // One line when the collector goes away, then one every ten failures.
-            if (failures_ == 1 || failures_ % 10 == 0)
-                Log::Warning("Analytics: collector " + collector_ + " did not take " + std::to_string(inFlightCount_) +
-                             " event(s) (" +
-                             (done->Error().empty() ? "HTTP " + std::to_string(done->Status()) : done->Error()) +
-                             "); kept on disk, next try in " + std::to_string(static_cast<int>(wait)) + " s");
-        }
-        inFlightCount_ = 0;
+        if (inFlight_->IsDone()) Collect();
         return;
     }
+    StartBatch(http);
+}
+
+void AnalyticsLog::Collect() {
+    std::shared_ptr<HttpRequest> done = std::move(inFlight_);
+    const bool ok = done->Error().empty() && done->Status() >= 200 && done->Status() < 300;
+    if (ok) {
+        std::lock_guard lock(mutex_);
+        const size_t n = std::min(inFlightCount_, pending_.size());
+        for (size_t i = 0; i < n; ++i) {
+            sent_.push_back(std::move(pending_.front()));
+            pending_.pop_front();
+        }
+        loadedFromDisk_ -= std::min(loadedFromDisk_, n);
+        takenSinceCompaction_ += n;
+        // A long backlog is not rewritten after every batch: the ack file marks what was taken,
+        // and the outbox is rewritten once it is empty or mostly taken.
+        if (pending_.empty() || takenSinceCompaction_ >= kCompactAfterEvents)
+            Compact();
+        else if (n > 0)
+            WriteAck(sent_.back()["id"].get<std::string>());
+        if (failures_ > 0) Log::Info("Analytics: the collector answers again");
+        failures_ = 0;
+        nextAttempt_ = 0;
+    } else {
+        ++failures_;
+        const double wait = BackoffSeconds(failures_);
+        nextAttempt_ = clock_->Now() + wait;
+        // One line when the collector goes away, then one every ten failures.
+        if (failures_ == 1 || failures_ % 10 == 0)
+            Log::Warning("Analytics: collector " + collector_ + " did not take " + std::to_string(inFlightCount_) +
+                         " event(s) (" +
+                         (done->Error().empty() ? "HTTP " + std::to_string(done->Status()) : done->Error()) +
+                         "); kept on disk, next try in " + std::to_string(static_cast<int>(wait)) + " s");
+    }
+    inFlightCount_ = 0;
+}
+
+void AnalyticsLog::StartBatch(Http& http) {
     if (collector_.empty() || clock_->Now() < nextAttempt_) return;
     nlohmann::json batch = nlohmann::json::array();
     std::string url;

@@ -6,6 +6,10 @@
 // never waits for an answer; a failed batch is sent again after a growing pause. The outbox
 // outlives the run, so events recorded while the collector is down arrive in a later run.
 //
+// While a backlog drains, "analytics-outbox.ack" holds the id of the last event the collector
+// took, and the outbox file is rewritten only once it is empty or kCompactAfterEvents have been
+// taken, so a long backlog costs no rewrite per batch.
+//
 // A batch is one GET of <collector>?batch=<the events as a percent-encoded JSON array>; the
 // collector answers 2xx once it has stored them and uses "id" to drop a batch it sees twice.
 #include <cstdint>
@@ -41,6 +45,10 @@ public:
     // Main thread: collects the answer of the batch in flight, or starts the next one when
     // its pause is over.
     void Pump(Http& http);
+    // At the end of a run: waits up to `maxWaitSeconds` for the batch in flight and books its
+    // answer. A batch still unanswered stays in the outbox (the collector drops it by "id" if it
+    // did arrive).
+    void Finish(double maxWaitSeconds);
 
     // Events waiting for the collector.
     size_t PendingCount() const;
@@ -51,6 +59,7 @@ public:
     // Upper bounds of one batch.
     static constexpr size_t kMaxBatchEvents = 25;
     static constexpr size_t kMaxBatchUrlChars = 6000;
+    static constexpr size_t kCompactAfterEvents = 500;
 
     bool Writable() const;
     const std::filesystem::path& LogFile() const { return logFile_; }
@@ -58,10 +67,14 @@ public:
 
 private:
     void LoadOutbox();
-    void WriteOutbox();  // caller holds mutex_
+    void Collect();  // books the answer of the finished batch in flight
+    void StartBatch(Http& http);
+    bool WriteOutbox();  // caller holds mutex_; false (logged) when it could not
+    void Compact();      // caller holds mutex_: the outbox rewritten, the ack file dropped
+    void WriteAck(const std::string& id);
     bool AppendLine(const std::filesystem::path& file, const std::string& line);
 
-    std::filesystem::path logFile_, outboxFile_;
+    std::filesystem::path logFile_, outboxFile_, ackFile_;
     std::shared_ptr<WallClock> clock_;
     std::string collector_;
     bool collectorKnown_ = false;
@@ -71,6 +84,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<nlohmann::json> pending_;
     size_t loadedFromDisk_ = 0;  // the first pending events came from the outbox file
+    size_t takenSinceCompaction_ = 0;
 
     // Main thread only.
     std::shared_ptr<HttpRequest> inFlight_;

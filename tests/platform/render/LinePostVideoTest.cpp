@@ -10,7 +10,6 @@
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RegisterRender.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/VideoPlayer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "support/TestWorld.h"
@@ -145,36 +144,6 @@ TEST_F(PostProcessAssetTest, ProfileFromTemplateIsReplacedAtRunTime) {
     LogCapture log;
     EXPECT_EQ(world.GetEngine().GetResources().Load<PostProcessProfile>("PostProcessing/Broken")->exposure, 0);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "bad value for \"exposure\""));
-}
-
-TEST_F(FrameTest, VideoPlaceholderShowsOnlyWhilePlayingInsideItsRect) {
-    SceneObject* o = world.FromJson(R"({"name": "CPVideo", "components": [{"type": "VideoPlayer",
-        "url": "https://example.com/v.mp4", "title": "Other Game", "viewportRect": [0.25, 0.5, 0.5, 0.25]}]})");
-    auto* video = o->GetComponent<VideoPlayer>();
-    world.Frames(1);
-    EXPECT_TRUE(Frame().overlay.commands.empty());
-
-    video->Play();
-    world.Frames(1);
-    ASSERT_EQ(Frame().overlay.commands.size(), 1u);
-    const auto& verts = Frame().overlay.commands[0].vertices;
-    ASSERT_EQ(verts.size() % 3, 0u);
-    // Panel, frame and play mark take 15 vertices; the title adds its letters.
-    EXPECT_GT(verts.size(), 15u + 6 * 20);
-    for (const UIVertex& v : verts) {
-        EXPECT_GE(v.position.x, 270 - 0.01f);
-        EXPECT_LE(v.position.x, 810 + 0.01f);
-        EXPECT_GE(v.position.y, 960 - 0.01f);
-        EXPECT_LE(v.position.y, 1440 + 0.01f);
-    }
-    const size_t withTitle = verts.size();
-    video->title = "";
-    world.Frames(1);
-    EXPECT_LT(Frame().overlay.commands[0].vertices.size(), withTitle);
-
-    video->Stop();
-    world.Frames(1);
-    EXPECT_TRUE(Frame().overlay.commands.empty());
 }
 
 TEST_F(FrameTest, UIListComesFromTheInstalledSource) {

@@ -142,6 +142,55 @@ TEST_F(AnalyticsLogFixture, CollectorDownForAWholeRunGetsEveryEventOnceWhenItCom
     EXPECT_EQ(third.PendingCount(), 0u);
 }
 
+TEST_F(AnalyticsLogFixture, ARunThatEndsHalfwayThroughABacklogSendsOnlyTheRestNextTime) {
+    std::vector<std::string> recorded;
+    {  // A backlog left by a run without a collector.
+        AnalyticsLog log(dir.Path(), clock);
+        log.SetCollector("http://127.0.0.1:9/collect");
+        for (int i = 0; i < 120; ++i) log.Record("events", "Start", {{"Level", i}});
+    }
+    for (const auto& l : ReadLines(dir.Path() / "analytics-outbox.jsonl")) recorded.push_back(l["id"]);
+    ASSERT_EQ(recorded.size(), 120u);
+
+    LoopbackServer server;
+    size_t takenFirst = 0;
+    {  // Ends after some batches, before the rest (no Finish, as when the game is killed).
+        Http http;
+        AnalyticsLog log(dir.Path(), clock);
+        log.SetCollector(server.Url("/collect"));
+        PumpUntil(log, http, *clock, 400, [&] { return log.Sent().size() >= 50; });
+        takenFirst = log.Sent().size();
+        ASSERT_GE(takenFirst, 50u);
+        ASSERT_LT(takenFirst, 120u);
+        // The outbox is not rewritten per batch; the ack file names the last event taken.
+        EXPECT_EQ(ReadLines(dir.Path() / "analytics-outbox.jsonl").size(), 120u);
+        std::ifstream ack(dir.Path() / "analytics-outbox.ack");
+        std::string id;
+        std::getline(ack, id);
+        EXPECT_EQ(id, recorded[takenFirst - 1]);
+    }
+    {  // The next run starts after the last event taken and empties the outbox.
+        AnalyticsLog log(dir.Path(), clock);
+        EXPECT_EQ(log.PendingCount(), 120u - takenFirst);
+        Http http;
+        log.SetCollector(server.Url("/collect"));
+        PumpUntil(log, http, *clock, 400, [&] { return log.PendingCount() == 0; });
+        ASSERT_EQ(log.PendingCount(), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "analytics-outbox.ack"));
+    EXPECT_TRUE(ReadLines(dir.Path() / "analytics-outbox.jsonl").empty());
+    std::map<std::string, int> ids = ReceivedIds(server);
+    ASSERT_EQ(ids.size(), recorded.size());
+    for (const std::string& id : recorded) EXPECT_EQ(ids[id], 1) << id;
+
+    // An ack naming no event of the outbox (a rewrite got there first) skips nothing.
+    std::ofstream(dir.Path() / "analytics-outbox.jsonl")
+        << nlohmann::json({{"id", "later-1"}, {"event", "Win"}}).dump() << "\n";
+    std::ofstream(dir.Path() / "analytics-outbox.ack") << "gone-7\n";
+    AnalyticsLog again(dir.Path(), clock);
+    EXPECT_EQ(again.PendingCount(), 1u);
+}
+
 TEST_F(AnalyticsLogFixture, AFailedBatchWaitsLongerAfterEachFailure) {
     const double expected[] = {0, 1, 2, 4, 8, 256, 300, 300};
     const int failures[] = {0, 1, 2, 3, 4, 9, 10, 50};

@@ -172,6 +172,35 @@ TEST_F(GLBackendTest, UIQuadKeepsScreenAndTextureOrientationAndIsNotGraded) {
     Render().SetUIDrawListSource(nullptr);
 }
 
+TEST_F(GLBackendTest, ATextureRewrittenInPlaceShowsItsNewPixels) {
+    // As a video player does: the same texture, new pixels each frame, sometimes a new size.
+    auto tex = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 0));
+    const Color white{1, 1, 1, 1};
+    UIDrawList ui;
+    const float x1 = W, y1 = H;
+    ui.commands.push_back({tex, {{{0, 0}, {0, 1}, white}, {{x1, 0}, {1, 1}, white}, {{x1, y1}, {1, 0}, white},
+                                 {{0, 0}, {0, 1}, white}, {{x1, y1}, {1, 0}, white}, {{0, y1}, {0, 0}, white}}});
+    Render().SetUIDrawListSource([&ui] { return &ui; });
+    struct Case {
+        int size;
+        Pixel colour;
+    } cases[] = {{2, {255, 0, 0}}, {2, {0, 255, 0}}, {4, {0, 0, 255}}, {4, {255, 255, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < c.size * c.size; ++i)
+            for (int v : {c.colour.r, c.colour.g, c.colour.b, 255}) rgba.push_back(static_cast<uint8_t>(v));
+        tex->SetPixels(c.size, c.size, std::move(rgba));
+        int w = 0, h = 0;
+        auto img = DrawAndRead(w, h);
+        const Pixel p = At(img, w, W / 2, H / 2);
+        EXPECT_EQ(p.r, c.colour.r);
+        EXPECT_EQ(p.g, c.colour.g);
+        EXPECT_EQ(p.b, c.colour.b);
+    }
+    Render().SetUIDrawListSource(nullptr);
+}
+
 TEST_F(GLBackendTest, LowerScreenResolutionIsScaledToTheOutput) {
     AddQuad(0, {1, 0, 0, 1});
     world_->GetScene().FindObjectOfType<Light>()->GetTransform().SetEulerAngles({0, 0, 0});

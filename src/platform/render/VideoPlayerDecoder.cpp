@@ -1,0 +1,276 @@
+#include "platform/render/VideoPlayerDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform {
+
+namespace {
+
+std::string AvError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+int Interrupted(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
+
+bool AcceptedCodec(AVCodecID id) {
+    static constexpr std::array kCodecs = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_VP8, AV_CODEC_ID_VP9,
+                                           AV_CODEC_ID_AV1};
+    return std::find(kCodecs.begin(), kCodecs.end(), id) != kCodecs.end();
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Everything FFmpeg hands out, freed in one place whichever way Run() leaves.
+struct AvState {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    SwsContext* scaler = nullptr;
+    AVDictionary* options = nullptr;
+    ~AvState() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        av_dict_free(&options);
+    }
+};
+
+}  // namespace
+
+VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), loop_(loop) {
+    // The player logs its own failures; FFmpeg's console chatter only repeats them.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    thread_ = std::thread([this] {
+        Run();
+        finished_.store(true);
+    });
+}
+
+VideoDecoder::~VideoDecoder() {
+    RequestStop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void VideoDecoder::RequestStop() {
+    stop_.store(true);
+    space_.notify_all();
+}
+
+std::string VideoDecoder::FilePath(const std::string& url) {
+    static const std::string scheme = "file://";
+    if (url.compare(0, scheme.size(), scheme) != 0) return "";
+    std::string rest = url.substr(scheme.size());
+    if (rest.compare(0, 9, "localhost") == 0) rest = rest.substr(9);
+    if (rest.empty() || rest[0] != '/') return "";  // a file on another host
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
+            const char c = static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+            if (c == '\0') return "";
+            path += c;
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
+void VideoDecoder::Fail(std::string why) {
+    std::lock_guard lock(mutex_);
+    if (error_.empty()) error_ = std::move(why);
+}
+
+std::string VideoDecoder::Error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+bool VideoDecoder::Drained() const {
+    std::lock_guard lock(mutex_);
+    return ended_ && queue_.empty();
+}
+
+double VideoDecoder::NextTime() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty() ? -1.0 : queue_.front().time;
+}
+
+bool VideoDecoder::TakeDue(double upTo, VideoFrame& out, int& dropped) {
+    dropped = 0;
+    bool any = false;
+    {
+        std::lock_guard lock(mutex_);
+        while (!queue_.empty() && queue_.front().time <= upTo) {
+            if (any) ++dropped;
+            out = std::move(queue_.front());
+            queue_.pop_front();
+            any = true;
+        }
+    }
+    if (any) space_.notify_all();
+    return any;
+}
+
+bool VideoDecoder::Push(VideoFrame frame) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [this] { return stop_.load() || queue_.size() < kQueueFrames; });
+    if (stop_.load()) return false;
+    queue_.push_back(std::move(frame));
+    return true;
+}
+
+void VideoDecoder::Run() {
+    const std::string path = FilePath(url_);
+    const bool isFile = url_.compare(0, 7, "file://") == 0;
+    if (isFile && path.empty()) return Fail("not a local file URL");
+    const std::string target = isFile ? "file:" + path : url_;
+
+    AvState av;
+    av.format = avformat_alloc_context();
+    if (!av.format) return Fail("out of memory");
+    av.format->interrupt_callback.callback = Interrupted;
+    av.format->interrupt_callback.opaque = &stop_;
+    // Only plain media over the web or from disk: no playlists, no other protocols a file
+    // could point FFmpeg at.
+    av_dict_set(&av.options, "protocol_whitelist", "file,http,https,tcp,tls", 0);
+    av_dict_set(&av.options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
+    // FFmpeg trusts any TLS peer unless told otherwise; the system's certificates decide here.
+    av_dict_set(&av.options, "tls_verify", "1", 0);
+    av_dict_set(&av.options, "rw_timeout", std::to_string(static_cast<long long>(kNetworkTimeoutSeconds * 1e6)).c_str(),
+                0);
+    int r = avformat_open_input(&av.format, target.c_str(), nullptr, &av.options);
+    if (r < 0) {
+        av.format = nullptr;  // freed by the failed open
+        if (stop_.load()) return;
+        return Fail(r == AVERROR_INVALIDDATA ? "not a video (" + AvError(r) + ")" : AvError(r));
+    }
+    if ((r = avformat_find_stream_info(av.format, nullptr)) < 0) return Fail(stop_.load() ? "" : AvError(r));
+
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(av.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return Fail("no video stream");
+    AVStream* stream = av.format->streams[index];
+    if (!AcceptedCodec(stream->codecpar->codec_id))
+        return Fail(std::string("unsupported codec ") + avcodec_get_name(stream->codecpar->codec_id));
+    av.codec = avcodec_alloc_context3(codec);
+    if (!av.codec || avcodec_parameters_to_context(av.codec, stream->codecpar) < 0) return Fail("codec set-up failed");
+    av.codec->thread_count = 2;
+    if ((r = avcodec_open2(av.codec, codec, nullptr)) < 0) return Fail("cannot open the decoder: " + AvError(r));
+    av.packet = av_packet_alloc();
+    av.frame = av_frame_alloc();
+    if (!av.packet || !av.frame) return Fail("out of memory");
+
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    const double frameSeconds = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30.0;
+    const double timeBase = av_q2d(stream->time_base);
+    const int64_t startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+
+    double loopOffset = 0, lastTime = -1;
+    int framesThisPass = 0, framesTotal = 0, badPackets = 0;
+
+    auto deliver = [&]() -> bool {
+        while (true) {
+            r = avcodec_receive_frame(av.codec, av.frame);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+            if (r < 0) {
+                Fail("decoding failed: " + AvError(r));
+                return false;
+            }
+            const int w = av.frame->width, h = av.frame->height;
+            if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+                av_frame_unref(av.frame);
+                Fail("bad frame size " + std::to_string(w) + "x" + std::to_string(h));
+                return false;
+            }
+            const int64_t pts = av.frame->best_effort_timestamp;
+            double t =
+                pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts) * timeBase : framesThisPass * frameSeconds;
+            t = std::max(0.0, t) + loopOffset;
+            if (t <= lastTime) t = lastTime + frameSeconds;  // keep time moving forward
+            lastTime = t;
+            ++framesThisPass;
+            ++framesTotal;
+            if (t + frameSeconds <= playback_.load()) {
+                // Late already: the next picture replaces it before it could be seen.
+                av_frame_unref(av.frame);
+                skipped_.fetch_add(1);
+                continue;
+            }
+            const double fit = std::min(1.0, static_cast<double>(kMaxEdgePixels) / std::max(w, h));
+            VideoFrame out;
+            out.width = std::max(1, static_cast<int>(std::lround(w * fit)));
+            out.height = std::max(1, static_cast<int>(std::lround(h * fit)));
+            av.scaler = sws_getCachedContext(av.scaler, w, h, static_cast<AVPixelFormat>(av.frame->format), out.width,
+                                             out.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (!av.scaler) {
+                av_frame_unref(av.frame);
+                Fail("cannot convert the picture format");
+                return false;
+            }
+            out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+            uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+            const int strides[4] = {out.width * 4, 0, 0, 0};
+            sws_scale(av.scaler, av.frame->data, av.frame->linesize, 0, h, planes, strides);
+            out.time = t;
+            av_frame_unref(av.frame);
+            if (!Push(std::move(out))) return false;
+        }
+    };
+
+    while (!stop_.load()) {
+        r = av_read_frame(av.format, av.packet);
+        if (r == AVERROR_EOF || (r < 0 && av.format->pb && avio_feof(av.format->pb))) {
+            avcodec_send_packet(av.codec, nullptr);  // drain what the decoder holds
+            if (!deliver()) return;
+            if (framesTotal == 0) return Fail("no video frames");
+            if (!loop_ || framesThisPass == 0) break;
+            if ((r = av_seek_frame(av.format, index, startPts, AVSEEK_FLAG_BACKWARD)) < 0)
+                return Fail("cannot loop: " + AvError(r));
+            avcodec_flush_buffers(av.codec);
+            loopOffset = lastTime + frameSeconds;
+            framesThisPass = 0;
+            continue;
+        }
+        if (r < 0) {
+            if (!stop_.load()) Fail(AvError(r));
+            return;
+        }
+        if (av.packet->stream_index == index) {
+            r = avcodec_send_packet(av.codec, av.packet);
+            // A damaged packet costs its picture; a stream of nothing else is not a video.
+            if (r < 0 && r != AVERROR(EAGAIN) && ++badPackets > 50 && framesTotal == 0) {
+                av_packet_unref(av.packet);
+                return Fail("undecodable video: " + AvError(r));
+            }
+        }
+        av_packet_unref(av.packet);
+        if (!deliver()) return;
+    }
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+}
+
+}  // namespace platform
