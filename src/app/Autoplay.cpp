@@ -108,6 +108,7 @@ void Autoplay::TrackEnemyShots() {
     RunState* run = RunState::Instance();
     Player* p = run ? run->player.Get() : nullptr;
     SceneObject* neck = p ? p->neck.Get() : nullptr;
+    if (shotDown_) return;  // the shots still flying when the character fell went nowhere yet
     for (EnemyShot& shot : enemyShots_) {
         if (shot.passed || shot.hit) continue;
         Bullet* b = shot.bullet.Get();
@@ -222,6 +223,7 @@ void Autoplay::Update() {
                 OnShot();
             });
             hub->OnEnemyFired.Subscribe(this, [this](Enemy*, Bullet* b) {
+                if (shotDown_) return;  // shots at a fallen character dodge nothing
                 EnemyShot shot;
                 shot.bullet = Ref<Bullet>(b);
                 shot.fired = Time::GameTime();

@@ -55,6 +55,8 @@ public:
     void OnDestroy() override;
     // The report's "stages" section of the running bot, if there is one.
     static std::vector<StageResult> ReportedResults();
+    // This stage's closest call so far, in game seconds (StageResult::closestCall); -1: none.
+    double ClosestCall() const;
 
 private:
     bool LaserOnEnemy() const;
@@ -62,7 +64,6 @@ private:
     void OnShot();
     // Follows the enemy shots in flight: the nearest each comes to the character, and when.
     void TrackEnemyShots();
-    double ClosestCall() const;
     // The character stands ready for a run: no ragdoll joint, its capsule on, the animator
     // enabled, the hips well above the feet.
     static bool CharacterStanding();
