@@ -16,11 +16,16 @@ ended. Segments (the "do" of a route entry):
   reload    a reload zone
   enemy     one enemy on a bridge, an aim window and its shot   aim, window, slow, gap, explosive
   group     several enemies back to back in slow motion         aims: [...]
-  jump / frontflip / backflip / slide / leap (AIM_DOWN over a gap)
+  jump / frontflip / backflip / slide
+  leap      a high leap over a gap, aiming down at an enemy     slow
   car       the car ride (15 s) and the dismount
-  boss      the boss fight in mirrored zones                    hp
+  boss      the boss fight in mirrored zones                    hp, slow (else "bossSlow", else "slow")
   finish    the finish zone (FINISH_GAME)
-A segment's own values override the stage's "difficulty" ones.
+A segment's own values override the stage's "difficulty" ones. The difficulty figures: "window"
+(units of route an aim window spans), "slow" (its time scale: the nearer 1, the less time a
+player has), "gap" (units from an enemy to the zone where it fires), "shotSlow" (time scale there),
+"gem" (gems per enemy, three times that for a boss), "spacing" (units between segments).
+scripts/difficulty measures what the figures make of the stages.
 Run from the repository root: python3 tools/make_stages.py
 """
 import json
