@@ -16,7 +16,7 @@ target_link_libraries(app_output_check PRIVATE slowfire_options PkgConfig::STB n
 if(TARGET slowfire)
   set(app_check_script ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/check/run_app_check.sh)
   set(app_check_out ${CMAKE_CURRENT_BINARY_DIR}/app_check)
-  foreach(mode headless screenshot autoplay lost broken road badinput)
+  foreach(mode headless screenshot autoplay lost allstages miss broken road badinput)
     add_test(NAME app_${mode}
              COMMAND sh ${app_check_script} ${mode} $<TARGET_FILE:slowfire> $<TARGET_FILE:app_output_check> ${app_check_out})
     set_tests_properties(app_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)

@@ -16,11 +16,16 @@ ended. Segments (the "do" of a route entry):
   reload    a reload zone
   enemy     one enemy on a bridge, an aim window and its shot   aim, window, slow, gap, explosive
   group     several enemies back to back in slow motion         aims: [...]
-  jump / frontflip / backflip / slide / leap (AIM_DOWN over a gap)
+  jump / frontflip / backflip / slide
+  leap      a high leap over a gap, aiming down at an enemy     slow
   car       the car ride (15 s) and the dismount
-  boss      the boss fight in mirrored zones                    hp
+  boss      the boss fight in mirrored zones                    hp, slow (else "bossSlow", else "slow")
   finish    the finish zone (FINISH_GAME)
-A segment's own values override the stage's "difficulty" ones.
+A segment's own values override the stage's "difficulty" ones. The difficulty figures: "window"
+(units of route an aim window spans), "slow" (its time scale: the nearer 1, the less time a
+player has), "gap" (units from an enemy to the zone where it fires), "shotSlow" (time scale there),
+"gem" (gems per enemy, three times that for a boss), "spacing" (units between segments).
+scripts/difficulty measures what the figures make of the stages.
 Run from the repository root: python3 tools/make_stages.py
 """
 import json
@@ -204,7 +209,8 @@ class Stage:
         x0 = self.x + 9  # the leap zone reaches 8 back: it must not cover what comes before it
         self.children.append(zone(f"Leap{t}", x0, [cmd("JUMP", destination=f"LeapLand{t}", fValue=8, fTime=2.0,
                                                        strValue="IsJump"), cmd("AIM_DOWN"), cmd("OPEN_AIM")],
-                                  slow=0.4, enter=0.2, metaTarget=f"Window{t}", width=16, height=20, y=10))
+                                  slow=self.value(seg, "slow"), enter=0.2, metaTarget=f"Window{t}", width=16, height=20,
+                                  y=10))
         self.children.append(window(f"Window{t}", x0 + 8))
         self.children.append(marker(f"LeapLand{t}", x0 + 16))
         self.enemy(f"Enemy{t}", x0 + 19, gem=self.value(seg, "gem"))
@@ -229,23 +235,25 @@ class Stage:
         boss = self.x + 20
         name = f"Boss{t}"
         # The gate lies past the left turn zone, which therefore turns the character only when
-        # it comes back mirrored.
-        self.children.append(zone(f"BossGate{t}", boss - 8, [cmd("BOSS"), cmd("RELOAD")]))
+        # it comes back mirrored; both lie before the aim zone, whose slow motion they would undo.
+        self.children.append(zone(f"BossGate{t}", boss - 14, [cmd("BOSS"), cmd("RELOAD")]))
         self.enemy(name, boss, template=BOSS, width=4.0, _baseHP=seg["hp"], gem=seg.get("gem", 3 * self.diff["gem"]))
         h, rise = SIGHT["AIM_UP"]
         reach = (BRIDGE + AIM_AT * 1.4 - h) / rise + 0.5
         self.children.append(window(f"WindowBoss{t}", boss, BRIDGE + 4))
-        self.children.append(zone(f"BossAimRight{t}", boss - reach, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=0.3,
-                                  enter=0.2, width=4, metaTarget=f"WindowBoss{t}"))
+        # The aim zones reach back a little so that time has slowed before the laser meets the boss.
+        slow, width = seg.get("slow", self.diff.get("bossSlow", self.diff["slow"])), 6
+        self.children.append(zone(f"BossAimRight{t}", boss - reach - 1, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=slow,
+                                  enter=0.1, width=width, metaTarget=f"WindowBoss{t}"))
         self.children.append(zone(f"BossShootRight{t}", boss + 6, [cmd("ENEMY_SHOOT", destination=name)],
                                   slow=self.diff["shotSlow"], width=SHOT_WIDTH))
-        self.children.append(zone(f"TurnRight{t}", boss + 10, [cmd("RUNFLIP"), cmd("RELOAD")], isWantFlip=True,
+        self.children.append(zone(f"TurnRight{t}", boss + 16, [cmd("RUNFLIP"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=True))
-        self.children.append(zone(f"BossAimLeft{t}", boss + reach, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=0.3,
-                                  enter=0.2, width=4, isFlip=True, metaTarget=f"WindowBoss{t}"))
+        self.children.append(zone(f"BossAimLeft{t}", boss + reach + 1, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=slow,
+                                  enter=0.1, width=width, isFlip=True, metaTarget=f"WindowBoss{t}"))
         self.children.append(zone(f"BossShootLeft{t}", boss - 6, [cmd("ENEMY_SHOOT", destination=name)],
                                   slow=self.diff["shotSlow"], width=SHOT_WIDTH, isFlip=True))
-        self.children.append(zone(f"TurnLeft{t}", boss - 10, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
+        self.children.append(zone(f"TurnLeft{t}", boss - 16, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=False))
         self.x = boss + 40
 

@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/CharacterJoint.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "combat/LaserAim.h"
@@ -41,8 +42,10 @@ using namespace platform;
 namespace {
 Ref<Autoplay> gBot;
 std::vector<StageResult> gLastResults;  // kept when the bot goes with the scene
-constexpr double kTapSpacing = 0.2;     // game seconds between taps in an aim window
+constexpr double kTapSpacing = 0.2;     // real seconds between taps in an aim window (a quick finger)
 constexpr int kStandFrames = 15;        // frames the character stands before play is pressed
+constexpr float kMissDegrees = 25.0f;   // how far a missed shot turns away from the laser, upwards
+constexpr float kPassedBy = 0.25f;      // units an enemy shot moves away again once it has gone by
 
 // The house ad screen when an ad is up over the game.
 HouseAdsScreen* ShownHouseAd() {
@@ -79,6 +82,8 @@ void Autoplay::OnDestroy() {
     gLastResults = results;
     if (CallbackManager* hub = subscribed_ ? CallbackManager::Instance() : nullptr) {
         hub->OnShot.Unsubscribe(this);
+        hub->OnEnemyFired.Unsubscribe(this);
+        hub->OnPlayerHit.Unsubscribe(this);
         hub->OnStageAborted.Unsubscribe(this, &Autoplay::OnStageAborted);
         hub->OnEnemyHit.Unsubscribe(this);
     }
@@ -90,6 +95,65 @@ bool Autoplay::LaserOnEnemy() const {
     LaserAim* laser = p ? p->laserAim.Get() : nullptr;
     return laser && laser->OnLivingEnemy();
 }
+
+void Autoplay::OnShot() {
+    if (!missSeeded_) {
+        // Apart from the game's source, so the bot's draws change nothing else in the run.
+        missDraws_.seed(missSeed ^ 0x5eed0b07ULL);
+        missSeeded_ = true;
+    }
+    const double draw = static_cast<double>(missDraws_() >> 11) * 0x1.0p-53;  // [0, 1), the same everywhere
+    if (draw >= missRate) return;
+    RunState* run = RunState::Instance();
+    Bullet* b = run && !run->bulletHolder.empty() ? run->bulletHolder.back().Get() : nullptr;
+    if (!b) return;
+    // The shot has not flown yet (its launch impulse waits for the next physics step): turn both.
+    Transform& t = b->GetTransform();
+    const Vec3 along = t.Forward();
+    const float turn = glm::radians(kMissDegrees) * (along.x < 0 ? -1.0f : 1.0f);
+    const float c = std::cos(turn), s = std::sin(turn);
+    const Vec3 off(along.x * c - along.y * s, along.x * s + along.y * c, along.z);
+    t.SetRotation(math::LookRotation(off));
+    RigidBody* body = b->rb ? b->rb.Get() : b->GetComponent<RigidBody>();
+    if (body) body->AddForce((off - along) * (b->velocity / 2.0f), ForceMode::Impulse);
+    ++missed_;
+}
+
+void Autoplay::TrackEnemyShots() {
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
+    SceneObject* neck = p ? p->neck.Get() : nullptr;
+    if (shotDown_) return;  // the shots still flying when the character fell went nowhere yet
+    for (EnemyShot& shot : enemyShots_) {
+        if (shot.passed || shot.hit) continue;
+        Bullet* b = shot.bullet.Get();
+        if (!b || !neck) {
+            // Gone before it went by (it struck scenery): it came no nearer than its last distance.
+            shot.passed = shot.nearest < 1e30;
+            continue;
+        }
+        const Vec3 d = b->GetTransform().Position() - neck->GetTransform().Position();
+        const double distance = std::sqrt(d.x * d.x + d.y * d.y);  // shots fly in the character's plane
+        if (distance < shot.nearest) {
+            shot.nearest = distance;
+            shot.nearestAt = Time::GameTime();
+        } else if (distance > shot.nearest + kPassedBy) {
+            shot.passed = true;
+        }
+    }
+}
+
+double Autoplay::ClosestCall() const {
+    double best = -1;
+    for (const EnemyShot& shot : enemyShots_)
+        if (shot.passed && !shot.hit) {
+            const double t = shot.nearestAt - shot.fired;
+            if (best < 0 || t < best) best = t;
+        }
+    return best;
+}
+
+void Autoplay::FixedUpdate() { TrackEnemyShots(); }
 
 bool Autoplay::TapButton(Button* button) {
     RectTransform* rect = button ? button->GetComponent<RectTransform>() : nullptr;
@@ -151,6 +215,9 @@ const StageResult& Autoplay::Record(const std::string& result) {
     r.startStanding = startStanding_;
     r.shots = shots_;
     r.hits = hits_;
+    r.missed = missed_;
+    r.closestCall = ClosestCall();
+    r.shotDown = shotDown_;
     results.push_back(r);
     return results.back();
 }
@@ -166,7 +233,22 @@ void Autoplay::Update() {
     if (!subscribed_) {
         if (CallbackManager* hub = CallbackManager::Instance()) {
             subscribed_ = true;
-            hub->OnShot.Subscribe(this, [this](int) { ++shots_; });
+            hub->OnShot.Subscribe(this, [this](int) {
+                ++shots_;
+                OnShot();
+            });
+            hub->OnEnemyFired.Subscribe(this, [this](Enemy*, Bullet* b) {
+                if (shotDown_) return;  // shots at a fallen character dodge nothing
+                EnemyShot shot;
+                shot.bullet = Ref<Bullet>(b);
+                shot.fired = Time::GameTime();
+                enemyShots_.push_back(shot);
+            });
+            hub->OnPlayerHit.Subscribe(this, [this](Player*, Bullet* b) {
+                if (b && !b->fromPlayer) shotDown_ = true;
+                for (EnemyShot& shot : enemyShots_)
+                    if (shot.bullet.Get() == b) shot.hit = true;
+            });
             hub->OnStageAborted.Subscribe(this, &Autoplay::OnStageAborted);
             // A projectile that touches two of an enemy's volumes is one hit.
             hub->OnEnemyHit.Subscribe(this, [this](Enemy*, Bullet* b) {
@@ -273,6 +355,9 @@ void Autoplay::Update() {
             taps_ = 0;
             shots_ = 0;
             hits_ = 0;
+            missed_ = 0;
+            shotDown_ = false;
+            enemyShots_.clear();
             hitBy_.clear();
             onEnemySince_ = -1;
             waitFrames_ = 5;
@@ -280,16 +365,18 @@ void Autoplay::Update() {
         }
         case UISTATE::GAMEPLAY: {
             if (neverTap) return;
-            // A person sees the laser reach the enemy a moment before the finger moves.
+            // A person sees the laser reach the enemy a moment before the finger moves. Both
+            // the reaction and the finger's pace run in real time: slow motion gives the
+            // player time, which is what it is for.
             if (!LaserOnEnemy()) {
                 onEnemySince_ = -1;
                 return;
             }
-            if (onEnemySince_ < 0) onEnemySince_ = Time::GameTime();
-            if (Time::GameTime() - onEnemySince_ < reactionSeconds) return;
-            // Spaced in game time, so slow motion does not turn into a burst that empties the magazine.
-            if (Time::GameTime() - lastTap_ < kTapSpacing) return;
-            lastTap_ = Time::GameTime();
+            const double now = Time::RealTime();
+            if (onEnemySince_ < 0) onEnemySince_ = now;
+            if (now - onEnemySince_ < reactionSeconds) return;
+            if (now - lastTap_ < kTapSpacing) return;
+            lastTap_ = now;
             ++taps_;
             Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
             return;

@@ -6,6 +6,8 @@
 // shop's tabs, cards and buy button,
 // prints and records each stage's outcome, and quits after the last stage asked for. The
 // first stage is set as the saved level before start-up (SetStartLevel).
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,12 @@ struct StageResult {
     int shots = 0;  // projectiles the character fired
     int hits = 0;   // of them, hits on enemies
     std::string bought;  // with shopping on: the catalogue id bought after this stage ("" none)
+    int missed = 0;  // of the shots, those the bot sent off the enemy (--bot-miss)
+    // The closest call, in game seconds: over the enemy shots of this stage that did not hit the
+    // character, the smallest time from the shot leaving the enemy's gun to the moment it passed
+    // nearest the character's neck (where the hit test would have caught it). -1: no shot was dodged.
+    double closestCall = -1;
+    bool shotDown = false;  // an enemy shot hit the character (how every lost stage should end)
 };
 
 class Autoplay : public platform::Component {
@@ -36,7 +44,9 @@ public:
     int stageFirst = 0;  // 0: start at the saved level
     int stageLast = 0;   // 0: one stage
     bool neverTap = false;  // press the buttons, never shoot
-    double reactionSeconds = 0.2;  // game seconds the laser must lie on a living enemy before a tap
+    double reactionSeconds = 0.2;  // real seconds the laser must lie on a living enemy before a tap
+    double missRate = 0;           // probability (0..1) that a shot of the bot goes off the enemy
+    uint64_t missSeed = 1;         // seeds the bot's own draws (the run's --seed), apart from the game's
     bool shop = false;  // after each win: buy and equip the cheapest affordable item in the shop
     std::vector<StageResult> results;
 
@@ -45,12 +55,19 @@ public:
     static void SetStartLevel(int level);
 
     void Update() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
     // The report's "stages" section of the running bot, if there is one.
     static std::vector<StageResult> ReportedResults();
+    // This stage's closest call so far, in game seconds (StageResult::closestCall); -1: none.
+    double ClosestCall() const;
 
 private:
     bool LaserOnEnemy() const;
+    // Each shot draws once: a miss turns it away from where the laser points.
+    void OnShot();
+    // Follows the enemy shots in flight: the nearest each comes to the character, and when.
+    void TrackEnemyShots();
     // The character stands ready for a run: no ragdoll joint, its capsule on, the animator
     // enabled, the hips well above the feet.
     static bool CharacterStanding();
@@ -74,7 +91,7 @@ private:
     int offerFrames_ = 0;
     int endFrames_ = 0;  // frames an end screen has been up before its button is pressed
     bool startStanding_ = false;
-    double onEnemySince_ = -1;  // game time the laser came onto a living enemy (-1: it is not)
+    double onEnemySince_ = -1;  // real time the laser came onto a living enemy (-1: it is not)
     int shots_ = 0;
     int hits_ = 0;
     // The projectiles that hit this stage (handles: a freed projectile's address is reused).
@@ -87,4 +104,17 @@ private:
     bool shopDue_ = false;
     int buying_ = -1;
     int shopFrames_ = 0;
+    int missed_ = 0;
+    bool shotDown_ = false;
+    std::mt19937_64 missDraws_;
+    bool missSeeded_ = false;
+    struct EnemyShot {
+        platform::Ref<Bullet> bullet;
+        double fired = 0;          // game time the shot left the gun
+        double nearest = 1e30;     // smallest distance to the character's neck so far, in units
+        double nearestAt = 0;      // game time of that distance
+        bool passed = false;       // the distance has grown again since: the shot went by
+        bool hit = false;          // it hit the character
+    };
+    std::vector<EnemyShot> enemyShots_;
 };

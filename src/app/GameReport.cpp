@@ -65,7 +65,8 @@ void AddGameReportSection() {
         for (const StageResult& r : Autoplay::ReportedResults()) {
             list.push_back({{"stage", r.stage}, {"result", r.result}, {"kills", r.kills}, {"gems", r.gems},
                             {"gameSeconds", r.gameSeconds}, {"taps", r.taps}, {"startStanding", r.startStanding},
-                            {"shots", r.shots}, {"hits", r.hits}});
+                            {"shots", r.shots}, {"hits", r.hits}, {"missed", r.missed}, {"shotDown", r.shotDown},
+                            {"closestCall", r.closestCall < 0 ? nlohmann::json(nullptr) : nlohmann::json(r.closestCall)}});
             if (!r.bought.empty()) list.back()["bought"] = r.bought;
         }
         return list;

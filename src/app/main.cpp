@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
         bot->neverTap = request.neverTap;
         bot->reactionSeconds = request.reactionSeconds;
         bot->shop = request.shop;
+        bot->missRate = request.missRate;
+        bot->missSeed = engine.GetRandom().SeedValue();
         // The saved level is set before the screen layer reads the record, so the run starts
         // on the first stage asked for and goes on along the normal road.
         if (request.stageFirst > 0) Autoplay::SetStartLevel(request.stageFirst);

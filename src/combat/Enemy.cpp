@@ -132,6 +132,7 @@ void Enemy::ShootNoMiss() {
         t.LookAt(neckPos);
     b->Launch();
     shootNoMiss = true;
+    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyFired.Raise(this, b);
 }
 
 void Enemy::Fall() {

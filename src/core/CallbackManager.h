@@ -32,6 +32,7 @@ public:
     Event<> OnBossCelebrated;            // the boss celebration ended: the stage is won
     Event<Player*> OnPlayerStarted;      // a character came into play and wants its saved weapon
     Event<int> OnShot;                   // the character fired; the ammunition it had before the shot
+    Event<Enemy*, Bullet*> OnEnemyFired;  // an enemy's shot left its gun towards the character
 
     // Scripting: what trigger zones ask of the game flow.
     Event<float, float> OnTimeScaleSlide;  // slide the time scale: (seconds of scaled time, target)

@@ -222,7 +222,7 @@ int App::Run() {
     LoadStartScene(engine, StartScenePath(assets), options_.overrides);
     if (onSceneLoaded) onSceneLoaded(engine);
     AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
-                             options_.botReactionSeconds};
+                             options_.botReactionSeconds, options_.botMiss};
     autoplay.shop = options_.autoplayShop;
     bool wantAutoplay = options_.autoplay;
     if (!windowed && options_.noArguments) {

@@ -19,7 +19,8 @@ class Engine;
 struct AutoplayRequest {
     int stageFirst = 0, stageLast = 0;  // 0 = no range given
     bool neverTap = false;              // the bot never shoots
-    double reactionSeconds = 0.2;       // game seconds the laser lies on an enemy before a tap
+    double reactionSeconds = 0.2;       // real seconds the laser lies on an enemy before a tap
+    double missRate = 0;                // probability (0..1) that a shot of the bot goes off the enemy
     bool shop = false;                  // after each win the bot buys the cheapest affordable item
 };
 

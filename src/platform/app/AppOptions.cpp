@@ -15,6 +15,17 @@ std::optional<long long> ParseCount(const std::string& s) {
     return v;
 }
 
+std::optional<double> ParseFraction(const std::string& s) {
+    try {
+        size_t used = 0;
+        const double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v) || v < 0 || v > 1) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::optional<double> ParseSeconds(const std::string& s) {
     try {
         size_t used = 0;
@@ -72,6 +83,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                     o.botReactionSeconds = static_cast<double>(*n) / 1000.0;
                 else
                     fail("--bot-reaction expects milliseconds from 0 to 10000, got \"" + *v + "\"");
+            }
+        } else if (name == "--bot-miss") {
+            if (auto v = value()) {
+                if (auto p = ParseFraction(*v))
+                    o.botMiss = *p;
+                else
+                    fail("--bot-miss expects a probability from 0 to 1, got \"" + *v + "\"");
             }
         } else if (name == "--debug") {
             if (flag()) o.debug = true;
@@ -164,6 +182,8 @@ std::string UsageText() {
            "                            cheapest item it can afford, through the shop's buttons\n"
            "  --bot-reaction MS         with --autoplay: the laser must lie on an enemy this long\n"
            "                            before the bot taps (default 200)\n"
+           "  --bot-miss P              with --autoplay: each shot the bot fires goes off the\n"
+           "                            enemy with probability P (0..1, default 0; drawn from --seed)\n"
            "  --stages A-B              with --autoplay: play stages A..B, then stop\n"
            "  --frames N                stop after N frames\n"
            "  --seconds S               stop after S seconds of game time\n"

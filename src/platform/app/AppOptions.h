@@ -15,6 +15,7 @@ struct AppOptions {
     bool autoplayNeverTap = false;  // --autoplay-never-tap: the bot presses the buttons but never shoots
     bool autoplayShop = false;      // --autoplay-shop: after each win the bot buys and equips the cheapest affordable item
     double botReactionSeconds = 0.2;  // --bot-reaction MS: how long the laser must lie on an enemy before a tap
+    double botMiss = 0;               // --bot-miss P: probability (0..1) that a shot of the bot goes off the enemy
     int stageFirst = 0, stageLast = 0;  // both 0 without --stages
     long long frames = -1;              // stop after this many frames; -1 = no limit
     double seconds = -1;                // stop after this much game time; -1 = no limit

@@ -140,8 +140,43 @@ int CheckLostRuns(const char* file, int from, int to) {
         Check(s.value("taps", -1) == 0, "no shot: " + s.dump());
         Check(s.value("startStanding", false), "standing at the start: " + s.dump());
         Check(s.value("gameSeconds", 1e9) < 120, "lost within the stage's length: " + s.dump());
+        Check(s.value("shotDown", false), "lost to enemy fire: " + s.dump());
     });
     Check(a["game"].value("level", 0) == to, "a loss saves no level: " + a["game"].dump());
+    return failures == 0 ? 0 : 1;
+}
+
+// The default bot wins stages A..B, each within LO..HI seconds of game time.
+int CheckWins(const char* file, int from, int to, double lo, double hi) {
+    const nlohmann::json a = ReadJson(file);
+    if (a.is_discarded()) return 1;
+    ForEachStage(a, from, to, [&](const nlohmann::json& s) {
+        Check(s.value("result", std::string()) == "WIN", "stage won: " + s.dump());
+        const double t = s.value("gameSeconds", -1.0);
+        Check(t >= lo && t <= hi, "game time within the stage's bounds: " + s.dump());
+    });
+    return failures == 0 ? 0 : 1;
+}
+
+// A bot that misses every shot hits nothing and is shot down; two runs with the same seed and
+// miss rate give the same stages.
+int CheckMissed(const char* allMissed, const char* first, const char* second) {
+    const nlohmann::json m = ReadJson(allMissed), a = ReadJson(first), b = ReadJson(second);
+    if (m.is_discarded() || a.is_discarded() || b.is_discarded()) return 1;
+    ForEachStage(m, 1, 1, [](const nlohmann::json& s) {
+        Check(s.value("result", std::string()) == "LOSE" && s.value("shotDown", false), "shot down: " + s.dump());
+        Check(s.value("shots", 0) > 0 && s.value("missed", -1) == s.value("shots", 0), "every shot missed: " + s.dump());
+        Check(s.value("hits", -1) == 0 && s.value("kills", -1) == 0, "no hit: " + s.dump());
+    });
+    int missed = 0, wins = 0, losses = 0;
+    for (const nlohmann::json& s : a.value("stages", nlohmann::json::array())) {
+        missed += s.value("missed", 0);
+        wins += s.value("result", std::string()) == "WIN";
+        losses += s.value("result", std::string()) == "LOSE";
+    }
+    Check(missed > 0, "the seeded run missed some shots: " + a["stages"].dump());
+    Check(wins > 0 && losses > 0, "the seeded run won some stages and lost others: " + a["stages"].dump());
+    Check(a["stages"] == b["stages"], "the same seed and miss rate give the same stages");
     return failures == 0 ? 0 : 1;
 }
 
@@ -167,7 +202,10 @@ int main(int argc, char** argv) {
         return CheckSequence(argv[2], "states", "state", std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "results" && argc >= 4)
         return CheckSequence(argv[2], "stages", "result", std::vector<std::string>(argv + 3, argv + argc));
+    if (mode == "wins" && argc == 7)
+        return CheckWins(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), std::atof(argv[6]));
+    if (mode == "missed" && argc == 5) return CheckMissed(argv[2], argv[3], argv[4]);
     if (mode == "lost" && argc == 5) return CheckLostRuns(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE... | lost FILE A B\n", argv[0]);
+    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE... | lost FILE A B | wins FILE A B LO HI | missed FILE FILE1 FILE2\n", argv[0]);
     return 2;
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # End-to-end runs of the slowfire executable, checked by app_output_check.
-#   run_app_check.sh headless|screenshot|autoplay|lost|broken|road|badinput SLOWFIRE CHECKER OUTDIR
+#   run_app_check.sh headless|screenshot|autoplay|lost|allstages|miss|broken|road|badinput SLOWFIRE CHECKER OUTDIR
 # Exit 77 (a skip) only when the screenshot run cannot start because xvfb-run is missing.
 set -u
 mode=$1
@@ -34,12 +34,39 @@ lost)
     # Never shooting, the bot loses stage after stage; each loss must leave the next stage with
     # a standing character that loses again to enemy fire, not one that slides to a win.
     rm -rf "$data" "$out/lost.json"
-    "$slowfire" --headless --autoplay --autoplay-never-tap --stages 1-3 --seconds 900 --data-dir "$data" \
+    "$slowfire" --headless --autoplay --autoplay-never-tap --stages 1-20 --seconds 1800 --data-dir "$data" \
         --report "$out/lost.json" >/dev/null || {
         echo "slowfire --autoplay --autoplay-never-tap exited with status $?"
         exit 1
     }
-    exec "$checker" lost "$out/lost.json" 1 3
+    exec "$checker" lost "$out/lost.json" 1 20
+    ;;
+allstages)
+    # The default bot wins every shipped stage, each within 30 to 90 s of game time.
+    rm -rf "$data" "$out/allstages.json"
+    "$slowfire" --headless --autoplay --stages 1-20 --seconds 3000 --data-dir "$data" \
+        --report "$out/allstages.json" >/dev/null || {
+        echo "slowfire --autoplay --stages 1-20 exited with status $?"
+        exit 1
+    }
+    exec "$checker" wins "$out/allstages.json" 1 20 30 90
+    ;;
+miss)
+    # --bot-miss 1 sends every shot off the enemy; a seeded miss rate plays the same twice.
+    rm -rf "$data" "$data-a" "$data-b" "$out/miss-all.json" "$out/miss-a.json" "$out/miss-b.json"
+    "$slowfire" --headless --autoplay --stages 1-1 --bot-miss 1 --seed 3 --seconds 600 --data-dir "$data" \
+        --report "$out/miss-all.json" >/dev/null || {
+        echo "slowfire --bot-miss 1 exited with status $?"
+        exit 1
+    }
+    for run in a b; do
+        "$slowfire" --headless --autoplay --stages 8-12 --bot-reaction 400 --bot-miss 0.3 --seed 11 --seconds 1800 \
+            --data-dir "$data-$run" --report "$out/miss-$run.json" >/dev/null || {
+            echo "slowfire --bot-miss 0.3 exited with status $?"
+            exit 1
+        }
+    done
+    exec "$checker" missed "$out/miss-all.json" "$out/miss-a.json" "$out/miss-b.json"
     ;;
 broken)
     # A stage file that does not parse: the bot records ERROR for it and goes on; the stages
