@@ -47,6 +47,8 @@ public:
     // The body this collider moves with, or nullptr for a static collider.
     RigidBody* AttachedRigidbody() const;
 
+    Collider() { systemRole_ = ROLE_COLLIDER; }
+
     virtual ColliderShape Shape() const = 0;
 
     static void Fields(FieldSink& f);

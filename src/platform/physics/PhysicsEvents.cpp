@@ -32,7 +32,13 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return other != self.object.get() && impl.layerFilter.Allowed(self.layer, other->getUserIndex2());
+        if (other == self.object.get() || !impl.layerFilter.Allowed(self.layer, other->getUserIndex2())) return false;
+        // Pairs that addSingleResult would drop skip the narrow phase: static against static,
+        // and the parts of one body.
+        if (other->getUserIndex() == OWNER_COLLIDER)
+            return self.body || static_cast<const ColliderSlot*>(other->getUserPointer())->body;
+        if (other->getUserIndex() == OWNER_BODY) return static_cast<const BodySlot*>(other->getUserPointer()) != self.body;
+        return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {

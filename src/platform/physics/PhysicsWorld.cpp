@@ -303,7 +303,8 @@ void Impl::AddBody(RigidBody& r) {
 
 void Impl::MarkSubtreeForAttachment(const SceneObject& root) {
     for (const auto& c : root.Components())
-        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->slot_) col->slot_->attachDirty = true;
+        if (c->SystemRole() == Component::ROLE_COLLIDER)
+            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_) cs->attachDirty = true;
     for (const auto& child : root.Children()) MarkSubtreeForAttachment(*child);
 }
 
@@ -397,13 +398,14 @@ void Impl::TakeChanges() {
 
 void Impl::MarkSubtreeMoved(const SceneObject& root) {
     for (const auto& c : root.Components()) {
-        if (auto* col = dynamic_cast<Collider*>(c.get())) {
-            if (ColliderSlot* cs = col->slot_; cs && !cs->moved) {
+        const uint8_t role = c->SystemRole();
+        if (role == Component::ROLE_COLLIDER) {
+            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_; cs && !cs->moved) {
                 cs->moved = true;
                 movedColliderList.push_back(cs);
             }
-        } else if (auto* rb = dynamic_cast<RigidBody*>(c.get())) {
-            if (BodySlot* bs = rb->slot_; bs && !bs->moved) {
+        } else if (role == Component::ROLE_RIGID_BODY) {
+            if (BodySlot* bs = static_cast<RigidBody*>(c.get())->slot_; bs && !bs->moved) {
                 bs->moved = true;
                 movedBodyList.push_back(bs);
             }

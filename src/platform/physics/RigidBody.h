@@ -78,6 +78,8 @@ public:
     void WakeUp();
     bool IsSleeping() const;
 
+    RigidBody() { systemRole_ = ROLE_RIGID_BODY; }
+
     static void Fields(FieldSink& f);
     void OnEnable() override;
     void OnDisable() override;
