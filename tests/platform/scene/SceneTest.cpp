@@ -234,6 +234,35 @@ TEST_F(SceneFixture, WorldPlacementFollowsEveryAncestorChangeAfterBeingRead) {
     }
 }
 
+struct ShapeBase : Component {};
+struct RoundShape : ShapeBase {};
+struct SquareShape : ShapeBase {};
+struct Unrelated : Component {};
+
+TEST_F(SceneFixture, ComponentLookupsByTypeGiveTheSameAnswersWhenRepeated) {
+    SceneObject* a = scene().CreateObject("A");
+    Unrelated* unrelated = a->AddComponent<Unrelated>();
+    RoundShape* round = a->AddComponent<RoundShape>();
+    SceneObject* b = scene().CreateObject("B");
+    SquareShape* square = b->AddComponent<SquareShape>();
+    // Twice each, in both orders, so that remembered answers are read back as well.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(a->GetComponent<ShapeBase>(), round);
+        EXPECT_EQ(a->GetComponent<RoundShape>(), round);
+        EXPECT_EQ(a->GetComponent<SquareShape>(), nullptr);
+        EXPECT_EQ(a->GetComponent<Unrelated>(), unrelated);
+        EXPECT_EQ(b->GetComponent<ShapeBase>(), square);
+        EXPECT_EQ(b->GetComponent<RoundShape>(), nullptr);
+        EXPECT_EQ(b->GetComponent<Unrelated>(), nullptr);
+        EXPECT_EQ(a->GetComponents<ShapeBase>().size(), 1u);
+        EXPECT_EQ(a->GetComponents<Component>().size(), 3u);  // the Transform too
+    }
+    scene().Destroy(round);
+    world.Frames(1);
+    EXPECT_EQ(a->GetComponent<ShapeBase>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Unrelated>(), unrelated);
+}
+
 TEST_F(SceneFixture, SiblingOrderMoves) {
     SceneObject* p = scene().CreateObject("P");
     for (const char* n : {"a", "b", "c"}) scene().CreateObject(n, &p->GetTransform());
