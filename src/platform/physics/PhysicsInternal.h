@@ -105,6 +105,10 @@ struct ColliderSlot {
     uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
     bool moved = false;  // under a transform that changed since the last sync (on movedColliderList)
     uint64_t serial = 0;
+    // The component's exact class when it is one of the engine's three, whose fields the
+    // step then reads without the virtual Shape().
+    enum : uint8_t { EXACT_OTHER, EXACT_BOX, EXACT_SPHERE, EXACT_CAPSULE };
+    uint8_t exactType = EXACT_OTHER;
     BodySlot* body = nullptr;  // attachment; nullptr = static
     bool attachDirty = true;   // look for the body again: bodies came or went, or new slot
     uint64_t ancestry = 0;     // the parent chain the attachment was found on
@@ -293,6 +297,8 @@ struct Impl {
     void TakeChanges();
     void MarkSubtreeMoved(const SceneObject& root);
     void NoteScene(const SceneObject& o);
+    bool ColliderAtRest(const ColliderSlot& cs) const;
+    bool BodyAtRest(const BodySlot& bs) const;
     void SyncCollider(ColliderSlot& cs, bool forStep);
     void SyncBody(BodySlot& bs, bool forStep);
     void RefreshCollider(ColliderSlot& cs, uint64_t version);

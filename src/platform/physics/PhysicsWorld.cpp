@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -333,6 +337,11 @@ void Impl::AddCollider(Collider& c) {
     auto cs = std::make_unique<ColliderSlot>();
     cs->collider = &c;
     cs->transform = &c.GetTransform();
+    const std::type_info& type = typeid(c);
+    cs->exactType = type == typeid(BoxCollider)       ? ColliderSlot::EXACT_BOX
+                    : type == typeid(SphereCollider)  ? ColliderSlot::EXACT_SPHERE
+                    : type == typeid(CapsuleCollider) ? ColliderSlot::EXACT_CAPSULE
+                                                      : ColliderSlot::EXACT_OTHER;
     cs->serial = nextSerial++;
     c.slot_ = cs.get();
     colliders.push_back(std::move(cs));
@@ -471,9 +480,12 @@ void Impl::Prepare(bool forStep, float step) {
     // ones whose transform moved are placed again below.
     movedColliders.clear();
     if (full) {
-        // The step reads every slot's fields anyway; the moved flags say which to place.
-        for (auto& p : colliders) SyncCollider(*p, forStep);
-        for (auto& p : bodies) SyncBody(*p, forStep);
+        // The step reads every slot's fields anyway; the moved flags say which to place. A
+        // slot at rest whose fields read as built is passed over with a few compares.
+        for (auto& p : colliders)
+            if (!forStep || !ColliderAtRest(*p)) SyncCollider(*p, forStep);
+        for (auto& p : bodies)
+            if (!forStep || !BodyAtRest(*p)) SyncBody(*p, forStep);
         structureChanged = false;
     } else {
         // In registration order, as the full pass goes, so that Bullet sees the same sequence.
@@ -498,7 +510,62 @@ void Impl::Prepare(bool forStep, float step) {
     retiredShapes.clear();
     if (!forStep) return;
     for (size_t i = 0; i < joints.size(); ++i) RefreshJoint(*joints[i], step);
-    for (auto& bs : bodies) ApplyPending(*bs, step);
+    for (auto& p : bodies) {
+        BodySlot& bs = *p;
+        // A kinematic body asleep with nothing queued keeps its state (ApplyPending's own test).
+        if (bs.kinematic && !bs.hasMovePosition && !bs.hasMoveRotation && !bs.pending.any &&
+            bs.rb->getActivationState() == ISLAND_SLEEPING)
+            continue;
+        ApplyPending(bs, step);
+    }
+}
+
+namespace {
+bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Collider::Shape() == built, read straight from the three engine collider types (what their
+// Shape() returns) and through the virtual call for any other.
+bool ShapeAsBuilt(const Collider& c, const ColliderShape& built, uint8_t exactType) {
+    switch (exactType) {
+        case ColliderSlot::EXACT_BOX: {
+            const auto& b = static_cast<const BoxCollider&>(c);
+            return built.kind == ColliderShape::BOX && Same(b.center, built.center) && Same(b.size, built.size) &&
+                   built.radius == 0.5f && built.height == 2.0f && built.direction == 1;
+        }
+        case ColliderSlot::EXACT_SPHERE: {
+            const auto& sp = static_cast<const SphereCollider&>(c);
+            return built.kind == ColliderShape::SPHERE && Same(sp.center, built.center) && sp.radius == built.radius &&
+                   Same(built.size, Vec3(1.0f)) && built.height == 2.0f && built.direction == 1;
+        }
+        case ColliderSlot::EXACT_CAPSULE: {
+            const auto& cc = static_cast<const CapsuleCollider&>(c);
+            return built.kind == ColliderShape::CAPSULE && Same(cc.center, built.center) &&
+                   cc.radius == built.radius && cc.height == built.height && cc.direction == built.direction &&
+                   Same(built.size, Vec3(1.0f));
+        }
+        default: return c.Shape() == built;
+    }
+}
+}  // namespace
+
+// Exactly the cases in which SyncCollider(cs, true) would change nothing: placed, not under a
+// moved transform, attached, built, and its fields (and scale) as built.
+bool Impl::ColliderAtRest(const ColliderSlot& cs) const {
+    if (cs.moved || cs.syncedVersion == ~0ull || cs.attachDirty || cs.needsRebuild) return false;
+    const Collider& c = *cs.collider;
+    if (c.isTrigger != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType))
+        return false;
+    return !cs.object || LayerOf(c.GetSceneObject()) == cs.layer;
+}
+
+// The same for SyncBody(bs, true).
+bool Impl::BodyAtRest(const BodySlot& bs) const {
+    if (bs.moved || bs.syncedVersion == ~0ull || bs.needsRebuild) return false;
+    const RigidBody& r = *bs.body;
+    if (r.isKinematic != bs.kinematic || r.mass != bs.readMass || r.constraints != bs.constraints ||
+        r.useGravity != bs.readUseGravity || !Same(gravity, bs.readWorldGravity))
+        return false;
+    return !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
 }
 
 void Impl::RefilterAll() {
