@@ -238,6 +238,7 @@ struct Impl {
     LayerFilter layerFilter;
     bool filterChanged = false;  // objects already in the world must be filtered again
     PhysicsWorld::SyncCounters counters;
+    uint64_t layerEditsSeen = ~0ull;  // SceneObject::LayerEdits() at the last step's full pass
 
     // The scene the registered components live in; its changed-transform list says what moved.
     Scene* scene = nullptr;
@@ -297,8 +298,8 @@ struct Impl {
     void TakeChanges();
     void MarkSubtreeMoved(const SceneObject& root);
     void NoteScene(const SceneObject& o);
-    bool ColliderAtRest(const ColliderSlot& cs) const;
-    bool BodyAtRest(const BodySlot& bs) const;
+    bool ColliderAtRest(const ColliderSlot& cs, bool layers) const;
+    bool BodyAtRest(const BodySlot& bs, bool layers) const;
     void SyncCollider(ColliderSlot& cs, bool forStep);
     void SyncBody(BodySlot& bs, bool forStep);
     void RefreshCollider(ColliderSlot& cs, uint64_t version);

@@ -482,10 +482,28 @@ void Impl::Prepare(bool forStep, float step) {
     if (full) {
         // The step reads every slot's fields anyway; the moved flags say which to place. A
         // slot at rest whose fields read as built is passed over with a few compares.
-        for (auto& p : colliders)
-            if (!forStep || !ColliderAtRest(*p)) SyncCollider(*p, forStep);
-        for (auto& p : bodies)
-            if (!forStep || !BodyAtRest(*p)) SyncBody(*p, forStep);
+        // Layers are read again only after some object's layer changed.
+        const bool layers = SceneObject::LayerEdits() != layerEditsSeen;
+        // The slots and components are scattered on the heap: each one is asked for a few
+        // places ahead, so that the compares rarely wait for memory.
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            if (i + 2 * kAhead < colliders.size()) __builtin_prefetch(colliders[i + 2 * kAhead].get());
+            if (i + kAhead < colliders.size()) {
+                const char* c = reinterpret_cast<const char*>(colliders[i + kAhead]->collider);
+                __builtin_prefetch(c);
+                __builtin_prefetch(c + 64);  // the shape fields of the derived class
+            }
+            ColliderSlot& cs = *colliders[i];
+            if (!forStep || !ColliderAtRest(cs, layers)) SyncCollider(cs, forStep);
+        }
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (i + 2 * kAhead < bodies.size()) __builtin_prefetch(bodies[i + 2 * kAhead].get());
+            if (i + kAhead < bodies.size()) __builtin_prefetch(bodies[i + kAhead]->body);
+            BodySlot& bs = *bodies[i];
+            if (!forStep || !BodyAtRest(bs, layers)) SyncBody(bs, forStep);
+        }
+        if (forStep) layerEditsSeen = SceneObject::LayerEdits();
         structureChanged = false;
     } else {
         // In registration order, as the full pass goes, so that Bullet sees the same sequence.
@@ -549,23 +567,24 @@ bool ShapeAsBuilt(const Collider& c, const ColliderShape& built, uint8_t exactTy
 }  // namespace
 
 // Exactly the cases in which SyncCollider(cs, true) would change nothing: placed, not under a
-// moved transform, attached, built, and its fields (and scale) as built.
-bool Impl::ColliderAtRest(const ColliderSlot& cs) const {
+// moved transform, attached, built, its fields (and scale) as built, and (when asked) its
+// layer as filtered.
+bool Impl::ColliderAtRest(const ColliderSlot& cs, bool layers) const {
     if (cs.moved || cs.syncedVersion == ~0ull || cs.attachDirty || cs.needsRebuild) return false;
     const Collider& c = *cs.collider;
     if (c.isTrigger != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType))
         return false;
-    return !cs.object || LayerOf(c.GetSceneObject()) == cs.layer;
+    return !layers || !cs.object || LayerOf(c.GetSceneObject()) == cs.layer;
 }
 
 // The same for SyncBody(bs, true).
-bool Impl::BodyAtRest(const BodySlot& bs) const {
+bool Impl::BodyAtRest(const BodySlot& bs, bool layers) const {
     if (bs.moved || bs.syncedVersion == ~0ull || bs.needsRebuild) return false;
     const RigidBody& r = *bs.body;
     if (r.isKinematic != bs.kinematic || r.mass != bs.readMass || r.constraints != bs.constraints ||
         r.useGravity != bs.readUseGravity || !Same(gravity, bs.readWorldGravity))
         return false;
-    return !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
+    return !layers || !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
 }
 
 void Impl::RefilterAll() {

@@ -30,7 +30,14 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        ++layerEdits_;
+    }
+    // Grows with every change of any object's layer, so that physics re-reads layers only
+    // after one.
+    static uint64_t LayerEdits() { return layerEdits_; }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;
@@ -123,6 +130,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline uint64_t layerEdits_ = 0;
     bool activeSelf_ = true;
     bool survives_ = false;
     bool destroyRequested_ = false;
