@@ -192,6 +192,7 @@ struct StageScript : Component {
         rb->useGravity = false;
         rb->drag = 0.0f;
         rb->angularDrag = 0.0f;
+        rb->canSleep = false;
         rb->SetVelocity(dir * kBulletSpeed);
         bullets.push_back({b, k});
         ++gCounts.bulletsSpawned;
@@ -254,6 +255,7 @@ StageScript* Build(Scene& scene, PhysicsWorld& world) {
     rb->drag = 0.0f;
     rb->angularDrag = 0.0f;
     rb->constraints = RigidbodyConstraints::FREEZE_ROTATION;
+    rb->canSleep = false;
 
     return Make(scene, "Script", Layers::DEFAULT, Vec3(0))->AddComponent<StageScript>();
 }

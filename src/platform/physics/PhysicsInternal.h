@@ -124,6 +124,7 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> object;       // static solids and every trigger
     int childIndex = -1;                              // in the body's compound
     int layer = NO_LAYER;                             // of the own object, as filtered
+    PhysicsMaterial material;                         // as applied
 };
 
 // Accumulated until the next step; see RigidBody::AddForce for the modes.
@@ -159,6 +160,8 @@ struct BodySlot {
     // The fields as last read, so that an unchanged body is told apart with a few compares.
     float readMass = -1.0f;
     bool readUseGravity = false;
+    bool canSleep = true;      // RigidBody::canSleep as applied
+    PhysicsMaterial material;  // of the first solid collider, as applied
     Vec3 readWorldGravity{0.0f};
     int layer = NO_LAYER;  // of the body's object, as filtered
     btTransform lastPose = btTransform::getIdentity();
@@ -307,6 +310,8 @@ struct Impl {
     void RemoveOwnObject(ColliderSlot& cs);
     void AddOwnObject(ColliderSlot& cs, const btTransform& pose);
     void RebuildBody(BodySlot& bs);
+    // The body's surface: its first solid collider's material.
+    void ApplyBodyMaterial(BodySlot& bs);
     void ApplyBodySettings(BodySlot& bs, bool force);
     void AddBodyToWorld(BodySlot& bs);
     void RemoveBodyFromWorld(BodySlot& bs);

@@ -147,6 +147,14 @@ float DampingFor(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
 }
 
+// Bullet's friction and restitution from a material, kept in the usable range.
+void ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) {
+    const float friction = m.friction > 0.0f ? std::min(m.friction, 10.0f) : 0.0f;
+    const float restitution = m.bounciness > 0.0f ? std::min(m.bounciness, 1.0f) : 0.0f;
+    if (o.getFriction() != friction) o.setFriction(friction);
+    if (o.getRestitution() != restitution) o.setRestitution(restitution);
+}
+
 int LayerOf(const SceneObject& o) {
     const int layer = o.Layer();
     return layer >= 0 && layer < 32 ? layer : NO_LAYER;
@@ -432,6 +440,11 @@ void Impl::SyncCollider(ColliderSlot& cs, bool forStep) {
     const uint64_t v = moved ? cs.transform->WorldVersion() : cs.syncedVersion;
     RefreshCollider(cs, v);
     if (v != cs.syncedVersion) movedColliders.push_back(&cs);
+    if (forStep && !(cs.collider->material == cs.material)) {
+        cs.material = cs.collider->material;
+        if (cs.object) ApplyMaterial(*cs.object, cs.material);
+        if (cs.body && !cs.body->needsRebuild) ApplyBodyMaterial(*cs.body);
+    }
     if (forStep && cs.object) {
         const int layer = LayerOf(cs.collider->GetSceneObject());
         if (layer != cs.layer) {
@@ -572,7 +585,8 @@ bool ShapeAsBuilt(const Collider& c, const ColliderShape& built, uint8_t exactTy
 bool Impl::ColliderAtRest(const ColliderSlot& cs, bool layers) const {
     if (cs.moved || cs.syncedVersion == ~0ull || cs.attachDirty || cs.needsRebuild) return false;
     const Collider& c = *cs.collider;
-    if (c.isTrigger != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType))
+    if (c.isTrigger != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType) ||
+        !(c.material == cs.material))
         return false;
     return !layers || !cs.object || LayerOf(c.GetSceneObject()) == cs.layer;
 }
@@ -582,7 +596,7 @@ bool Impl::BodyAtRest(const BodySlot& bs, bool layers) const {
     if (bs.moved || bs.syncedVersion == ~0ull || bs.needsRebuild) return false;
     const RigidBody& r = *bs.body;
     if (r.isKinematic != bs.kinematic || r.mass != bs.readMass || r.constraints != bs.constraints ||
-        r.useGravity != bs.readUseGravity || !Same(gravity, bs.readWorldGravity))
+        r.useGravity != bs.readUseGravity || r.canSleep != bs.canSleep || !Same(gravity, bs.readWorldGravity))
         return false;
     return !layers || !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
 }
@@ -695,6 +709,8 @@ void Impl::AddOwnObject(ColliderSlot& cs, const btTransform& pose) {
     cs.object->setWorldTransform(pose);
     cs.object->setUserPointer(&cs);
     cs.object->setUserIndex(OWNER_COLLIDER);
+    cs.material = cs.collider->material;
+    ApplyMaterial(*cs.object, cs.material);
     cs.layer = LayerOf(cs.collider->GetSceneObject());
     cs.object->setUserIndex2(cs.layer);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -782,6 +798,7 @@ void Impl::RebuildBody(BodySlot& bs) {
     }
     bs.rb->setCollisionShape(compound.get());
     bs.compound = std::move(compound);
+    ApplyBodyMaterial(bs);
 
     const Transform& t = bs.body->GetTransform();
     TeleportBody(bs, t.Position(), t.Rotation());
@@ -793,10 +810,21 @@ void Impl::RebuildBody(BodySlot& bs) {
     bs.needsRebuild = false;
 }
 
+void Impl::ApplyBodyMaterial(BodySlot& bs) {
+    PhysicsMaterial m;
+    for (ColliderSlot* cs : bs.children)
+        if (cs) {
+            m = cs->material;
+            break;
+        }
+    bs.material = m;
+    ApplyMaterial(*bs.rb, m);
+}
+
 void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
     RigidBody& r = *bs.body;
     if (!force && r.isKinematic == bs.kinematic && r.mass == bs.readMass && r.constraints == bs.constraints &&
-        r.useGravity == bs.readUseGravity && gravity == bs.readWorldGravity)
+        r.useGravity == bs.readUseGravity && r.canSleep == bs.canSleep && gravity == bs.readWorldGravity)
         return;
     bs.readMass = r.mass;
     bs.readUseGravity = r.useGravity;
@@ -852,6 +880,15 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
                                       c & RigidbodyConstraints::FREEZE_ROTATION_Y ? 0 : 1,
                                       c & RigidbodyConstraints::FREEZE_ROTATION_Z ? 0 : 1));
     }
+    if (r.canSleep != bs.canSleep) {
+        bs.canSleep = r.canSleep;
+        // A body being built gets its state as it joins the world (AddBodyToWorld).
+        if (!force && bs.inWorld) {
+            world->Wake(rb);
+            rb.forceActivationState(bs.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+            rb.setDeactivationTime(0);
+        }
+    }
     const btVector3 g = r.useGravity && !bs.kinematic ? ToBt(gravity) : btVector3(0, 0, 0);
     if (force || g != bs.gravity) {
         bs.gravity = g;
@@ -866,7 +903,7 @@ void Impl::AddBodyToWorld(BodySlot& bs) {
     // A kinematic body that stops moving falls asleep like a dynamic one and then costs
     // nothing per step; every move wakes it again (TeleportBody, ApplyPending).
     if (bs.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    rb.forceActivationState(ACTIVE_TAG);
+    rb.forceActivationState(bs.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
     rb.setDeactivationTime(0);
     rb.setCollisionFlags(flags);
     bs.layer = LayerOf(bs.body->GetSceneObject());
