@@ -312,6 +312,7 @@ int main() {
     const Clock::time_point buildStart = Clock::now();
     StageScript* script = Build(engine.GetScene(), world);
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
+
     script->starts.reserve(kSteps + 1);
     script->allocationsAtStart.reserve(kSteps + 1);
 
@@ -322,6 +323,7 @@ int main() {
     const uint64_t allocationsAtEnd = gAllocations.load(std::memory_order_relaxed);
     const uint64_t cpu1 = CpuNs();
     const PhysicsWorld::SyncCounters sync1 = world.Counters();
+    const size_t shapes = world.ShapeCount();
     const long hwmKb = StatusKb("VmHWM");
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -356,6 +358,7 @@ int main() {
 
     std::printf("peer workload: %d steps of %.2f s\n", kSteps, kStep);
     std::printf("  build_ms              %.2f\n", buildMs);
+    std::printf("  collision shapes      %zu at the end (one for all ground boxes, one for all triggers, one per enemy part size, ...)\n", shapes);
     std::printf("  step mean / p50 / p99 / max  %.1f / %.1f / %.1f / %.1f us\n", mean, Percentile(sorted, 50),
                 Percentile(sorted, 99), sorted.back());
     std::printf("  script_mean_us        %.1f\n", script->scriptSeconds * 1e6 / kSteps);

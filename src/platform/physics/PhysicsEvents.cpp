@@ -108,10 +108,8 @@ ColliderSlot* Impl::SlotFor(const btCollisionObject* o, const btCollisionShape* 
     if (o->getUserIndex() == OWNER_COLLIDER) return static_cast<ColliderSlot*>(o->getUserPointer());
     if (o->getUserIndex() != OWNER_BODY) return nullptr;
     const auto* bs = static_cast<const BodySlot*>(o->getUserPointer());
-    if (shape && shape != bs->compound.get()) {
-        auto* cs = static_cast<ColliderSlot*>(shape->getUserPointer());
-        if (cs && cs->body == bs) return cs;
-    }
+    // Shapes are shared between colliders, so a body's part is told by its child index.
+    (void)shape;
     if (childIndex >= 0 && childIndex < static_cast<int>(bs->children.size())) return bs->children[childIndex];
     if (bs->children.size() == 1) return bs->children.front();
     return nullptr;

@@ -4,7 +4,9 @@
 // files include this.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -119,7 +121,7 @@ struct ColliderSlot {
     Vec3 scale{1.0f};
     bool trigger = false;
     ScaledShape dims;
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;  // shared by every collider of the same dims
     btTransform local = btTransform::getIdentity();  // shape pose in the body's frame
     std::unique_ptr<btCollisionObject> object;       // static solids and every trigger
     int childIndex = -1;                              // in the body's compound
@@ -256,7 +258,13 @@ struct Impl {
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<JointSlot>> joints;
     // Shapes a compound may still point at until its body is rebuilt.
-    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+    std::vector<std::shared_ptr<btCollisionShape>> retiredShapes;
+    // Shapes by their scaled dimensions (kind, half extents, radius, half segment, axis), so
+    // that identical colliders share one; entries whose shape is gone are swept now and then.
+    std::map<std::array<float, 7>, std::weak_ptr<btCollisionShape>> shapeCache;
+    size_t shapeCacheSwept = 0;  // its size after the last sweep
+    std::shared_ptr<btCollisionShape> SharedShape(const ScaledShape& dims);
+    size_t LiveShapes() const;
     uint64_t nextSerial = 1;
     // Derived lists, rebuilt when colliders come, go or change kind.
     bool listsDirty = true;

@@ -74,6 +74,8 @@ void PhysicsWorld::SetLayerCollisionMask(int layer, uint32_t mask) {
 
 const PhysicsWorld::SyncCounters& PhysicsWorld::Counters() const { return impl_->counters; }
 
+size_t PhysicsWorld::ShapeCount() const { return impl_->LiveShapes(); }
+
 void PhysicsWorld::Simulate(float stepSeconds) {
     if (impl_->shutDown) return;
     impl_->Prepare(true, stepSeconds);
@@ -369,11 +371,8 @@ void Impl::RemoveCollider(Collider& c) {
             if (child == cs) child = nullptr;
         bs->needsRebuild = true;
     }
-    if (cs->shape) {
-        // The body's compound may still hold the shape until the body is rebuilt.
-        cs->shape->setUserPointer(nullptr);
-        retiredShapes.push_back(std::move(cs->shape));
-    }
+    // The body's compound may still hold the shape until the body is rebuilt.
+    if (cs->shape) retiredShapes.push_back(std::move(cs->shape));
     c.slot_ = nullptr;
     EraseSlot(colliders, cs);
     listsDirty = true;
@@ -693,14 +692,31 @@ void Impl::BuildColliderShape(ColliderSlot& cs) {
         cs.loggedInvalid = true;
     }
     RemoveOwnObject(cs);
-    if (cs.shape) {
-        cs.shape->setUserPointer(nullptr);
-        retiredShapes.push_back(std::move(cs.shape));
-    }
-    cs.shape.reset(MakeShape(cs.dims));
-    cs.shape->setUserPointer(&cs);
+    if (cs.shape) retiredShapes.push_back(std::move(cs.shape));
+    cs.shape = SharedShape(cs.dims);
     cs.needsRebuild = false;
     if (!cs.body || cs.trigger) AddOwnObject(cs, ShapeWorldFromTransform(cs));
+}
+
+std::shared_ptr<btCollisionShape> Impl::SharedShape(const ScaledShape& d) {
+    const std::array<float, 7> key{static_cast<float>(d.kind), d.halfExtents.x, d.halfExtents.y, d.halfExtents.z,
+                                   d.radius, d.halfSegment, static_cast<float>(d.axis)};
+    std::weak_ptr<btCollisionShape>& entry = shapeCache[key];
+    if (std::shared_ptr<btCollisionShape> shape = entry.lock()) return shape;
+    std::shared_ptr<btCollisionShape> shape(MakeShape(d));
+    entry = shape;
+    if (shapeCache.size() > 2 * shapeCacheSwept + 64) {
+        for (auto it = shapeCache.begin(); it != shapeCache.end();)
+            it = it->second.expired() ? shapeCache.erase(it) : std::next(it);
+        shapeCacheSwept = shapeCache.size();
+    }
+    return shape;
+}
+
+size_t Impl::LiveShapes() const {
+    size_t n = 0;
+    for (const auto& [key, shape] : shapeCache) n += shape.expired() ? 0 : 1;
+    return n;
 }
 
 void Impl::AddOwnObject(ColliderSlot& cs, const btTransform& pose) {

@@ -61,6 +61,9 @@ public:
         uint64_t rebuilds = 0;       // bodies and collider shapes rebuilt
     };
     const SyncCounters& Counters() const;
+    // Collision shapes alive for the colliders; colliders of the same kind and scaled size
+    // share one.
+    size_t ShapeCount() const;
 
     void Simulate(float stepSeconds) override;
     void AfterSimulate() override;

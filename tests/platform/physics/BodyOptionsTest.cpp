@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <optional>
 
 #include "PhysicsFixture.h"
+#include "platform/physics/PhysicsWorld.h"
 
 using namespace platform;
 using physics_test::PhysicsFixture;
@@ -106,6 +108,67 @@ TEST_F(Material, ABodyThatMayNotSleepStaysAwakeAndSwitchingItOffWakesIt) {
     world.Frames(250);
     EXPECT_TRUE(neverSleeps->IsSleeping());
     EXPECT_FALSE(canSleep->IsSleeping());
+}
+
+}  // namespace
+
+namespace {
+
+class SharedShapes : public PhysicsFixture {
+protected:
+    PhysicsWorld& physics() { return world.GetEngine().GetSystem<PhysicsWorld>(); }
+};
+
+TEST_F(SharedShapes, CollidersOfTheSameScaledSizeShareOneShape) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject*, int)> add;
+        size_t shapes;  // with the floor's
+    };
+    const Case cases[] = {
+        {"twenty equal spheres", [this](SceneObject* o, int) { Sphere(o, 0.5f); }, 2},
+        {"other centres, same size", [this](SceneObject* o, int i) { Sphere(o, 0.5f)->center = Vec3(0, 0.1f * i, 0); }, 2},
+        {"a trigger and a solid of one size", [this](SceneObject* o, int i) { Box(o, Vec3(1), i % 3 == 0); }, 2},
+        {"scaled objects: one shape per scale",
+         [this](SceneObject* o, int i) {
+             o->GetTransform().SetLocalScale(Vec3(1.0f + static_cast<float>(i % 4)));
+             Capsule(o, 0.3f, 1.2f, 1);
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* floor = Floor();
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 20; ++i) {
+            SceneObject* o = Make("Part", Vec3(2.0f * i, 3, 0));
+            c.add(o, i);
+            if (i % 2) Body(o);
+            made.push_back(o);
+        }
+        world.Frames(1);
+        EXPECT_EQ(physics().ShapeCount(), c.shapes);
+        for (SceneObject* o : made) scene().Destroy(o);
+        scene().Destroy(floor);
+        world.Frames(2);  // destroyed at the end of the first frame, let go at the next step
+        EXPECT_EQ(physics().ShapeCount(), 0u);
+    }
+}
+
+TEST_F(SharedShapes, ATriggerNamesThePartOfABodyThatEnteredItWhenThePartsShareAShape) {
+    SceneObject* zone = Make("Zone", Vec3(1, 0, 0));
+    Box(zone, Vec3(0.5f), true);
+    Record(zone, "zone");
+    SceneObject* pair = Make("Pair", Vec3(0, 0, 0));
+    Body(pair, true, false);
+    Sphere(Make("Left", Vec3(-1, 0, 0), &pair->GetTransform()), 0.2f);
+    Sphere(Make("Right", Vec3(1, 0, 0), &pair->GetTransform()), 0.2f);
+    world.Frames(2);
+    EXPECT_EQ(physics().ShapeCount(), 2u);
+    EXPECT_EQ(events, (std::vector<std::string>{"zone enter Right"}));
+    pair->GetTransform().SetPosition(Vec3(2, 0, 0));
+    world.Frames(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"zone enter Right", "zone exit Right", "zone enter Left"}));
 }
 
 }  // namespace
