@@ -334,8 +334,8 @@ int main() {
         return 1;
     }
     s.push_back(end);
-    // A step that spawns a bullet, removes one, runs the overlap query or delivers a contact
-    // allocates for that; the others should not allocate at all.
+    // A step that spawns or removes a bullet or runs the overlap query (which returns a new
+    // list) allocates for that; the others, contact and trigger events included, should not.
     std::vector<uint64_t>& a = script->allocationsAtStart;
     a.push_back(allocationsAtEnd);
     int allocationFreeSteps = 0;

@@ -221,7 +221,8 @@ struct PhysicsEvent {
     enum Kind { TRIGGER_EXIT, TRIGGER_ENTER, COLLISION_ENTER };
     Kind kind = TRIGGER_ENTER;
     ContactSide a, b;
-    std::vector<RawContact> contacts;
+    // Its contact points: eventContacts[firstContact .. firstContact + contactCount).
+    uint32_t firstContact = 0, contactCount = 0;
     Vec3 velocityA{0.0f}, velocityB{0.0f};
 };
 
@@ -292,6 +293,11 @@ struct Impl {
     std::vector<std::pair<PairKey, PairRecord>> nextContactPairs;
     std::vector<PhysicsEvent> pending;
     std::vector<PhysicsEvent> dispatching;  // Dispatch's buffer, kept for its capacity
+    std::vector<RawContact> eventContacts;  // the pending events' contact points
+    std::vector<RawContact> dispatchingContacts;
+    // Dispatch's scratch, reused so that delivering events allocates nothing once grown.
+    std::vector<Ref<Component>> receiverComponents;
+    Collision collisionForA, collisionForB;
     std::vector<const btCollisionObject*> queryCandidates;  // broad-phase scratch of the queries
 
     // Registration (PhysicsWorld forwards here).

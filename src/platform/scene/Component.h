@@ -69,6 +69,8 @@ public:
     static constexpr uint8_t ROLE_RIGID_BODY = 1;
     static constexpr uint8_t ROLE_COLLIDER = 2;
     uint8_t SystemRole() const { return systemRole_; }
+    // OnDestroy has run; the component only waits to be freed.
+    bool Destroyed() const { return dead_; }
 
 protected:
     Component() = default;
