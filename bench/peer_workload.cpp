@@ -192,6 +192,7 @@ struct StageScript : Component {
         rb->useGravity = false;
         rb->drag = 0.0f;
         rb->angularDrag = 0.0f;
+        rb->canSleep = false;
         rb->SetVelocity(dir * kBulletSpeed);
         bullets.push_back({b, k});
         ++gCounts.bulletsSpawned;
@@ -254,6 +255,7 @@ StageScript* Build(Scene& scene, PhysicsWorld& world) {
     rb->drag = 0.0f;
     rb->angularDrag = 0.0f;
     rb->constraints = RigidbodyConstraints::FREEZE_ROTATION;
+    rb->canSleep = false;
 
     return Make(scene, "Script", Layers::DEFAULT, Vec3(0))->AddComponent<StageScript>();
 }
@@ -310,6 +312,7 @@ int main() {
     const Clock::time_point buildStart = Clock::now();
     StageScript* script = Build(engine.GetScene(), world);
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
+
     script->starts.reserve(kSteps + 1);
     script->allocationsAtStart.reserve(kSteps + 1);
 
@@ -320,6 +323,7 @@ int main() {
     const uint64_t allocationsAtEnd = gAllocations.load(std::memory_order_relaxed);
     const uint64_t cpu1 = CpuNs();
     const PhysicsWorld::SyncCounters sync1 = world.Counters();
+    const size_t shapes = world.ShapeCount();
     const long hwmKb = StatusKb("VmHWM");
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -330,8 +334,8 @@ int main() {
         return 1;
     }
     s.push_back(end);
-    // A step that spawns a bullet, removes one, runs the overlap query or delivers a contact
-    // allocates for that; the others should not allocate at all.
+    // A step that spawns or removes a bullet or runs the overlap query (which returns a new
+    // list) allocates for that; the others, contact and trigger events included, should not.
     std::vector<uint64_t>& a = script->allocationsAtStart;
     a.push_back(allocationsAtEnd);
     int allocationFreeSteps = 0;
@@ -354,6 +358,7 @@ int main() {
 
     std::printf("peer workload: %d steps of %.2f s\n", kSteps, kStep);
     std::printf("  build_ms              %.2f\n", buildMs);
+    std::printf("  collision shapes      %zu at the end (one for all ground boxes, one for all triggers, one per enemy part size, ...)\n", shapes);
     std::printf("  step mean / p50 / p99 / max  %.1f / %.1f / %.1f / %.1f us\n", mean, Percentile(sorted, 50),
                 Percentile(sorted, 99), sorted.back());
     std::printf("  script_mean_us        %.1f\n", script->scriptSeconds * 1e6 / kSteps);

@@ -102,18 +102,19 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 void Impl::RefreshJoint(JointSlot& js, float step) {
     CharacterJoint& j = *js.joint;
     if (js.broken) return;
-    const std::string where = "CharacterJoint on " + j.GetSceneObject().Path();
+    // Named only when something is logged: the path costs a string per joint and step.
+    const auto where = [&j] { return "CharacterJoint on " + j.GetSceneObject().Path(); };
     RigidBody* own = OwnBody(j);
     if (!own || !own->slot_) {
         DropJoint(js);
-        if (!js.warned) Log::Warning(where + ": no enabled RigidBody on the object; the joint does nothing");
+        if (!js.warned) Log::Warning(where() + ": no enabled RigidBody on the object; the joint does nothing");
         js.warned = true;
         return;
     }
     RigidBody* conn = j.connectedBody.Get();
     if (conn == own) {
         DropJoint(js);
-        if (!js.warned) Log::Warning(where + ": connected to its own body; the joint does nothing");
+        if (!js.warned) Log::Warning(where() + ": connected to its own body; the joint does nothing");
         js.warned = true;
         return;
     }
@@ -145,7 +146,7 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     }
     DropJoint(js);
     if (!Finite(j.anchor) || !Finite(j.axis) || !Finite(j.swingAxis) || !Finite(j.connectedAnchor)) {
-        if (!js.warned) Log::Warning(where + ": anchor or axes are not finite; the joint does nothing");
+        if (!js.warned) Log::Warning(where() + ": anchor or axes are not finite; the joint does nothing");
         js.warned = true;
         return;
     }
@@ -154,7 +155,7 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     Vec3 x = glm::length(j.axis) > 1e-6f ? glm::normalize(j.axis) : Vec3(1, 0, 0);
     Vec3 y = j.swingAxis - x * glm::dot(x, j.swingAxis);
     if (glm::length(y) < 1e-6f) {
-        if (!js.warned) Log::Warning(where + ": swingAxis is parallel to axis; using a perpendicular one");
+        if (!js.warned) Log::Warning(where() + ": swingAxis is parallel to axis; using a perpendicular one");
         js.warned = true;
         y = glm::cross(x, std::fabs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
     }
@@ -168,7 +169,7 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
 
     float low = j.lowTwistLimit.limit, high = j.highTwistLimit.limit;
     if (low > high) {
-        if (!js.warned) Log::Warning(where + ": lowTwistLimit is above highTwistLimit; swapped");
+        if (!js.warned) Log::Warning(where() + ": lowTwistLimit is above highTwistLimit; swapped");
         js.warned = true;
         std::swap(low, high);
     }

@@ -19,6 +19,12 @@ physics_detail::WorldShape CurrentShape(const Collider& c) {
 void Collider::Fields(FieldSink& f) {
     f("isTrigger", &Collider::isTrigger);
     f("center", &Collider::center);
+    f("material", &Collider::material);
+}
+
+void PhysicsMaterial::Fields(FieldSink& f) {
+    f("friction", &PhysicsMaterial::friction);
+    f("bounciness", &PhysicsMaterial::bounciness);
 }
 
 void Collider::OnEnable() {

@@ -9,6 +9,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/physics/Bounds.h"
+#include "platform/physics/PhysicsMaterial.h"
 #include "platform/scene/Component.h"
 
 namespace platform {
@@ -37,6 +38,9 @@ class Collider : public Component {
 public:
     bool isTrigger = false;
     Vec3 center{0.0f};  // shape centre in the object's local space
+    // The surface. A body takes the material of its first solid collider (in the order they
+    // were enabled); a trigger's is not used.
+    PhysicsMaterial material;
 
     // World axis-aligned box around the shape at the transform's current placement.
     Bounds GetBounds() const;
@@ -46,6 +50,8 @@ public:
     Vec3 ClosestPoint(const Vec3& p) const;
     // The body this collider moves with, or nullptr for a static collider.
     RigidBody* AttachedRigidbody() const;
+
+    Collider() { systemRole_ = ROLE_COLLIDER; }
 
     virtual ColliderShape Shape() const = 0;
 

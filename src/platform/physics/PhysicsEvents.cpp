@@ -32,7 +32,13 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return other != self.object.get() && impl.layerFilter.Allowed(self.layer, other->getUserIndex2());
+        if (other == self.object.get() || !impl.layerFilter.Allowed(self.layer, other->getUserIndex2())) return false;
+        // Pairs that addSingleResult would drop skip the narrow phase: static against static,
+        // and the parts of one body.
+        if (other->getUserIndex() == OWNER_COLLIDER)
+            return self.body || static_cast<const ColliderSlot*>(other->getUserPointer())->body;
+        if (other->getUserIndex() == OWNER_BODY) return static_cast<const BodySlot*>(other->getUserPointer()) != self.body;
+        return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -51,48 +57,62 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
     }
 };
 
-std::vector<Ref<SceneObject>> Receivers(const ContactSide& side, Collider& c, bool trigger) {
-    std::vector<Ref<SceneObject>> out;
+// At most two objects hear about one side of an event.
+struct Receivers {
+    Ref<SceneObject> objects[2];
+    int count = 0;
+};
+
+Receivers ReceiversOf(const ContactSide& side, Collider& c, bool trigger) {
+    Receivers out;
     RigidBody* body = side.body.Get();
     // A trigger's own object hears about it, and so does its body's; a solid collider reports
     // through its body's object when it has one.
     if (trigger && side.trigger) {
-        out.emplace_back(&c.GetSceneObject());
-        if (body && &body->GetSceneObject() != &c.GetSceneObject()) out.emplace_back(&body->GetSceneObject());
+        out.objects[out.count++] = Ref<SceneObject>(&c.GetSceneObject());
+        if (body && &body->GetSceneObject() != &c.GetSceneObject())
+            out.objects[out.count++] = Ref<SceneObject>(&body->GetSceneObject());
     } else {
-        out.emplace_back(body ? &body->GetSceneObject() : &c.GetSceneObject());
+        out.objects[out.count++] = Ref<SceneObject>(body ? &body->GetSceneObject() : &c.GetSceneObject());
     }
     return out;
 }
 
-void Deliver(const std::vector<Ref<SceneObject>>& objects, const std::function<void(Component&)>& call) {
-    for (const Ref<SceneObject>& ref : objects) {
-        SceneObject* o = ref.Get();
+// Calls `call` on every component of the receivers, from a snapshot (a callback may add or
+// remove components); `scratch` keeps its capacity between events.
+template <class F>
+void Deliver(const Receivers& to, std::vector<Ref<Component>>& scratch, F&& call) {
+    for (int i = 0; i < to.count; ++i) {
+        SceneObject* o = to.objects[i].Get();
         if (!o || !o->ActiveInHierarchy()) continue;
-        std::vector<Ref<Component>> components;
-        for (Component* c : o->GetComponents<Component>()) components.emplace_back(c);
-        for (const Ref<Component>& cr : components) {
-            Component* c = cr.Get();
+        scratch.clear();
+        for (const auto& c : o->Components())
+            if (!c->Destroyed()) scratch.emplace_back(c.get());
+        for (size_t k = 0; k < scratch.size(); ++k) {
+            Component* c = scratch[k].Get();
             if (!c || !o->ActiveInHierarchy()) continue;
             call(*c);
         }
     }
 }
 
-Collision MakeCollision(const PhysicsEvent& e, bool forA, Collider& self, Collider& other) {
-    Collision col;
+void FillCollision(Collision& col, const PhysicsEvent& e, const std::vector<RawContact>& points, bool forA,
+                   Collider& self, Collider& other) {
     const ContactSide& otherSide = forA ? e.b : e.a;
     col.collider = &other;
     col.rigidbody = otherSide.body.Get();
     col.transform = col.rigidbody ? &col.rigidbody->GetTransform() : &other.GetTransform();
+    col.contacts.clear();
+    col.normal = Vec3(0.0f);
+    col.impulse = Vec3(0.0f);
     const float sign = forA ? 1.0f : -1.0f;
-    for (const RawContact& rc : e.contacts) {
+    for (uint32_t k = 0; k < e.contactCount; ++k) {
+        const RawContact& rc = points[e.firstContact + k];
         col.contacts.push_back(ContactPoint{rc.point, rc.normalOnA * sign, rc.separation, &self, &other});
         col.impulse += rc.normalOnA * sign * rc.impulse;
     }
     if (!col.contacts.empty()) col.normal = col.contacts.front().normal;
     col.relativeVelocity = forA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
-    return col;
 }
 
 }  // namespace
@@ -102,10 +122,8 @@ ColliderSlot* Impl::SlotFor(const btCollisionObject* o, const btCollisionShape* 
     if (o->getUserIndex() == OWNER_COLLIDER) return static_cast<ColliderSlot*>(o->getUserPointer());
     if (o->getUserIndex() != OWNER_BODY) return nullptr;
     const auto* bs = static_cast<const BodySlot*>(o->getUserPointer());
-    if (shape && shape != bs->compound.get()) {
-        auto* cs = static_cast<ColliderSlot*>(shape->getUserPointer());
-        if (cs && cs->body == bs) return cs;
-    }
+    // Shapes are shared between colliders, so a body's part is told by its child index.
+    (void)shape;
     if (childIndex >= 0 && childIndex < static_cast<int>(bs->children.size())) return bs->children[childIndex];
     if (bs->children.size() == 1) return bs->children.front();
     return nullptr;
@@ -177,9 +195,9 @@ void Impl::DetectContacts() {
     // Exits first, so that leaving one zone and entering the next in the same step reads in
     // that order.
     for (const auto& [key, rec] : triggerPairs)
-        if (!Has(nowTriggers, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_EXIT, rec.a, rec.b, {}, {}, {}});
+        if (!Has(nowTriggers, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_EXIT, rec.a, rec.b, 0, 0, {}, {}});
     for (const auto& [key, rec] : nowTriggers)
-        if (!Has(triggerPairs, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_ENTER, rec.a, rec.b, {}, {}, {}});
+        if (!Has(triggerPairs, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_ENTER, rec.a, rec.b, 0, 0, {}, {}});
     nextContactPairs.clear();
     for (size_t i = 0; i < nowPoints.size();) {
         size_t end = i + 1;
@@ -187,9 +205,10 @@ void Impl::DetectContacts() {
         const ContactPointRecord& first = nowPoints[i];
         PairRecord record{SideOf(*first.a), SideOf(*first.b)};
         if (!Has(contactPairs, first.key)) {
-            PhysicsEvent e{PhysicsEvent::COLLISION_ENTER, record.a, record.b, {}, {}, {}};
-            e.contacts.reserve(end - i);
-            for (size_t k = i; k < end; ++k) e.contacts.push_back(nowPoints[k].contact);
+            PhysicsEvent e{PhysicsEvent::COLLISION_ENTER, record.a, record.b, 0, 0, {}, {}};
+            e.firstContact = static_cast<uint32_t>(eventContacts.size());
+            e.contactCount = static_cast<uint32_t>(end - i);
+            for (size_t k = i; k < end; ++k) eventContacts.push_back(nowPoints[k].contact);
             if (first.a->body) e.velocityA = first.a->body->preStepVelocity;
             if (first.b->body) e.velocityB = first.b->body->preStepVelocity;
             pending.push_back(std::move(e));
@@ -202,10 +221,13 @@ void Impl::DetectContacts() {
 }
 
 void Impl::Dispatch() {
-    // The two buffers trade places, so that both keep their capacity.
+    // The buffers trade places, so that all of them keep their capacity.
     std::vector<PhysicsEvent> events = std::move(dispatching);
     events.clear();
     events.swap(pending);
+    std::vector<RawContact> points = std::move(dispatchingContacts);
+    points.clear();
+    points.swap(eventContacts);
     for (const PhysicsEvent& e : events) {
         Collider* a = e.a.collider.Get();
         Collider* b = e.b.collider.Get();
@@ -216,25 +238,27 @@ void Impl::Dispatch() {
             case PhysicsEvent::TRIGGER_EXIT: {
                 const bool enter = e.kind == PhysicsEvent::TRIGGER_ENTER;
                 auto send = [enter](const Ref<Collider>& other) {
-                    return [enter, other](Component& c) {
+                    return [enter, &other](Component& c) {
                         if (Collider* o = other.Get()) enter ? c.OnTriggerEnter(*o) : c.OnTriggerExit(*o);
                     };
                 };
-                const auto toA = Receivers(e.a, *a, true);
-                const auto toB = Receivers(e.b, *b, true);
-                Deliver(toA, send(rb));
-                Deliver(toB, send(ra));
+                const Receivers toA = ReceiversOf(e.a, *a, true);
+                const Receivers toB = ReceiversOf(e.b, *b, true);
+                Deliver(toA, receiverComponents, send(rb));
+                Deliver(toB, receiverComponents, send(ra));
                 break;
             }
             case PhysicsEvent::COLLISION_ENTER: {
-                const Collision forA = MakeCollision(e, true, *a, *b);
-                const Collision forB = MakeCollision(e, false, *b, *a);
-                const auto toA = Receivers(e.a, *a, false);
-                const auto toB = Receivers(e.b, *b, false);
-                Deliver(toA, [&](Component& c) {
+                const Receivers toA = ReceiversOf(e.a, *a, false);
+                const Receivers toB = ReceiversOf(e.b, *b, false);
+                Collision& forA = collisionForA;
+                Collision& forB = collisionForB;
+                FillCollision(forA, e, points, true, *a, *b);
+                FillCollision(forB, e, points, false, *b, *a);
+                Deliver(toA, receiverComponents, [&](Component& c) {
                     if (ra && rb) c.OnCollisionEnter(forA);
                 });
-                Deliver(toB, [&](Component& c) {
+                Deliver(toB, receiverComponents, [&](Component& c) {
                     if (ra && rb) c.OnCollisionEnter(forB);
                 });
                 break;
@@ -243,6 +267,8 @@ void Impl::Dispatch() {
     }
     events.clear();
     dispatching = std::move(events);
+    points.clear();
+    dispatchingContacts = std::move(points);
 }
 
 }  // namespace platform::physics_detail

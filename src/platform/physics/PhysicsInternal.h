@@ -4,7 +4,9 @@
 // files include this.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -105,6 +107,10 @@ struct ColliderSlot {
     uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
     bool moved = false;  // under a transform that changed since the last sync (on movedColliderList)
     uint64_t serial = 0;
+    // The component's exact class when it is one of the engine's three, whose fields the
+    // step then reads without the virtual Shape().
+    enum : uint8_t { EXACT_OTHER, EXACT_BOX, EXACT_SPHERE, EXACT_CAPSULE };
+    uint8_t exactType = EXACT_OTHER;
     BodySlot* body = nullptr;  // attachment; nullptr = static
     bool attachDirty = true;   // look for the body again: bodies came or went, or new slot
     uint64_t ancestry = 0;     // the parent chain the attachment was found on
@@ -115,11 +121,12 @@ struct ColliderSlot {
     Vec3 scale{1.0f};
     bool trigger = false;
     ScaledShape dims;
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;  // shared by every collider of the same dims
     btTransform local = btTransform::getIdentity();  // shape pose in the body's frame
     std::unique_ptr<btCollisionObject> object;       // static solids and every trigger
     int childIndex = -1;                              // in the body's compound
     int layer = NO_LAYER;                             // of the own object, as filtered
+    PhysicsMaterial material;                         // as applied
 };
 
 // Accumulated until the next step; see RigidBody::AddForce for the modes.
@@ -155,6 +162,8 @@ struct BodySlot {
     // The fields as last read, so that an unchanged body is told apart with a few compares.
     float readMass = -1.0f;
     bool readUseGravity = false;
+    bool canSleep = true;      // RigidBody::canSleep as applied
+    PhysicsMaterial material;  // of the first solid collider, as applied
     Vec3 readWorldGravity{0.0f};
     int layer = NO_LAYER;  // of the body's object, as filtered
     btTransform lastPose = btTransform::getIdentity();
@@ -212,7 +221,8 @@ struct PhysicsEvent {
     enum Kind { TRIGGER_EXIT, TRIGGER_ENTER, COLLISION_ENTER };
     Kind kind = TRIGGER_ENTER;
     ContactSide a, b;
-    std::vector<RawContact> contacts;
+    // Its contact points: eventContacts[firstContact .. firstContact + contactCount).
+    uint32_t firstContact = 0, contactCount = 0;
     Vec3 velocityA{0.0f}, velocityB{0.0f};
 };
 
@@ -234,6 +244,7 @@ struct Impl {
     LayerFilter layerFilter;
     bool filterChanged = false;  // objects already in the world must be filtered again
     PhysicsWorld::SyncCounters counters;
+    uint64_t layerEditsSeen = ~0ull;  // SceneObject::LayerEdits() at the last step's full pass
 
     // The scene the registered components live in; its changed-transform list says what moved.
     Scene* scene = nullptr;
@@ -248,7 +259,13 @@ struct Impl {
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<std::unique_ptr<JointSlot>> joints;
     // Shapes a compound may still point at until its body is rebuilt.
-    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+    std::vector<std::shared_ptr<btCollisionShape>> retiredShapes;
+    // Shapes by their scaled dimensions (kind, half extents, radius, half segment, axis), so
+    // that identical colliders share one; entries whose shape is gone are swept now and then.
+    std::map<std::array<float, 7>, std::weak_ptr<btCollisionShape>> shapeCache;
+    size_t shapeCacheSwept = 0;  // its size after the last sweep
+    std::shared_ptr<btCollisionShape> SharedShape(const ScaledShape& dims);
+    size_t LiveShapes() const;
     uint64_t nextSerial = 1;
     // Derived lists, rebuilt when colliders come, go or change kind.
     bool listsDirty = true;
@@ -276,6 +293,11 @@ struct Impl {
     std::vector<std::pair<PairKey, PairRecord>> nextContactPairs;
     std::vector<PhysicsEvent> pending;
     std::vector<PhysicsEvent> dispatching;  // Dispatch's buffer, kept for its capacity
+    std::vector<RawContact> eventContacts;  // the pending events' contact points
+    std::vector<RawContact> dispatchingContacts;
+    // Dispatch's scratch, reused so that delivering events allocates nothing once grown.
+    std::vector<Ref<Component>> receiverComponents;
+    Collision collisionForA, collisionForB;
     std::vector<const btCollisionObject*> queryCandidates;  // broad-phase scratch of the queries
 
     // Registration (PhysicsWorld forwards here).
@@ -293,6 +315,8 @@ struct Impl {
     void TakeChanges();
     void MarkSubtreeMoved(const SceneObject& root);
     void NoteScene(const SceneObject& o);
+    bool ColliderAtRest(const ColliderSlot& cs, bool layers) const;
+    bool BodyAtRest(const BodySlot& bs, bool layers) const;
     void SyncCollider(ColliderSlot& cs, bool forStep);
     void SyncBody(BodySlot& bs, bool forStep);
     void RefreshCollider(ColliderSlot& cs, uint64_t version);
@@ -300,6 +324,8 @@ struct Impl {
     void RemoveOwnObject(ColliderSlot& cs);
     void AddOwnObject(ColliderSlot& cs, const btTransform& pose);
     void RebuildBody(BodySlot& bs);
+    // The body's surface: its first solid collider's material.
+    void ApplyBodyMaterial(BodySlot& bs);
     void ApplyBodySettings(BodySlot& bs, bool force);
     void AddBodyToWorld(BodySlot& bs);
     void RemoveBodyFromWorld(BodySlot& bs);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -69,6 +73,8 @@ void PhysicsWorld::SetLayerCollisionMask(int layer, uint32_t mask) {
 }
 
 const PhysicsWorld::SyncCounters& PhysicsWorld::Counters() const { return impl_->counters; }
+
+size_t PhysicsWorld::ShapeCount() const { return impl_->LiveShapes(); }
 
 void PhysicsWorld::Simulate(float stepSeconds) {
     if (impl_->shutDown) return;
@@ -141,6 +147,14 @@ btCollisionShape* MakeShape(const ScaledShape& d) {
 float DampingFor(float drag, float dt) {
     if (!(drag > 0.0f) || !(dt > 0.0f)) return 0.0f;
     return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+}
+
+// Bullet's friction and restitution from a material, kept in the usable range.
+void ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) {
+    const float friction = m.friction > 0.0f ? std::min(m.friction, 10.0f) : 0.0f;
+    const float restitution = m.bounciness > 0.0f ? std::min(m.bounciness, 1.0f) : 0.0f;
+    if (o.getFriction() != friction) o.setFriction(friction);
+    if (o.getRestitution() != restitution) o.setRestitution(restitution);
 }
 
 int LayerOf(const SceneObject& o) {
@@ -303,7 +317,8 @@ void Impl::AddBody(RigidBody& r) {
 
 void Impl::MarkSubtreeForAttachment(const SceneObject& root) {
     for (const auto& c : root.Components())
-        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->slot_) col->slot_->attachDirty = true;
+        if (c->SystemRole() == Component::ROLE_COLLIDER)
+            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_) cs->attachDirty = true;
     for (const auto& child : root.Children()) MarkSubtreeForAttachment(*child);
 }
 
@@ -332,6 +347,11 @@ void Impl::AddCollider(Collider& c) {
     auto cs = std::make_unique<ColliderSlot>();
     cs->collider = &c;
     cs->transform = &c.GetTransform();
+    const std::type_info& type = typeid(c);
+    cs->exactType = type == typeid(BoxCollider)       ? ColliderSlot::EXACT_BOX
+                    : type == typeid(SphereCollider)  ? ColliderSlot::EXACT_SPHERE
+                    : type == typeid(CapsuleCollider) ? ColliderSlot::EXACT_CAPSULE
+                                                      : ColliderSlot::EXACT_OTHER;
     cs->serial = nextSerial++;
     c.slot_ = cs.get();
     colliders.push_back(std::move(cs));
@@ -351,11 +371,8 @@ void Impl::RemoveCollider(Collider& c) {
             if (child == cs) child = nullptr;
         bs->needsRebuild = true;
     }
-    if (cs->shape) {
-        // The body's compound may still hold the shape until the body is rebuilt.
-        cs->shape->setUserPointer(nullptr);
-        retiredShapes.push_back(std::move(cs->shape));
-    }
+    // The body's compound may still hold the shape until the body is rebuilt.
+    if (cs->shape) retiredShapes.push_back(std::move(cs->shape));
     c.slot_ = nullptr;
     EraseSlot(colliders, cs);
     listsDirty = true;
@@ -397,13 +414,14 @@ void Impl::TakeChanges() {
 
 void Impl::MarkSubtreeMoved(const SceneObject& root) {
     for (const auto& c : root.Components()) {
-        if (auto* col = dynamic_cast<Collider*>(c.get())) {
-            if (ColliderSlot* cs = col->slot_; cs && !cs->moved) {
+        const uint8_t role = c->SystemRole();
+        if (role == Component::ROLE_COLLIDER) {
+            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_; cs && !cs->moved) {
                 cs->moved = true;
                 movedColliderList.push_back(cs);
             }
-        } else if (auto* rb = dynamic_cast<RigidBody*>(c.get())) {
-            if (BodySlot* bs = rb->slot_; bs && !bs->moved) {
+        } else if (role == Component::ROLE_RIGID_BODY) {
+            if (BodySlot* bs = static_cast<RigidBody*>(c.get())->slot_; bs && !bs->moved) {
                 bs->moved = true;
                 movedBodyList.push_back(bs);
             }
@@ -421,6 +439,11 @@ void Impl::SyncCollider(ColliderSlot& cs, bool forStep) {
     const uint64_t v = moved ? cs.transform->WorldVersion() : cs.syncedVersion;
     RefreshCollider(cs, v);
     if (v != cs.syncedVersion) movedColliders.push_back(&cs);
+    if (forStep && !(cs.collider->material == cs.material)) {
+        cs.material = cs.collider->material;
+        if (cs.object) ApplyMaterial(*cs.object, cs.material);
+        if (cs.body && !cs.body->needsRebuild) ApplyBodyMaterial(*cs.body);
+    }
     if (forStep && cs.object) {
         const int layer = LayerOf(cs.collider->GetSceneObject());
         if (layer != cs.layer) {
@@ -469,9 +492,30 @@ void Impl::Prepare(bool forStep, float step) {
     // ones whose transform moved are placed again below.
     movedColliders.clear();
     if (full) {
-        // The step reads every slot's fields anyway; the moved flags say which to place.
-        for (auto& p : colliders) SyncCollider(*p, forStep);
-        for (auto& p : bodies) SyncBody(*p, forStep);
+        // The step reads every slot's fields anyway; the moved flags say which to place. A
+        // slot at rest whose fields read as built is passed over with a few compares.
+        // Layers are read again only after some object's layer changed.
+        const bool layers = SceneObject::LayerEdits() != layerEditsSeen;
+        // The slots and components are scattered on the heap: each one is asked for a few
+        // places ahead, so that the compares rarely wait for memory.
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            if (i + 2 * kAhead < colliders.size()) __builtin_prefetch(colliders[i + 2 * kAhead].get());
+            if (i + kAhead < colliders.size()) {
+                const char* c = reinterpret_cast<const char*>(colliders[i + kAhead]->collider);
+                __builtin_prefetch(c);
+                __builtin_prefetch(c + 64);  // the shape fields of the derived class
+            }
+            ColliderSlot& cs = *colliders[i];
+            if (!forStep || !ColliderAtRest(cs, layers)) SyncCollider(cs, forStep);
+        }
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (i + 2 * kAhead < bodies.size()) __builtin_prefetch(bodies[i + 2 * kAhead].get());
+            if (i + kAhead < bodies.size()) __builtin_prefetch(bodies[i + kAhead]->body);
+            BodySlot& bs = *bodies[i];
+            if (!forStep || !BodyAtRest(bs, layers)) SyncBody(bs, forStep);
+        }
+        if (forStep) layerEditsSeen = SceneObject::LayerEdits();
         structureChanged = false;
     } else {
         // In registration order, as the full pass goes, so that Bullet sees the same sequence.
@@ -496,7 +540,64 @@ void Impl::Prepare(bool forStep, float step) {
     retiredShapes.clear();
     if (!forStep) return;
     for (size_t i = 0; i < joints.size(); ++i) RefreshJoint(*joints[i], step);
-    for (auto& bs : bodies) ApplyPending(*bs, step);
+    for (auto& p : bodies) {
+        BodySlot& bs = *p;
+        // A kinematic body asleep with nothing queued keeps its state (ApplyPending's own test).
+        if (bs.kinematic && !bs.hasMovePosition && !bs.hasMoveRotation && !bs.pending.any &&
+            bs.rb->getActivationState() == ISLAND_SLEEPING)
+            continue;
+        ApplyPending(bs, step);
+    }
+}
+
+namespace {
+bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Collider::Shape() == built, read straight from the three engine collider types (what their
+// Shape() returns) and through the virtual call for any other.
+bool ShapeAsBuilt(const Collider& c, const ColliderShape& built, uint8_t exactType) {
+    switch (exactType) {
+        case ColliderSlot::EXACT_BOX: {
+            const auto& b = static_cast<const BoxCollider&>(c);
+            return built.kind == ColliderShape::BOX && Same(b.center, built.center) && Same(b.size, built.size) &&
+                   built.radius == 0.5f && built.height == 2.0f && built.direction == 1;
+        }
+        case ColliderSlot::EXACT_SPHERE: {
+            const auto& sp = static_cast<const SphereCollider&>(c);
+            return built.kind == ColliderShape::SPHERE && Same(sp.center, built.center) && sp.radius == built.radius &&
+                   Same(built.size, Vec3(1.0f)) && built.height == 2.0f && built.direction == 1;
+        }
+        case ColliderSlot::EXACT_CAPSULE: {
+            const auto& cc = static_cast<const CapsuleCollider&>(c);
+            return built.kind == ColliderShape::CAPSULE && Same(cc.center, built.center) &&
+                   cc.radius == built.radius && cc.height == built.height && cc.direction == built.direction &&
+                   Same(built.size, Vec3(1.0f));
+        }
+        default: return c.Shape() == built;
+    }
+}
+}  // namespace
+
+// Exactly the cases in which SyncCollider(cs, true) would change nothing: placed, not under a
+// moved transform, attached, built, its fields (and scale) as built, and (when asked) its
+// layer as filtered.
+bool Impl::ColliderAtRest(const ColliderSlot& cs, bool layers) const {
+    if (cs.moved || cs.syncedVersion == ~0ull || cs.attachDirty || cs.needsRebuild) return false;
+    const Collider& c = *cs.collider;
+    if (c.isTrigger != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType) ||
+        !(c.material == cs.material))
+        return false;
+    return !layers || !cs.object || LayerOf(c.GetSceneObject()) == cs.layer;
+}
+
+// The same for SyncBody(bs, true).
+bool Impl::BodyAtRest(const BodySlot& bs, bool layers) const {
+    if (bs.moved || bs.syncedVersion == ~0ull || bs.needsRebuild) return false;
+    const RigidBody& r = *bs.body;
+    if (r.isKinematic != bs.kinematic || r.mass != bs.readMass || r.constraints != bs.constraints ||
+        r.useGravity != bs.readUseGravity || r.canSleep != bs.canSleep || !Same(gravity, bs.readWorldGravity))
+        return false;
+    return !layers || !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
 }
 
 void Impl::RefilterAll() {
@@ -591,14 +692,31 @@ void Impl::BuildColliderShape(ColliderSlot& cs) {
         cs.loggedInvalid = true;
     }
     RemoveOwnObject(cs);
-    if (cs.shape) {
-        cs.shape->setUserPointer(nullptr);
-        retiredShapes.push_back(std::move(cs.shape));
-    }
-    cs.shape.reset(MakeShape(cs.dims));
-    cs.shape->setUserPointer(&cs);
+    if (cs.shape) retiredShapes.push_back(std::move(cs.shape));
+    cs.shape = SharedShape(cs.dims);
     cs.needsRebuild = false;
     if (!cs.body || cs.trigger) AddOwnObject(cs, ShapeWorldFromTransform(cs));
+}
+
+std::shared_ptr<btCollisionShape> Impl::SharedShape(const ScaledShape& d) {
+    const std::array<float, 7> key{static_cast<float>(d.kind), d.halfExtents.x, d.halfExtents.y, d.halfExtents.z,
+                                   d.radius, d.halfSegment, static_cast<float>(d.axis)};
+    std::weak_ptr<btCollisionShape>& entry = shapeCache[key];
+    if (std::shared_ptr<btCollisionShape> shape = entry.lock()) return shape;
+    std::shared_ptr<btCollisionShape> shape(MakeShape(d));
+    entry = shape;
+    if (shapeCache.size() > 2 * shapeCacheSwept + 64) {
+        for (auto it = shapeCache.begin(); it != shapeCache.end();)
+            it = it->second.expired() ? shapeCache.erase(it) : std::next(it);
+        shapeCacheSwept = shapeCache.size();
+    }
+    return shape;
+}
+
+size_t Impl::LiveShapes() const {
+    size_t n = 0;
+    for (const auto& [key, shape] : shapeCache) n += shape.expired() ? 0 : 1;
+    return n;
 }
 
 void Impl::AddOwnObject(ColliderSlot& cs, const btTransform& pose) {
@@ -607,6 +725,8 @@ void Impl::AddOwnObject(ColliderSlot& cs, const btTransform& pose) {
     cs.object->setWorldTransform(pose);
     cs.object->setUserPointer(&cs);
     cs.object->setUserIndex(OWNER_COLLIDER);
+    cs.material = cs.collider->material;
+    ApplyMaterial(*cs.object, cs.material);
     cs.layer = LayerOf(cs.collider->GetSceneObject());
     cs.object->setUserIndex2(cs.layer);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -694,6 +814,7 @@ void Impl::RebuildBody(BodySlot& bs) {
     }
     bs.rb->setCollisionShape(compound.get());
     bs.compound = std::move(compound);
+    ApplyBodyMaterial(bs);
 
     const Transform& t = bs.body->GetTransform();
     TeleportBody(bs, t.Position(), t.Rotation());
@@ -705,10 +826,21 @@ void Impl::RebuildBody(BodySlot& bs) {
     bs.needsRebuild = false;
 }
 
+void Impl::ApplyBodyMaterial(BodySlot& bs) {
+    PhysicsMaterial m;
+    for (ColliderSlot* cs : bs.children)
+        if (cs) {
+            m = cs->material;
+            break;
+        }
+    bs.material = m;
+    ApplyMaterial(*bs.rb, m);
+}
+
 void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
     RigidBody& r = *bs.body;
     if (!force && r.isKinematic == bs.kinematic && r.mass == bs.readMass && r.constraints == bs.constraints &&
-        r.useGravity == bs.readUseGravity && gravity == bs.readWorldGravity)
+        r.useGravity == bs.readUseGravity && r.canSleep == bs.canSleep && gravity == bs.readWorldGravity)
         return;
     bs.readMass = r.mass;
     bs.readUseGravity = r.useGravity;
@@ -764,6 +896,15 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
                                       c & RigidbodyConstraints::FREEZE_ROTATION_Y ? 0 : 1,
                                       c & RigidbodyConstraints::FREEZE_ROTATION_Z ? 0 : 1));
     }
+    if (r.canSleep != bs.canSleep) {
+        bs.canSleep = r.canSleep;
+        // A body being built gets its state as it joins the world (AddBodyToWorld).
+        if (!force && bs.inWorld) {
+            world->Wake(rb);
+            rb.forceActivationState(bs.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+            rb.setDeactivationTime(0);
+        }
+    }
     const btVector3 g = r.useGravity && !bs.kinematic ? ToBt(gravity) : btVector3(0, 0, 0);
     if (force || g != bs.gravity) {
         bs.gravity = g;
@@ -778,7 +919,7 @@ void Impl::AddBodyToWorld(BodySlot& bs) {
     // A kinematic body that stops moving falls asleep like a dynamic one and then costs
     // nothing per step; every move wakes it again (TeleportBody, ApplyPending).
     if (bs.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    rb.forceActivationState(ACTIVE_TAG);
+    rb.forceActivationState(bs.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
     rb.setDeactivationTime(0);
     rb.setCollisionFlags(flags);
     bs.layer = LayerOf(bs.body->GetSceneObject());

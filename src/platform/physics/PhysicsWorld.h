@@ -12,9 +12,11 @@
 // Syncing costs what changed: transforms list themselves on their scene when set, and each
 // sync takes that list and re-places only the bodies and colliders below a listed transform;
 // a query in an unchanged scene syncs nothing. The step still reads every component's fields
-// (they are plain members). Static colliders and kinematic bodies left unmoved for a while
-// are parked: out of Bullet's per-step passes over all objects, still in its broad phase, so
-// they cost nothing per step until something moves or wakes them.
+// (they are plain members), but a slot at rest costs it a few compares, and objects' layers
+// are read again only after some layer changed. Static colliders and kinematic bodies left
+// unmoved for a while are parked: out of Bullet's per-step passes over all objects, still in
+// its broad phase, so they cost nothing per step until something moves or wakes them.
+// Colliders of the same kind and scaled size share one Bullet shape.
 #include <memory>
 
 #include "platform/loop/Engine.h"
@@ -61,6 +63,9 @@ public:
         uint64_t rebuilds = 0;       // bodies and collider shapes rebuilt
     };
     const SyncCounters& Counters() const;
+    // Collision shapes alive for the colliders; colliders of the same kind and scaled size
+    // share one.
+    size_t ShapeCount() const;
 
     void Simulate(float stepSeconds) override;
     void AfterSimulate() override;

@@ -33,6 +33,7 @@ void RigidBody::Fields(FieldSink& f) {
     f("useGravity", &RigidBody::useGravity);
     f("isKinematic", &RigidBody::isKinematic);
     f("constraints", &RigidBody::constraints);
+    f("canSleep", &RigidBody::canSleep);
 }
 
 void RigidBody::OnEnable() {

@@ -42,6 +42,9 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     int constraints = RigidbodyConstraints::NONE;
+    // Whether the body may fall asleep when it comes to rest (and then cost nothing per step
+    // until something wakes it). Off: it stays awake, and Sleep() only stops it.
+    bool canSleep = true;
 
     // m/s and rad/s in world space. Setting them on a kinematic body has no effect.
     Vec3 Velocity() const;
@@ -77,6 +80,8 @@ public:
     void Sleep();
     void WakeUp();
     bool IsSleeping() const;
+
+    RigidBody() { systemRole_ = ROLE_RIGID_BODY; }
 
     static void Fields(FieldSink& f);
     void OnEnable() override;

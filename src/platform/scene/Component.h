@@ -63,8 +63,18 @@ public:
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
+    // What an engine system keeps per-component state for, so that it finds its components on
+    // an object without a dynamic_cast: physics bodies and colliders. Set by their constructors.
+    static constexpr uint8_t ROLE_NONE = 0;
+    static constexpr uint8_t ROLE_RIGID_BODY = 1;
+    static constexpr uint8_t ROLE_COLLIDER = 2;
+    uint8_t SystemRole() const { return systemRole_; }
+    // OnDestroy has run; the component only waits to be freed.
+    bool Destroyed() const { return dead_; }
+
 protected:
     Component() = default;
+    uint8_t systemRole_ = ROLE_NONE;
 
 private:
     friend class SceneObject;

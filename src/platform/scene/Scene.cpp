@@ -26,6 +26,8 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
 void Scene::Link(std::unique_ptr<SceneObject> object, Scene* scene, SceneObject* parent, int index) {
     SceneObject* raw = object.get();
     raw->parent_ = parent;
+    // Its world placement now depends on another chain of parents.
+    raw->GetTransform().Relinked();
     auto& list = parent ? parent->children_ : scene->roots_;
     if (index < 0 || index > static_cast<int>(list.size()))
         list.push_back(std::move(object));

@@ -2,9 +2,12 @@
 // A node of the scene: name, tag, layer, active flag, a Transform and components. Owns its
 // components and its children. Objects outside any scene (a template's stored tree) carry no
 // lifecycle until they are cloned into one.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -27,7 +30,14 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        ++layerEdits_;
+    }
+    // Grows with every change of any object's layer, so that physics re-reads layers only
+    // after one.
+    static uint64_t LayerEdits() { return layerEdits_; }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;
@@ -54,14 +64,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) return t;
+            if (auto* t = As<T>(c.get()); t && !c->dead_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && !c->dead_) out.push_back(t);
         return out;
     }
     // Depth-first, this object first; inactive objects only when asked.
@@ -90,6 +100,26 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    // dynamic_cast<T*>, except that a component type already found not to be a T answers
+    // from a small memo without walking the class hierarchy (most lookups miss).
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return c;
+        } else {
+            struct Memo {
+                const std::type_info* type = nullptr;
+                bool is = false;
+            };
+            thread_local Memo memo[64];
+            const std::type_info* type = &typeid(*c);
+            Memo& m = memo[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+            if (m.type == type) return m.is ? dynamic_cast<T*>(c) : nullptr;
+            T* t = dynamic_cast<T*>(c);
+            m = Memo{type, t != nullptr};
+            return t;
+        }
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
@@ -100,6 +130,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline uint64_t layerEdits_ = 0;
     bool activeSelf_ = true;
     bool survives_ = false;
     bool destroyRequested_ = false;

@@ -34,6 +34,8 @@ void Transform::Touch() {
     }
 }
 
+void Transform::Relinked() { version_ = ++gVersion; }
+
 void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
     Touch();
@@ -53,9 +55,13 @@ Transform* Transform::Parent() const {
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
+    const uint64_t stamp = WorldVersion();
+    if (stamp == matrixStamp_) return worldMatrix_;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
-    if (Transform* p = Parent()) return p->LocalToWorldMatrix() * local;
+    if (Transform* p = Parent()) local = p->LocalToWorldMatrix() * local;
+    worldMatrix_ = local;
+    matrixStamp_ = stamp;
     return local;
 }
 
@@ -75,8 +81,13 @@ void Transform::SetPosition(const Vec3& world) {
 }
 
 Quat Transform::Rotation() const {
-    if (Transform* p = Parent()) return glm::normalize(p->Rotation() * localRotation_);
-    return localRotation_;
+    Transform* p = Parent();
+    if (!p) return localRotation_;
+    const uint64_t stamp = WorldVersion();
+    if (stamp == rotationStamp_) return worldRotation_;
+    worldRotation_ = glm::normalize(p->Rotation() * localRotation_);
+    rotationStamp_ = stamp;
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quat& world) {

@@ -73,12 +73,20 @@ private:
     friend class Scene;
     // Bumps the version and puts the transform on its scene's changed list, once until taken.
     void Touch();
+    // A new version without listing: the object was linked under another parent by the scene.
+    void Relinked();
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     uint64_t version_ = 0;
     Scene* listedIn_ = nullptr;  // the scene whose changed list holds this transform, or none
     size_t listIndex_ = 0;       // its entry there
+    // World placement as last computed, valid while WorldVersion() equals the stamp; a
+    // deep object then reads it without multiplying its way down from the root.
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable uint64_t matrixStamp_ = ~0ull;
+    mutable uint64_t rotationStamp_ = ~0ull;
 };
 
 }  // namespace platform

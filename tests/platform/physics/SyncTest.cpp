@@ -1,3 +1,6 @@
+#include <functional>
+#include <string>
+
 #include "PhysicsFixture.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -10,6 +13,15 @@ class Sync : public PhysicsFixture {
 protected:
     PhysicsWorld& physics() { return world.GetEngine().GetSystem<PhysicsWorld>(); }
 
+public:
+    // The fixture's shape builders for the tables' functions.
+    Collider* AddBox(SceneObject* o, const Vec3& size, bool trigger = false) { return Box(o, size, trigger); }
+    Collider* AddSphere(SceneObject* o, float radius) { return Sphere(o, radius); }
+    Collider* AddCapsule(SceneObject* o, float radius, float height, int direction) {
+        return Capsule(o, radius, height, direction);
+    }
+
+protected:
     // Distance of the first hit along +x from the origin, or -1.
     static float HitAlongX(const Vec3& origin = Vec3(0)) {
         RaycastHit hit;
@@ -146,6 +158,75 @@ TEST_F(Sync, ObjectsAtRestInsideTheEngineAreStillHitFoundAndMovedByCode) {
     Body(second);
     world.PhysicsSteps(100);
     EXPECT_NEAR(second->GetTransform().Position().y, 2.5f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// A collider left at rest (long enough to be parked) and then edited: the next step reads
+// the edit, on a static collider and on one riding a kinematic body alike.
+TEST_F(Sync, FieldEditsOnCollidersAtRestApplyAtTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<Collider*(Sync&, SceneObject*)> make;  // placed at x = 10, y = 2: the ray misses
+        std::function<void(Collider*)> edit;                  // afterwards the ray along +x hits
+    };
+    const Case cases[] = {
+        {"box grows", [](Sync& t, SceneObject* o) { return t.AddBox(o, Vec3(1)); },
+         [](Collider* c) { static_cast<BoxCollider*>(c)->size = Vec3(1, 5, 1); }},
+        {"box centre moves down", [](Sync& t, SceneObject* o) { return t.AddBox(o, Vec3(1)); },
+         [](Collider* c) { c->center = Vec3(0, -2, 0); }},
+        {"sphere grows", [](Sync& t, SceneObject* o) { return t.AddSphere(o, 0.5f); },
+         [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 2.5f; }},
+        {"capsule grows taller", [](Sync& t, SceneObject* o) { return t.AddCapsule(o, 0.3f, 1.0f, 1); },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->height = 5.0f; }},
+        {"capsule turns upright", [](Sync& t, SceneObject* o) { return t.AddCapsule(o, 0.3f, 5.0f, 0); },
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->direction = 1; }},
+        {"trigger turns solid", [](Sync& t, SceneObject* o) { return t.AddBox(o, Vec3(1, 5, 1), true); },
+         [](Collider* c) { c->isTrigger = false; }},
+    };
+    for (bool onBody : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onBody ? ", on a kinematic body" : ", static"));
+            SceneObject* o = Make("Target", Vec3(10, 2, 0));
+            Collider* collider = c.make(*this, o);
+            if (onBody) Body(o, true);
+            world.Frames(150);  // 3 s at rest
+            RaycastHit hit;
+            EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), hit, 100.0f, ~0u, false));
+            c.edit(collider);
+            world.Frames(1);
+            EXPECT_TRUE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), hit, 100.0f, ~0u, false));
+            scene().Destroy(o);
+            world.Frames(1);
+        }
+    }
+}
+
+TEST_F(Sync, FieldEditsOnBodiesAtRestApplyAtTheNextStep) {
+    struct Case {
+        const char* name;
+        bool kinematic, gravity;
+        std::function<void(RigidBody*)> edit;  // afterwards the body falls
+    };
+    const Case cases[] = {
+        {"kinematic turns dynamic", true, true, [](RigidBody* rb) { rb->isKinematic = false; }},
+        {"gravity switched on", false, false, [](RigidBody* rb) { rb->useGravity = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = Make("Body", Vec3(0, 5, 0));
+        AddBox(o, Vec3(1));
+        RigidBody* rb = Body(o, c.kinematic, c.gravity);
+        world.Frames(150);  // 3 s at rest: asleep (or parked, when kinematic)
+        EXPECT_NEAR(o->GetTransform().Position().y, 5.0f, 1e-4f);
+        c.edit(rb);
+        world.Frames(25);
+        EXPECT_LT(o->GetTransform().Position().y, 4.0f);
+        scene().Destroy(o);
+        world.Frames(1);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +171,96 @@ TEST_F(SceneFixture, ChangedTransformsAreListedOnceUntilTakenAndDestroyedOnesDro
     detached->GetTransform().SetPosition({7, 0, 0});
     EXPECT_FALSE(detached->GetTransform().Listed());
     EXPECT_FALSE(scene().HasChangedTransforms());
+}
+
+// The world placement composed from the local values up the chain, without the transforms'
+// own world reads.
+Mat4 ComposedWorld(const Transform& t) {
+    Mat4 m = glm::translate(Mat4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+             glm::scale(Mat4(1.0f), t.LocalScale());
+    return t.Parent() ? ComposedWorld(*t.Parent()) * m : m;
+}
+
+TEST_F(SceneFixture, WorldPlacementFollowsEveryAncestorChangeAfterBeingRead) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& root, SceneObject& mid, SceneObject& other)> change;
+    };
+    const Case cases[] = {
+        {"root moves", [](SceneObject& r, SceneObject&, SceneObject&) { r.GetTransform().SetPosition({3, 1, 0}); }},
+        {"mid turns", [](SceneObject&, SceneObject& m, SceneObject&) { m.GetTransform().SetEulerAngles({0, 90, 30}); }},
+        {"root scales", [](SceneObject& r, SceneObject&, SceneObject&) { r.GetTransform().SetLocalScale({2, 1, 3}); }},
+        {"mid re-parented, local kept",
+         [](SceneObject&, SceneObject& m, SceneObject& o) { m.GetTransform().SetParent(&o.GetTransform(), false); }},
+        {"mid re-parented, world kept",
+         [](SceneObject&, SceneObject& m, SceneObject& o) { m.GetTransform().SetParent(&o.GetTransform(), true); }},
+        {"other moves after taking mid",
+         [](SceneObject&, SceneObject& m, SceneObject& o) {
+             m.GetTransform().SetParent(&o.GetTransform(), false);
+             (void)m.GetTransform().Position();
+             o.GetTransform().SetPosition({-4, 0, 9});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* root = scene().CreateObject("Root");
+        root->GetTransform().SetPosition({1, 0, 0});
+        SceneObject* mid = scene().CreateObject("Mid", &root->GetTransform());
+        mid->GetTransform().SetLocalPosition({0, 2, 0});
+        mid->GetTransform().SetLocalEulerAngles({0, 45, 0});
+        SceneObject* leaf = scene().CreateObject("Leaf", &mid->GetTransform());
+        leaf->GetTransform().SetLocalPosition({0, 0, 1});
+        SceneObject* other = scene().CreateObject("Other");
+        other->GetTransform().SetPosition({0, 5, 0});
+        other->GetTransform().SetEulerAngles({90, 0, 0});
+        const Transform& t = leaf->GetTransform();
+        (void)t.Position();
+        (void)t.Rotation();
+        (void)t.LocalToWorldMatrix();
+
+        c.change(*root, *mid, *other);
+        const Mat4 expected = ComposedWorld(t);
+        const Vec3 p = t.Position();
+        const Vec3 e(expected[3]);
+        EXPECT_NEAR(glm::length(p - e), 0.0f, 1e-5f);
+        const Mat4 m = t.LocalToWorldMatrix();
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(glm::length(m[i] - expected[i]), 0.0f, 1e-5f);
+        Quat rotation = t.LocalRotation();
+        for (const Transform* a = t.Parent(); a; a = a->Parent()) rotation = a->LocalRotation() * rotation;
+        EXPECT_NEAR(std::abs(glm::dot(t.Rotation(), glm::normalize(rotation))), 1.0f, 1e-5f);
+        scene().Destroy(root);
+        scene().Destroy(other);
+        world.Frames(1);
+    }
+}
+
+struct ShapeBase : Component {};
+struct RoundShape : ShapeBase {};
+struct SquareShape : ShapeBase {};
+struct Unrelated : Component {};
+
+TEST_F(SceneFixture, ComponentLookupsByTypeGiveTheSameAnswersWhenRepeated) {
+    SceneObject* a = scene().CreateObject("A");
+    Unrelated* unrelated = a->AddComponent<Unrelated>();
+    RoundShape* round = a->AddComponent<RoundShape>();
+    SceneObject* b = scene().CreateObject("B");
+    SquareShape* square = b->AddComponent<SquareShape>();
+    // Twice each, in both orders, so that remembered answers are read back as well.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(a->GetComponent<ShapeBase>(), round);
+        EXPECT_EQ(a->GetComponent<RoundShape>(), round);
+        EXPECT_EQ(a->GetComponent<SquareShape>(), nullptr);
+        EXPECT_EQ(a->GetComponent<Unrelated>(), unrelated);
+        EXPECT_EQ(b->GetComponent<ShapeBase>(), square);
+        EXPECT_EQ(b->GetComponent<RoundShape>(), nullptr);
+        EXPECT_EQ(b->GetComponent<Unrelated>(), nullptr);
+        EXPECT_EQ(a->GetComponents<ShapeBase>().size(), 1u);
+        EXPECT_EQ(a->GetComponents<Component>().size(), 3u);  // the Transform too
+    }
+    scene().Destroy(round);
+    world.Frames(1);
+    EXPECT_EQ(a->GetComponent<ShapeBase>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Unrelated>(), unrelated);
 }
 
 TEST_F(SceneFixture, SiblingOrderMoves) {
