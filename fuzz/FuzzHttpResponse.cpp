@@ -109,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(request->Text().size() <= Http::kMaxBodyBytes);
     } else {
         FUZZ_CHECK(request->Text().empty());
+        // curl's code for a header line past its limit; the client names the real cause.
+        FUZZ_CHECK(request->Error() != "Out of memory");
     }
     return 0;
 }
