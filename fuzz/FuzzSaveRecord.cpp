@@ -1,5 +1,6 @@
 // The save record through the JSON record mapper: whatever the text, reading never crashes,
-// and a record that read writes back into text that reads back to the same record.
+// a repaired record is always playable, and a record that read writes back into text that
+// reads back to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UserData record;
     std::string error;
     if (!platform::FromJsonOverwrite(text, record, &error)) return 0;
+    // After the load-time repair the record never locks the player out.
+    record.Repair();
+    FUZZ_CHECK(record.level >= 1 && record.latestLevel >= 1);
+    FUZZ_CHECK(record.cash >= 0 && record.cash <= UserData::MAX_CASH);
     const std::string written = record.ToJson();
     UserData again;
     FUZZ_CHECK(platform::FromJsonOverwrite(written, again, &error));

@@ -20,17 +20,30 @@ for f in "$assets"/StreamingAssets/Map/default/*.txt; do
     > "$work/seeds-key_table/$(basename "$f")" 2>/dev/null || true
 done
 
+# Input script seeds: the end-to-end tests' scripts.
+mkdir -p "$work/seeds-input_script"
+cp "$root"/tests/platform/app/check/*.jsonl "$work/seeds-input_script/" 2>/dev/null || true
+
 seeds_for() {
   case $1 in
     template) echo "$assets/Resources $assets/Scenes" ;;
     save_record) echo "$here/seeds/save_record" ;;
     stage_file) echo "$assets/StreamingAssets/Map" ;;
     key_table) echo "$here/seeds/key_table $work/seeds-key_table" ;;
+    prefs) echo "$here/seeds/prefs" ;;
+    scene) echo "$assets/Scenes" ;;
+    animator) echo "$assets/Resources/Animators" ;;
+    json_record) echo "$here/seeds/json_record" ;;
+    http_response) echo "$here/seeds/http_response" ;;
+    url_opener) echo "$here/seeds/url_opener" ;;
+    input_script) echo "$here/seeds/input_script $work/seeds-input_script" ;;
   esac
 }
 
+targets="template save_record stage_file key_table prefs scene animator json_record http_response url_opener input_script"
+
 status=0
-for target in template save_record stage_file key_table; do
+for target in $targets; do
   bin=$build/fuzz/fuzz_$target
   if [ ! -x "$bin" ]; then
     echo "fuzz: $bin not built (cmake --preset fuzz && cmake --build --preset fuzz)" >&2

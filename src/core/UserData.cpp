@@ -1,5 +1,7 @@
 #include "core/UserData.h"
 
+#include <algorithm>
+
 #include "core/log/Vantor.h"
 #include "platform/scene/JsonRecord.h"
 #include "platform/io/Prefs.h"
@@ -22,7 +24,9 @@ std::string UserData::ToJson() const { return platform::ToJson(*this); }
 void UserData::Save() const {
     platform::Prefs& prefs = platform::Engine::Current()->GetPrefs();
     prefs.SetString(KEY, ToJson());
-    prefs.Save();
+    // Written on the store's writer thread: a large store never stalls the frame, and the
+    // newest record always reaches storage (the store flushes when it closes).
+    prefs.SaveInBackground();
 }
 
 UserData UserData::Load() {
@@ -42,6 +46,7 @@ UserData UserData::Load() {
     UserData parsed;
     std::string error;
     if (platform::FromJsonOverwrite(text, parsed, &error)) {
+        // The fix reaches storage with the next save.
         if (parsed.Repair())
             Vantor::LogError("Save record under \"data\" held values out of range; repaired (level " +
                              std::to_string(parsed.level) + ", cash " + std::to_string(parsed.cash) + ")");
@@ -60,4 +65,35 @@ bool UserData::Repair() {
     if (latestLevel < 1) latestLevel = 1;
     if (cash < 0) cash = 0;
     return !(*this == before);
+}
+
+bool UserData::RepairIds(const std::vector<std::string>& outfits, const std::vector<std::string>& weapons) {
+    if (outfits.empty() && weapons.empty()) return false;
+    const UserData defaults;
+    const UserData before = *this;
+    auto known = [](const std::vector<std::string>& ids, const std::string& id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    if (!outfits.empty() && !known(outfits, equippedOutfit)) equippedOutfit = defaults.equippedOutfit;
+    if (!weapons.empty() && !known(weapons, equippedWeapon)) equippedWeapon = defaults.equippedWeapon;
+    std::vector<std::string> owned;
+    for (const std::string& id : collectedSkin) {
+        const bool named = known(outfits, id) || known(weapons, id);
+        if (named && std::find(owned.begin(), owned.end(), id) == owned.end()) owned.push_back(id);
+    }
+    for (const std::string& id : defaults.collectedSkin)
+        if (std::find(owned.begin(), owned.end(), id) == owned.end()) owned.push_back(id);
+    collectedSkin = std::move(owned);
+    return !(*this == before);
+}
+
+int UserData::ClampCash(long long value) { return static_cast<int>(std::clamp<long long>(value, 0, MAX_CASH)); }
+
+int UserData::ClampLevel(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, 1, std::numeric_limits<int>::max()));
+}
+
+int SaturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

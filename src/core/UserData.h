@@ -1,6 +1,7 @@
 #pragma once
 // The player's save record: all progress and settings, stored as JSON text under the
 // preferences key "data". Members are written in declaration order.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
     static void Fields(platform::FieldSink& f);
 
     std::string ToJson() const;
-    // Writes the record under "data" and asks the store to write to storage at once.
+    // Writes the record under "data" and asks the store to write to storage at once, off the
+    // calling thread.
     void Save() const;
     // The stored record, or the defaults when nothing is stored. Text that is not a record
     // is copied to BACKUP_KEY, logged as an error, and the defaults are returned; members it
@@ -38,6 +40,18 @@ public:
     // level) below 1 becomes 1, cash is never negative. Returns true
     // when something changed (the caller logs and the next save repairs the record).
     bool Repair();
+    // Sets an unknown equipped outfit or weapon back to its default and drops owned ids that
+    // name nothing; the defaults are always owned. `outfits` and `weapons` are the catalogue's
+    // ids by slot; with an empty catalogue nothing is judged. Returns true when something changed.
+    bool RepairIds(const std::vector<std::string>& outfits, const std::vector<std::string>& weapons);
+
+    // Stored cash stays in [0, MAX_CASH] and the level at or above 1, whatever is added.
+    static constexpr int MAX_CASH = std::numeric_limits<int>::max();
+    static int ClampCash(long long value);
+    static int ClampLevel(long long value);
 
     bool operator==(const UserData&) const = default;
 };
+
+// a + b without wrapping: the result stops at the int limits.
+int SaturatingAdd(int a, int b);

@@ -21,8 +21,20 @@ E_Vector Unscaled(const E_Vector& v) { return {v.x / STORED_SCALE, v.y / STORED_
 }  // namespace
 
 std::shared_ptr<E_Environment> StageBuilder::Read(const std::string& text, const std::string& file) {
+    // The parsed form takes many times the text's size, so a huge file is refused unread.
+    if (text.size() > MAX_FILE_BYTES) {
+        Vantor::LogError("Stage file " + file + " is " + std::to_string(text.size()) + " bytes, more than the " +
+                         std::to_string(MAX_FILE_BYTES) + " a stage may have; not loaded");
+        return nullptr;
+    }
     std::shared_ptr<E_Environment> env = E_Environment::Parse(text, file);
-    if (env) env->FillDicts(file);
+    if (!env) return env;
+    if (env->objs.size() > MAX_OBJECTS) {
+        Vantor::LogError("Stage file " + file + " has " + std::to_string(env->objs.size()) + " objects; only the first " +
+                         std::to_string(MAX_OBJECTS) + " are placed");
+        env->objs.resize(MAX_OBJECTS);
+    }
+    env->FillDicts(file);
     return env;
 }
 

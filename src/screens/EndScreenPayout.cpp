@@ -46,7 +46,7 @@ void EndScreenPayout::GemJump(const std::vector<Ref<Transform>>& getGem, const R
         // Without six gems and a place to land, the balance still gets exactly the stage's gems.
         Vantor::LogError("End screen: " + std::to_string(flying) + " gem image(s) and " +
                          (target ? "a" : "no") + " cash icon; crediting " + std::to_string(ui->tempCash) + " at once");
-        ui->SetCash(ui->Cash() + ui->tempCash);
+        ui->SetCash(SaturatingAdd(ui->Cash(), ui->tempCash));
         RefreshCash(true);
         if (SceneObject* holder = gemHolder.Get()) holder->SetActive(false);
         return;
@@ -74,11 +74,11 @@ void EndScreenPayout::Land(const Ref<SceneObject>& gemHolder) {
         if (VibrateController* v = run->vib.Get()) v->Vib(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::GEM);
     if (index == GEMS - 1) {
-        ui->SetCash(ui->Cash() + temp);
+        ui->SetCash(SaturatingAdd(ui->Cash(), temp));
         RefreshCash(true);
         if (SceneObject* holder = gemHolder.Get()) holder->SetActive(false);
     } else {
-        ui->SetCash(ui->Cash() + (isMore ? bigInstalment : 1));
+        ui->SetCash(SaturatingAdd(ui->Cash(), isMore ? bigInstalment : 1));
         RefreshCash(true);
     }
     index += 1;

@@ -92,7 +92,7 @@ void UILose::SkipLevelEarned() {
     if (!ui) return;
     end_screen_ads::DesignEvent("SuccessSkipLevel", ui->Level());
     ui->SendAnalytic("SuccessSkipLevel", "Level", ui->Level());
-    ui->SetLevel(ui->Level() + 1);
+    ui->SetLevel(SaturatingAdd(ui->Level(), 1));
     float wait = EMPTY_FADE_DELAY_SECONDS;
     if (ui->tempCash != 0) {
         if (SceneObject* holder = gemHolder.Get()) holder->SetActive(true);

@@ -13,6 +13,8 @@
 #include "combat/RunState.h"
 #include "combat/Weapon.h"
 #include "combat/Weapons.h"
+#include "content/ResourceManager.h"
+#include "content/SkinSO.h"
 #include "content/SoundManager.h"
 #include "core/CallbackManager.h"
 #include "core/GameState.h"
@@ -94,7 +96,19 @@ void UIManager::Awake() {
 void UIManager::Start() {
     if (Camera* cam = Camera::Main()) mainCamera = Ref<MainCamera>(cam->GetComponent<MainCamera>());
     Data() = UserData::Load();
+    RepairSavedIds();
     Subscribe();
+}
+
+void UIManager::RepairSavedIds() {
+    // Ids the catalogue no longer names would leave the character without an outfit or a gun.
+    std::vector<std::string> outfits, weapons;
+    for (const auto& entry : Engine::Current()->GetResources().LoadAll<SkinSO>(ResourceManager::SKIN_PATH))
+        (entry->skinProperty.SkinType() == SKIN::Outfit ? outfits : weapons).push_back(entry->skinProperty.Id());
+    UserData& data = Data();
+    if (data.RepairIds(outfits, weapons))
+        Vantor::LogError("Save record names items the catalogue does not hold; repaired (outfit " + data.equippedOutfit +
+                         ", weapon " + data.equippedWeapon + ")");
 }
 
 void UIManager::OnDestroy() { EngineService<UIManager>::Clear(this); }
@@ -134,13 +148,13 @@ void UIManager::SetUseSkin(SKIN value) { GameState::Instance()->useSkin = value;
 
 void UIManager::SetLevel(int value) {
     UserData& data = Data();
-    data.level = value;
+    data.level = UserData::ClampLevel(value);
     if (data.level >= latestLevel) data.latestLevel = data.level;
     data.Save();
 }
 
 void UIManager::SetCash(int value) {
-    Data().cash = value;
+    Data().cash = UserData::ClampCash(value);
     Data().Save();
 }
 
@@ -257,7 +271,7 @@ void UIManager::SetUIState(UISTATE nextState) {
         case UISTATE::WIN:
             Show(UILevel.Get(), false);
             ShowBanner();
-            SetLevel(Level() + 1);
+            SetLevel(SaturatingAdd(Level(), 1));
             Show(UICash.Get(), true);
             Show(UIWin.Get(), true);
             if (::UIWin* win = uiWin.Get()) win->ResetUIWin();
@@ -796,11 +810,11 @@ void UIManager::LoadingComplete() {
 
 void UIManager::OnEnemyKilled(Enemy* enemy) {
     tempKill += 1;
-    if (enemy) tempCash += enemy->gem;
+    if (enemy) tempCash = SaturatingAdd(tempCash, enemy->gem);
 }
 
 void UIManager::OnEnemyBlasted(Enemy* enemy) {
-    if (enemy) tempCash += enemy->gem;
+    if (enemy) tempCash = SaturatingAdd(tempCash, enemy->gem);
 }
 
 void UIManager::OnReload(int rounds) {

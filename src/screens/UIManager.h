@@ -154,9 +154,11 @@ public:
     // The live save record and the shared screen flags (GameState's). Setters save at once.
     UserData& Data() const;
     int Level() const { return Data().level; }
+    // Saturates: the level stays at or above 1.
     void SetLevel(int value);
     int LatestLevel() const { return Data().latestLevel; }
     int Cash() const { return Data().cash; }
+    // Saturates: cash stays within [0, UserData::MAX_CASH].
     void SetCash(int value);
     const std::vector<std::string>& CollectedSkin() const { return Data().collectedSkin; }
     void SetCollectedSkin(std::vector<std::string> value);
@@ -229,6 +231,7 @@ public:
     void LoadingComplete();
 
 private:
+    void RepairSavedIds();
     void Subscribe();
     void Show(platform::SceneObject* screen, bool shown);
     void PlayOn(platform::SceneObject* screen, const std::string& state);

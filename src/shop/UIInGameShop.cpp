@@ -176,7 +176,7 @@ void UIInGameShopButton::BuyTask() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
     if (isGem) {
-        ui->SetCash(ui->Cash() + currValueGem);
+        ui->SetCash(SaturatingAdd(ui->Cash(), currValueGem));
     } else if (skin) {
         // Price and gems were compared when the offer opened; the gems never go below zero.
         ui->SetCash(std::max(0, ui->Cash() - currValueGem));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 
 #include "core/CallbackManager.h"
@@ -141,6 +144,29 @@ TEST(SaveRecord, NewPlayerDefaultsAndExactStoredText) {
               R"("equippedWeapon":"WG001","collectedSkin":["A001","WG001"],"latestLevel":1})");
 }
 
+// A save never writes on the frame's thread; the store's writer does, and the newest record
+// is what storage holds.
+TEST(SaveRecord, SavesAreWrittenOffTheCallingThread) {
+    TestWorld world;
+    Prefs& prefs = world.GetEngine().GetPrefs();
+    std::mutex m;
+    std::vector<std::thread::id> writers;
+    prefs.SetWriter([&](const std::filesystem::path& file, const std::string& text) {
+        std::lock_guard lock(m);
+        writers.push_back(std::this_thread::get_id());
+        return Prefs::WriteFileAtomically(file, text);
+    });
+    UserData d;
+    for (int level = 2; level <= 30; ++level) {
+        d.level = level;
+        d.Save();
+    }
+    ASSERT_TRUE(prefs.Flush());
+    ASSERT_FALSE(writers.empty());
+    for (std::thread::id t : writers) EXPECT_NE(t, std::this_thread::get_id());
+    EXPECT_EQ(Prefs(world.DataDir() / "prefs.json").GetString("data"), d.ToJson());
+}
+
 TEST(SaveRecord, RoundTripKeepsEveryFieldAndOrderAcrossRuns) {
     testing_support::TempDir dir;
     UserData d;
@@ -217,6 +243,8 @@ TEST(SaveRecord, ValuesThatWouldLockThePlayerOutAreRepaired) {
         {R"({"level":7,"latestLevel":3})", 7, 3, 20, false},
         {R"({"cash":-40})", 1, 1, 0, true},
         {R"({"level":4,"latestLevel":6,"cash":12})", 4, 6, 12, false},
+        {R"({"cash":1e10,"level":1e300})", 2147483647, 1, 2147483647, false},  // clamped to int
+        {R"({"cash":-1e300,"latestLevel":-1e10})", 1, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -7,6 +7,7 @@
 #include "combat/Player.h"
 #include "core/StageFile.h"
 #include "flow/OutfitChanger.h"
+#include "flow/StageBuilder.h"
 #include "platform/io/Resources.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
@@ -43,6 +44,37 @@ TEST(StageFile, KeyTableGrammar) {
         env.ds = c.ds;
         env.FillDicts("test.txt");
         EXPECT_EQ(env.dicts, c.expected);
+        EXPECT_EQ(log.Count(LogLevel::Error), c.errors);
+    }
+}
+
+// A stage file too big to parse safely is refused, and one with more objects than a load
+// should take is cut to the bound; both are logged.
+TEST(StageFile, SizeAndObjectCountAreBounded) {
+    auto objects = [](size_t n) {
+        std::string list;
+        for (size_t i = 0; i < n; ++i) list += std::string(i ? "," : "") + R"({"k":1,"p":{"x":0,"y":0,"z":0}})";
+        return R"({"ds":"1;Prefabs/Stage/Ground","objs":[)" + list + "]}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+        size_t objects;
+        int errors;
+    } cases[] = {
+        {"at the object bound", objects(StageBuilder::MAX_OBJECTS), true, StageBuilder::MAX_OBJECTS, 0},
+        {"past the object bound", objects(StageBuilder::MAX_OBJECTS + 500), true, StageBuilder::MAX_OBJECTS, 1},
+        {"past the size bound", R"({"ds":")" + std::string(StageBuilder::MAX_FILE_BYTES, ' ') + R"(","objs":[]})", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::shared_ptr<E_Environment> env = StageBuilder::Read(c.text, "big.txt");
+        ASSERT_EQ(env != nullptr, c.read);
+        if (env) {
+            EXPECT_EQ(env->objs.size(), c.objects);
+        }
         EXPECT_EQ(log.Count(LogLevel::Error), c.errors);
     }
 }

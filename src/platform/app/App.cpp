@@ -286,7 +286,7 @@ int App::Run() {
             SDL_GL_SwapWindow(window_->window);
         }
         const auto frameEnd = Clock::now();
-        summary.frameMs.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+        summary.frameMs.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
         if (!windowed && !wantAutoplay && engine.frameCount % kProgressEvery == 0)
             Notice("frame " + std::to_string(engine.frameCount) + ", " + Fixed(engine.gameTime) + " game s, " +
                    Fixed(std::chrono::duration<double>(frameEnd - runStart).count(), 2) + " wall s");
@@ -313,7 +313,7 @@ int App::Run() {
         reportOk = WriteReport(options_.report, summary);
         if (reportOk) Notice("report written to " + options_.report.string());
     }
-    const FrameTimePercentiles p = ComputePercentiles(summary.frameMs);
+    const FrameTimePercentiles p = summary.frameMs.Percentiles();
     Notice(std::to_string(summary.frames) + " frames, " + Fixed(summary.gameSeconds) + " game s in " +
            Fixed(summary.wallSeconds, 2) + " wall s (frame p50 " + Fixed(p.p50, 2) + " ms, p99 " + Fixed(p.p99, 2) + " ms)");
     return screenshotOk && reportOk ? 0 : 1;

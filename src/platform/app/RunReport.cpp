@@ -26,19 +26,38 @@ bool IsCoreKey(const std::string& name) {
 }
 }  // namespace
 
-FrameTimePercentiles ComputePercentiles(std::vector<double> ms) {
+void FrameTimeHistogram::Add(double ms) {
+    if (!std::isfinite(ms) || ms < 0) ms = 0;  // a clock step backwards counts as no time
+    size_t bin = 0;
+    if (ms > MIN_MS) {
+        const double index = std::ceil(std::log(ms / MIN_MS) / std::log(GROWTH));
+        bin = index >= static_cast<double>(BINS - 1) ? BINS - 1 : static_cast<size_t>(index);
+    }
+    ++bins_[bin];
+    if (count_ == 0 || ms < min_) min_ = ms;
+    if (count_ == 0 || ms > max_) max_ = ms;
+    ++count_;
+}
+
+FrameTimePercentiles FrameTimeHistogram::Percentiles() const {
     FrameTimePercentiles p;
-    if (ms.empty()) return p;
-    std::sort(ms.begin(), ms.end());
+    if (count_ == 0) return p;
     auto rank = [&](double q) {
-        const auto n = static_cast<double>(ms.size());
-        size_t i = static_cast<size_t>(std::ceil(q / 100.0 * n));
-        return ms[std::clamp<size_t>(i, 1, ms.size()) - 1];
+        const uint64_t wanted = std::clamp<uint64_t>(static_cast<uint64_t>(std::ceil(q / 100.0 * static_cast<double>(count_))), 1, count_);
+        uint64_t seen = 0;
+        size_t bin = 0;
+        for (; bin < BINS; ++bin) {
+            seen += bins_[bin];
+            if (seen >= wanted) break;
+        }
+        if (bin >= BINS - 1) return max_;  // the open-ended top bin
+        const double upper = MIN_MS * std::pow(GROWTH, static_cast<double>(bin));
+        return std::clamp(upper, min_, max_);
     };
     p.p50 = rank(50);
     p.p95 = rank(95);
     p.p99 = rank(99);
-    p.max = ms.back();
+    p.max = max_;
     return p;
 }
 
@@ -68,7 +87,7 @@ std::string BuildReport(const RunSummary& s) {
     j["frames"] = s.frames;
     j["gameSeconds"] = s.gameSeconds;
     j["wallSeconds"] = s.wallSeconds;
-    const FrameTimePercentiles p = ComputePercentiles(s.frameMs);
+    const FrameTimePercentiles p = s.frameMs.Percentiles();
     j["frameTimeMs"] = {{"p50", p.p50}, {"p95", p.p95}, {"p99", p.p99}, {"max", p.max}};
     std::map<std::string, ReportSections::Section> sections;
     {

@@ -24,6 +24,8 @@ namespace {
 
 // Transfers run side by side so one slow server does not hold up the rest of the queue.
 constexpr size_t kMaxParallel = 4;
+// Slower than this for the connect time-out, a transfer is dropped.
+constexpr long kMinBytesPerSecond = 64;
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -157,6 +159,15 @@ struct Http::Impl {
             if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK && expected > 0)
                 t->body.reserve(std::min<size_t>(static_cast<size_t>(expected), kMaxBodyBytes));
         }
+        // Grows by doubling but never past the cap: a body of unknown length must not end up
+        // holding up to twice the cap. (reserve() on the string itself may double past it.)
+        const size_t needed = t->body.size() + bytes;
+        if (needed > t->body.capacity()) {
+            std::string bigger;
+            bigger.reserve(std::min(std::max(needed, t->body.capacity() * 2), kMaxBodyBytes));
+            bigger.append(t->body);
+            t->body.swap(bigger);
+        }
         t->body.append(data, bytes);
         return bytes;
     }
@@ -188,6 +199,9 @@ struct Http::Impl {
         set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
         set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs.load()));
         set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs.load()));
+        // A server that trickles bytes is dropped after the connect time-out, not the total one.
+        set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, kMinBytesPerSecond));
+        set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (connectMs.load() + 999) / 1000)));
         set(curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L));
         set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes)));
         set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody));
@@ -223,6 +237,9 @@ struct Http::Impl {
             error = BodyLimitText();
         } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
             error = "aborted";
+        } else if (rc == CURLE_OUT_OF_MEMORY && t.body.empty()) {
+            // curl refuses a header line past its own limit with this code.
+            error = "response header too large or malformed";
         } else if (rc == CURLE_HTTP_RETURNED_ERROR) {
             error = "HTTP status " + std::to_string(code);
         } else {

@@ -58,7 +58,8 @@ public:
 
     // Applies to transfers that begin after the call, queued requests included. Each must be
     // positive, finite and at most a day; otherwise the call is logged and the old values stay.
-    // Defaults: 10 s to connect, 30 s in all. file:// reads have no time-out.
+    // Defaults: 10 s to connect, 30 s in all. A transfer moving fewer than 64 bytes a second
+    // for as long as the connect time-out fails as too slow. file:// reads have no time-out.
     void SetTimeouts(double connectSeconds, double totalSeconds);
 
     // An absolute file:// URL for a local path, percent-encoded ("" for an empty path).

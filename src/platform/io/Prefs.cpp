@@ -256,18 +256,78 @@ void Prefs::DeleteAll() {
     values_.clear();
 }
 
+Prefs::~Prefs() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queueChanged_.notify_all();
+    // The writer finishes what was asked for before it stops, so a save at exit is not lost.
+    if (writerThread_.joinable()) writerThread_.join();
+}
+
+void Prefs::SetWriter(Writer writer) {
+    std::lock_guard lock(ioMutex_);
+    writer_ = std::move(writer);
+}
+
 bool Prefs::Save() {
-    // Held for the whole save so that two saves cannot land out of order.
-    std::lock_guard lock(mutex_);
+    std::lock_guard io(ioMutex_);
+    return WriteSnapshot();
+}
+
+void Prefs::SaveInBackground() {
+    {
+        std::lock_guard lock(queueMutex_);
+        ++requested_;
+        if (!writerThread_.joinable()) writerThread_ = std::thread([this] { WriterLoop(); });
+    }
+    queueChanged_.notify_all();
+}
+
+bool Prefs::Flush() {
+    std::unique_lock lock(queueMutex_);
+    const uint64_t target = requested_;
+    queueChanged_.wait(lock, [&] { return written_ >= target; });
+    return lastWriteOk_;
+}
+
+void Prefs::WriterLoop() {
+    std::unique_lock lock(queueMutex_);
+    for (;;) {
+        queueChanged_.wait(lock, [&] { return stopping_ || requested_ > written_; });
+        if (requested_ == written_) return;  // stopping with nothing left to write
+        // Every request up to here is covered by this write: its copy is taken after them.
+        const uint64_t covered = requested_;
+        lock.unlock();
+        bool ok;
+        {
+            std::lock_guard io(ioMutex_);
+            ok = WriteSnapshot();
+        }
+        lock.lock();
+        written_ = covered;
+        lastWriteOk_ = ok;
+        queueChanged_.notify_all();
+    }
+}
+
+bool Prefs::WriteSnapshot() {
     if (file_.empty()) {
         Log::Error("Prefs: cannot save, no file path");
         return false;
     }
-
+    // Only the copy holds the values' lock; encoding and writing a large store do not stop
+    // other threads from reading or setting values.
+    std::map<std::string, Value> copy;
+    {
+        std::lock_guard lock(mutex_);
+        copy = values_;
+    }
     std::string text;
     try {
         json root = json::object();
-        for (const auto& [key, v] : values_) {
+        for (const auto& [key, v] : copy) {
             if (const auto* s = std::get_if<std::string>(&v))
                 root[key] = *s;
             else if (const auto* n = std::get_if<int>(&v))
@@ -275,30 +335,33 @@ bool Prefs::Save() {
             else
                 root[key] = static_cast<double>(std::get<float>(v));
         }
+        copy.clear();
         text = root.dump(2);
         text += '\n';
     } catch (const json::exception& e) {
         Log::Error("Prefs: could not encode " + Quoted(file_) + ": " + e.what());
         return false;
     }
+    return writer_ ? writer_(file_, text) : WriteFileAtomically(file_, text);
+}
 
-    fs::path dir = file_.parent_path();
+bool Prefs::WriteFileAtomically(const fs::path& file, const std::string& text) {
+    fs::path dir = file.parent_path();
     std::error_code ec;
     if (!dir.empty() && !fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         if (ec) {
-            Log::Error("Prefs: could not save " + Quoted(file_) + ", cannot create its folder: " + ec.message());
+            Log::Error("Prefs: could not save " + Quoted(file) + ", cannot create its folder: " + ec.message());
             return false;
         }
     }
-
     // The temporary file sits beside the target so that rename() replaces it atomically.
-    std::string tmpl = (dir / ("." + file_.filename().string() + ".tmp-XXXXXX")).string();
+    std::string tmpl = (dir / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) {
-        Log::Error("Prefs: could not save " + Quoted(file_) + ", cannot create a temporary file: " + ErrnoText());
+        Log::Error("Prefs: could not save " + Quoted(file) + ", cannot create a temporary file: " + ErrnoText());
         return false;
     }
     const std::string tmp(name.data());
@@ -307,7 +370,7 @@ bool Prefs::Save() {
         std::string why = ErrnoText();
         close(fd);
         unlink(tmp.c_str());
-        Log::Error("Prefs: could not save " + Quoted(file_) + ": " + why);
+        Log::Error("Prefs: could not save " + Quoted(file) + ": " + why);
         return false;
     }
     std::string why;
@@ -318,13 +381,13 @@ bool Prefs::Save() {
     if (std::fclose(f) != 0 && why.empty()) why = "close failed: " + ErrnoText();
     if (!why.empty()) {
         unlink(tmp.c_str());
-        Log::Error("Prefs: could not save " + Quoted(file_) + ", " + why + "; the old file is unchanged");
+        Log::Error("Prefs: could not save " + Quoted(file) + ", " + why + "; the old file is unchanged");
         return false;
     }
-    if (std::rename(tmp.c_str(), file_.c_str()) != 0) {
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
         why = ErrnoText();
         unlink(tmp.c_str());
-        Log::Error("Prefs: could not save " + Quoted(file_) + ", rename failed: " + why +
+        Log::Error("Prefs: could not save " + Quoted(file) + ", rename failed: " + why +
                    "; the old file is unchanged");
         return false;
     }

@@ -1,11 +1,16 @@
 #pragma once
 // Player preferences: typed string/int/float values by key, kept in memory and written to one
-// JSON file on Save(). Saving replaces the file atomically, so a crash leaves the old or the
-// new store on disk, never a half-written one. Safe to use from several threads.
+// JSON file on Save() or, off the caller's thread, on SaveInBackground(). Saving replaces the
+// file atomically, so a crash leaves the old or the new store on disk, never a half-written
+// one. Safe to use from several threads.
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace platform {
@@ -15,6 +20,8 @@ public:
     // Creates the file's folder if needed and loads the file if it exists. A file that does not
     // parse is copied aside to "<file>.corrupt" and the store starts empty.
     explicit Prefs(std::filesystem::path file);
+    // Finishes every queued background save.
+    ~Prefs();
 
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
@@ -38,6 +45,19 @@ public:
 
     // Writes the whole store; false (and an error logged) when the file could not be replaced.
     bool Save();
+    // Asks for a save and returns at once: the store is encoded and written on the store's own
+    // writer thread. Requests made while a write runs are coalesced into one more write of the
+    // newest values, so the last values set always reach storage.
+    void SaveInBackground();
+    // Waits until every save asked for so far is written; false when the last write failed.
+    bool Flush();
+
+    // The storage step: replaces `file` with `text` whole, false (logged) on failure. The default
+    // writes a temporary file beside it, fsyncs and renames. Another platform's storage, or a
+    // test that watches the writes, puts its own here.
+    using Writer = std::function<bool(const std::filesystem::path& file, const std::string& text)>;
+    void SetWriter(Writer writer);
+    static bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text);
 
     const std::filesystem::path& File() const { return file_; }
 
@@ -49,11 +69,29 @@ private:
 
     void Load();
     void Set(const std::string& key, Value value);
+    // Encodes a copy of the values and writes it; called with ioMutex_ held.
+    bool WriteSnapshot();
+    void WriterLoop();
 
     std::filesystem::path file_;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // guards values_
     std::map<std::string, Value> values_;
     void RemoveStaleTemporaries();
+
+    // Held from the copy of the values to the end of the write, so writes land in the order
+    // their copies were taken and an older copy never replaces a newer one.
+    std::mutex ioMutex_;
+    Writer writer_;
+
+    // Background saves: requested_ counts requests, written_ the requests covered by a
+    // finished write.
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    uint64_t requested_ = 0;
+    uint64_t written_ = 0;
+    bool lastWriteOk_ = true;
+    bool stopping_ = false;
+    std::thread writerThread_;
 };
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -50,29 +51,49 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
 
 }  // namespace
 
+// Nearest-rank percentiles from the histogram: never below the exact value and at most one
+// bin (1 %) above it; the maximum is exact.
 TEST(RunReport, PercentilesByNearestRank) {
     struct Case {
+        const char* name;
         std::vector<double> ms;
-        FrameTimePercentiles expected;
+        FrameTimePercentiles expected;  // exact nearest-rank values
     } cases[] = {
-        {{}, {0, 0, 0, 0}},
-        {{7}, {7, 7, 7, 7}},
-        {{4, 1, 3, 2}, {2, 4, 4, 4}},
-        {[] {
+        {"none", {}, {0, 0, 0, 0}},
+        {"one", {7}, {7, 7, 7, 7}},
+        {"four", {4, 1, 3, 2}, {2, 4, 4, 4}},
+        {"a hundred", [] {
              std::vector<double> v;
              for (int i = 100; i >= 1; --i) v.push_back(i);
              return v;
          }(),
          {50, 95, 99, 100}},
+        {"zero, negative, NaN and a huge time", {0, -3, std::nan(""), 5e9}, {0, 5e9, 5e9, 5e9}},
+        {"sub-microsecond times", {0.0001, 0.0002, 0.0004}, {0.0002, 0.0004, 0.0004, 0.0004}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ms.size());
-        const FrameTimePercentiles p = ComputePercentiles(c.ms);
-        EXPECT_DOUBLE_EQ(p.p50, c.expected.p50);
-        EXPECT_DOUBLE_EQ(p.p95, c.expected.p95);
-        EXPECT_DOUBLE_EQ(p.p99, c.expected.p99);
+        SCOPED_TRACE(c.name);
+        FrameTimeHistogram h;
+        for (double v : c.ms) h.Add(v);
+        const FrameTimePercentiles p = h.Percentiles();
+        const std::pair<double, double> got[] = {{p.p50, c.expected.p50}, {p.p95, c.expected.p95}, {p.p99, c.expected.p99}};
+        for (const auto& [value, exact] : got) {
+            EXPECT_GE(value, exact);
+            EXPECT_LE(value, std::max(exact * FrameTimeHistogram::GROWTH, FrameTimeHistogram::MIN_MS));
+        }
         EXPECT_DOUBLE_EQ(p.max, c.expected.max);
     }
+}
+
+// A slow tail shows in p99 however many fast frames came before it.
+TEST(RunReport, ASlowTailShowsAfterMillionsOfFrames) {
+    FrameTimeHistogram h;
+    for (int i = 0; i < 2'000'000; ++i) h.Add(i % 100 < 98 ? 16.0 + (i % 7) * 0.1 : 250.0);
+    EXPECT_EQ(h.Count(), 2'000'000u);
+    const FrameTimePercentiles p = h.Percentiles();
+    EXPECT_NEAR(p.p50, 16.3, 16.3 * 0.01);
+    EXPECT_NEAR(p.p99, 250.0, 250.0 * 0.01);
+    EXPECT_DOUBLE_EQ(p.max, 250.0);
 }
 
 TEST(RunReport, CoreFieldsAndSections) {
@@ -89,14 +110,14 @@ TEST(RunReport, CoreFieldsAndSections) {
     s.frames = 3;
     s.gameSeconds = 0.1;
     s.wallSeconds = 0.01;
-    s.frameMs = {1, 2, 9};
+    for (double ms : {1.0, 2.0, 9.0}) s.frameMs.Add(ms);
     LogCapture log;
     const nlohmann::json j = nlohmann::json::parse(BuildReport(s));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "section \"broken\" failed: no save record"));
     EXPECT_EQ(j["mode"], "headless");
     EXPECT_EQ(j["frames"], 3);
     EXPECT_DOUBLE_EQ(j["gameSeconds"].get<double>(), 0.1);
-    EXPECT_DOUBLE_EQ(j["frameTimeMs"]["p50"].get<double>(), 2);
+    EXPECT_NEAR(j["frameTimeMs"]["p50"].get<double>(), 2, 2 * 0.01);
     EXPECT_DOUBLE_EQ(j["frameTimeMs"]["max"].get<double>(), 9);
     EXPECT_EQ(j["game"]["level"], 3);
     EXPECT_TRUE(j["broken"].is_null());

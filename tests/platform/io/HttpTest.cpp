@@ -149,6 +149,13 @@ private:
             Stream(fd, Http::kMaxBodyBytes + 1);
         } else if (path == "/stream-at-limit") {
             Stream(fd, Http::kMaxBodyBytes);
+        } else if (path == "/trickle") {
+            // One byte every half second of a body that never ends before the client gives up.
+            if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+            while (!stop_ && SendAll(fd, "x") && !ClientHungUp(fd, 500ms)) {
+            }
+        } else if (path == "/huge-header") {
+            SendAll(fd, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(300 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok");
         } else {
             Reply(fd, "404 Not Found", "no such page");
         }
@@ -268,6 +275,22 @@ TEST(Http, SlowServerTimesOut) {
     EXPECT_EQ(req->Text(), "");
 }
 
+// A server that answers byte by byte is dropped as too slow after the connect time-out, long
+// before the total one; a header line past curl's limit is reported as what it is.
+TEST(Http, TricklingServersAndHugeHeadersFailClearly) {
+    LoopbackServer server(2);
+    Http http;
+    http.SetTimeouts(1, 120);
+    // One after the other: the server answers one connection at a time.
+    auto trickle = http.Get(server.Url("/trickle"));
+    ASSERT_TRUE(WaitDone(*trickle));
+    auto header = http.Get(server.Url("/huge-header"));
+    ASSERT_TRUE(WaitDone(*header));
+    EXPECT_NE(trickle->Error().find("too slow"), std::string::npos) << trickle->Error();
+    EXPECT_EQ(trickle->Text(), "");
+    EXPECT_EQ(header->Error(), "response header too large or malformed");
+}
+
 TEST(Http, ConnectionRefusedIsAnError) {
     // A port that was just free; nothing listens on it.
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -304,6 +327,7 @@ TEST(Http, BodiesAreCappedAtTheLimit) {
         if (c.ok) {
             EXPECT_EQ(req->Error(), "");
             EXPECT_EQ(req->Text().size(), Http::kMaxBodyBytes);
+            EXPECT_LE(req->Text().capacity(), Http::kMaxBodyBytes) << "a body of unknown length holds no more than the cap";
         } else {
             EXPECT_NE(req->Error().find("MiB"), std::string::npos) << req->Error();
             EXPECT_EQ(req->Text(), "");
