@@ -16,6 +16,8 @@ OUT = os.path.join("assets", "Resources", "Prefabs", "Enemies")
 
 SKIN = "#FFCC80"
 GUN = "#212121"
+INK = "#212121"
+MODEL = "Models/Enemy.glb#"
 
 
 def body(mass):
@@ -28,9 +30,18 @@ def joint(parent, twist=20, swing=30):
             "swing1Limit": {"limit": swing}, "swing2Limit": {"limit": swing}}
 
 
-def mesh(name, shape, position, scale, color):
-    return {"name": name, "position": position, "scale": scale,
-            "components": [{"type": "SkinnedMeshRenderer", "mesh": shape, "material": {"color": color}}]}
+def mesh(name, part, color):
+    """A part of tools/make_models.py's Enemy.glb, authored in the space of the bone it hangs on."""
+    return {"name": name, "components": [{"type": "SkinnedMeshRenderer", "mesh": MODEL + part, "material": {"color": color}}]}
+
+
+# The parts each kind of figure is drawn with; the boss is broader, bare-headed, in shades.
+LOOKS = {
+    "Enemy": {"jacket": "Jacket", "head": "Head", "arm_left": "ArmLeft", "arm_right": "ArmRight",
+              "headgear": [("Helmet", "Helmet", "#556B2F"), ("Eyes", "Eyes", INK)]},
+    "Boss": {"jacket": "BossJacket", "head": "BossHead", "arm_left": "BossArmLeft", "arm_right": "BossArmRight",
+             "headgear": [("Bandana", "BossBandana", "#C62828"), ("Shades", "BossShades", INK)]},
+}
 
 
 def bone(name, position, mass, collider, parent_path, children, twist=20, swing=30):
@@ -43,30 +54,34 @@ def bone(name, position, mass, collider, parent_path, children, twist=20, swing=
 def figure(name, shirt, trousers, enemy, scale=None, extra_children=()):
     hips = "Hips"
     torso = "Hips/Torso"
+    look = LOOKS[name]
+    headgear = [mesh(n, part, colour) for n, part, colour in look["headgear"]]
     rig = bone("Hips", [0, 0.95, 0], 10, {"type": "BoxCollider", "size": [0.46, 0.28, 0.3]}, None, [
+        mesh("Pelvis", "Pelvis", trousers),
         bone("Torso", [0, 0.36, 0], 12, {"type": "BoxCollider", "size": [0.56, 0.5, 0.34]}, hips, [
-            mesh("Body", "Capsule", [0, -0.05, 0], [0.6, 0.42, 0.4], shirt),
+            mesh("Body", look["jacket"], shirt),
             bone("Head", [0, 0.44, 0], 4, {"type": "SphereCollider", "radius": 0.22}, torso, [
-                mesh("Face", "Sphere", [0, 0, 0], [0.45, 0.45, 0.45], SKIN),
-            ], twist=30, swing=40),
+                mesh("Face", look["head"], SKIN),
+            ] + headgear, twist=30, swing=40),
             bone("LeftArm", [-0.36, 0.1, 0], 3,
                  {"type": "CapsuleCollider", "center": [0, -0.25, 0], "radius": 0.08, "height": 0.6},
-                 torso, [mesh("LeftSleeve", "Capsule", [0, -0.25, 0], [0.16, 0.3, 0.16], shirt)], swing=60),
+                 torso, [mesh("LeftSleeve", look["arm_left"], shirt)], swing=60),
             bone("RightArm", [0.36, 0.1, 0], 3,
                  {"type": "CapsuleCollider", "center": [0, -0.1, 0.12], "radius": 0.08, "height": 0.5},
                  torso, [
-                     mesh("RightSleeve", "Capsule", [0, -0.1, 0.12], [0.16, 0.26, 0.16], shirt),
-                     {"name": "EnemyGun", "position": [-0.11, 0.14, 0.35], "scale": [0.08, 0.15, 0.35],
-                      "components": [{"type": "MeshRenderer", "mesh": "Box", "material": {"color": GUN}}],
-                      "children": [{"name": "FirePoint", "position": [0, 0, 0.6]}]},
+                     mesh("RightSleeve", look["arm_right"], shirt),
+                     # The fire point stays where it was when the gun was a scaled unit box.
+                     {"name": "EnemyGun", "position": [-0.11, 0.14, 0.35],
+                      "components": [{"type": "MeshRenderer", "mesh": MODEL + "Gun", "material": {"color": GUN}}],
+                      "children": [{"name": "FirePoint", "position": [0, 0, 0.21]}]},
                  ], swing=60),
         ]),
         bone("LeftLeg", [-0.13, -0.12, 0], 5,
              {"type": "CapsuleCollider", "center": [0, -0.4, 0], "radius": 0.1, "height": 0.85},
-             hips, [mesh("LeftTrouser", "Capsule", [0, -0.4, 0], [0.2, 0.43, 0.2], trousers)], swing=45),
+             hips, [mesh("LeftTrouser", "Leg", trousers), mesh("LeftBoot", "Boot", "#263238")], swing=45),
         bone("RightLeg", [0.13, -0.12, 0], 5,
              {"type": "CapsuleCollider", "center": [0, -0.4, 0], "radius": 0.1, "height": 0.85},
-             hips, [mesh("RightTrouser", "Capsule", [0, -0.4, 0], [0.2, 0.43, 0.2], trousers)], swing=45),
+             hips, [mesh("RightTrouser", "Leg", trousers), mesh("RightBoot", "Boot", "#263238")], swing=45),
     ])
     root = {
         "name": name, "tag": "Enemy", "layer": "Enemy",
