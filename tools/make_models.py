@@ -355,12 +355,12 @@ def enemies():
     face += at(box(0.05, 0.07, 0.06, top=0.7), y=-0.03, z=0.2)
     face += at(box(0.04, 0.08, 0.06), x=0.2) + at(box(0.04, 0.08, 0.06), x=-0.2)
     parts.append(("Head", skin, face))
-    helmet = dome(0.03, 0.218, 0.2, sides=8) + prism(0.0, 0.05, 0.235, 0.23, 8)
-    helmet += at(box(0.3, 0.03, 0.1), y=0.02, z=0.22)
+    helmet = dome(0.08, 0.212, 0.18, sides=8) + prism(0.05, 0.1, 0.228, 0.224, 8)
+    helmet += at(box(0.3, 0.03, 0.1), y=0.06, z=0.22)
     parts.append(("Helmet", "#556B2F", helmet))
     # Slanted brows over the eyes: an angry look readable from afar.
-    eyes = at(box(0.05, 0.06, 0.02), x=0.07, y=0.0, z=0.19) + at(box(0.05, 0.06, 0.02), x=-0.07, y=0.0, z=0.19)
-    eyes += place(box(0.09, 0.022, 0.02), (0.07, 0.06, 0.188), rz=-18) + place(box(0.09, 0.022, 0.02), (-0.07, 0.06, 0.188), rz=18)
+    eyes = at(box(0.05, 0.055, 0.02), x=0.07, y=-0.02, z=0.19) + at(box(0.05, 0.055, 0.02), x=-0.07, y=-0.02, z=0.19)
+    eyes += place(box(0.09, 0.022, 0.02), (0.07, 0.03, 0.19), rz=-18) + place(box(0.09, 0.022, 0.02), (-0.07, 0.03, 0.19), rz=18)
     parts.append(("Eyes", ink, eyes))
     # Left arm hangs down -Y; the right arm bends forward to hold the gun.
     parts.append(("ArmLeft", "#5C6BC0", segment((0, 0.05, 0), (0, -0.5, 0), 0.09, 0.075, 6) +
@@ -403,7 +403,7 @@ def weapons():
     pistol = at(box(0.05, 0.06, 0.3, bevel=0.012), y=0.05, z=0.13)
     pistol += place(box(0.044, 0.15, 0.065, bevel=0.01), (0, -0.04, 0.0), rx=-12)
     pistol += at(box(0.012, 0.04, 0.07), y=-0.0, z=0.07)
-    pistol += along_z(prism(0.0, 0.02, 0.013, 0.013, 6), (0, 0.055, 0.28))
+    pistol += along_z(prism(0.0, 0.02, 0.013, 0.013, 6), (0, 0.055, 0.275))
     parts.append(("Pistol", "#37474F", pistol))
     revolver = at(box(0.045, 0.045, 0.26, bevel=0.01), y=0.06, z=0.17)
     revolver += along_z(prism(-0.05, 0.05, 0.045, 0.045, 8), (0, 0.04, 0.03))
@@ -421,9 +421,9 @@ def weapons():
     parts.append(("Grenade", "#4B5320", grenade))
     knife = at(box(0.03, 0.1, 0.025, bevel=0.006), y=-0.05)
     knife += at(box(0.07, 0.015, 0.03), y=0.005)
-    knife += at(box(0.035, 0.2, 0.008, top=0.25), y=0.11)
+    knife += at(box(0.05, 0.2, 0.01, top=0.3), y=0.11)
     parts.append(("Knife", "#B0BEC5", knife))
-    sword = along_z(box(0.06, 0.55, 0.012, top=0.35), (0, 0, 0.36))
+    sword = along_z(box(0.09, 0.55, 0.014, top=0.6), (0, 0, 0.36))
     sword += at(box(0.14, 0.025, 0.03), z=0.075)
     sword += along_z(prism(-0.1, 0.06, 0.017, 0.017, 6), (0, 0, 0))
     parts.append(("Sword", "#CFD8DC", sword))
@@ -548,14 +548,15 @@ def scenery():
     parts.append(("LampPole", "#37474F", lamp))
     parts.append(("LampBulb", "#FFF3C4", rings([(3.92, 0.0), (3.95, 0.16), (4.12, 0.22), (4.3, 0.2)], 6)))
     # Crate: 1 m box from y = 0 to 1, with framed edges and a brace on each side.
-    crate = at(box(0.98, 0.98, 0.98), y=0.5)
+    parts.append(("Crate", "#A0703C", at(box(0.98, 0.98, 0.98), y=0.5)))
+    crate = []
     for x in (0.45, -0.45):
         for z in (0.45, -0.45):
             crate += at(box(0.12, 1.0, 0.12), x=x, y=0.5, z=z)
     crate += at(box(1.0, 0.12, 1.0), y=0.06) + at(box(1.0, 0.12, 1.0), y=0.94)
     for side in range(4):
-        crate += place(place(box(1.12, 0.1, 0.04), (0, 0, 0), rz=45), (0, 0.5, 0.5), ry=90 * side)
-    parts.append(("Crate", "#A0703C", crate))
+        crate += place(place(box(1.12, 0.1, 0.04), (0, 0, 0.5), rz=45), (0, 0.5, 0), ry=90 * side)
+    parts.append(("CrateFrame", "#6D4C2F", crate))
     # Explosive barrel, y 0 to 1.2, with ribs and a hazard band.
     barrel = prism(0.0, 1.2, 0.4, 0.4, 10) + prism(0.3, 0.36, 0.42, 0.42, 10) + prism(0.84, 0.9, 0.42, 0.42, 10)
     barrel += prism(1.17, 1.23, 0.41, 0.41, 10) + at(prism(1.2, 1.26, 0.06, 0.06, 6), x=0.2)

@@ -11,7 +11,13 @@
 #include "platform/render/GltfModel.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RegisterRender.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/scene/SceneObject.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 using namespace platform;
 
@@ -280,4 +286,36 @@ TEST(GltfModel, EveryTemplateModelPathResolves) {
         }
     }
     EXPECT_GT(named, 0);
+}
+
+// A figure whose part names a broken model still comes into the scene: the error names the
+// file, that part draws nothing, and the parts that loaded draw.
+TEST(GltfModel, TemplateWithABrokenModelPartStillBuilds) {
+    RegisterRenderComponents();
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Resources" / "Models");
+    auto j = TriangleModel();
+    j["skins"][0]["joints"] = {2, 40};
+    const auto skinBroken = Glb(j.dump(), TriangleBin());
+    std::ofstream(dir.Path() / "Resources" / "Models" / "Fig.glb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(skinBroken.data()), static_cast<long>(skinBroken.size()));
+    const auto good = Glb(TriangleModel().dump(), TriangleBin());
+    std::ofstream(dir.Path() / "Resources" / "Models" / "Cut.glb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(good.data()), static_cast<long>(good.size() - 9));
+    testing_support::TestWorld world(dir.Path());
+    LogCapture log;
+    world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})");
+    SceneObject* fig = world.FromJson(R"({"name": "Fig", "children": [
+        {"name": "Body", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Models/Fig.glb#Plain"}]},
+        {"name": "Arm", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Models/Fig.glb#Skinned"}]},
+        {"name": "Leg", "components": [{"type": "MeshRenderer", "mesh": "Models/Cut.glb#Plain"}]}]})");
+    ASSERT_TRUE(fig);
+    world.Frames(2);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Fig.glb: mesh \"Skinned\" skipped: skin \"Rig\" names joint node 40"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Cut.glb"));
+    ASSERT_EQ(fig->Children().size(), 3u);
+    EXPECT_TRUE(fig->Children()[0]->GetComponent<SkinnedMeshRenderer>()->mesh);
+    EXPECT_FALSE(fig->Children()[1]->GetComponent<SkinnedMeshRenderer>()->mesh);
+    EXPECT_FALSE(fig->Children()[2]->GetComponent<MeshRenderer>()->mesh);
+    EXPECT_EQ(world.GetEngine().GetSystem<RenderSystem>().LastFrame().opaque.size(), 1u);
 }
