@@ -26,11 +26,12 @@ seeds_for() {
     save_record) echo "$here/seeds/save_record" ;;
     stage_file) echo "$assets/StreamingAssets/Map" ;;
     key_table) echo "$here/seeds/key_table $work/seeds-key_table" ;;
+    gltf) echo "$assets/Resources/Models" ;;
   esac
 }
 
 status=0
-for target in template save_record stage_file key_table; do
+for target in template save_record stage_file key_table gltf; do
   bin=$build/fuzz/fuzz_$target
   if [ ! -x "$bin" ]; then
     echo "fuzz: $bin not built (cmake --preset fuzz && cmake --build --preset fuzz)" >&2

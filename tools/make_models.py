@@ -22,6 +22,7 @@ import os
 import random
 import struct
 import sys
+import zlib
 
 # ---------------------------------------------------------------------------------------------
 # Solids. A solid is a list of triangles ((x, y, z) * 3) wound so that cross(b - a, c - a)
@@ -203,42 +204,106 @@ def hex_to_linear(colour):
     return [round(v, 5) for v in out] + [1.0]
 
 
-def write_glb(path, parts):
-    """parts: [(name, colour, triangles)] -> one glTF mesh and node per part."""
+# Parts of several colours are drawn in one go: their corners carry texture coordinates into
+# the shared palette (Models/Palette.png, PALETTE_CELL pixels per colour), and the template
+# gives them a white material with that texture. One-colour parts carry no coordinates; their
+# template gives the colour, which outfits and enemy skins may change.
+PALETTE_COLUMNS, PALETTE_CELL = 16, 4
+
+
+class Palette:
+    def __init__(self):
+        self.colours = []
+
+    def uv(self, colour):
+        colour = colour.upper()
+        if colour not in self.colours:
+            self.colours.append(colour)
+            assert len(self.colours) <= PALETTE_COLUMNS * PALETTE_COLUMNS, "the palette is full"
+        k = self.colours.index(colour)
+        size = PALETTE_COLUMNS * PALETTE_CELL
+        return ((k % PALETTE_COLUMNS * PALETTE_CELL + PALETTE_CELL / 2) / size,
+                (k // PALETTE_COLUMNS * PALETTE_CELL + PALETTE_CELL / 2) / size)
+
+    def png(self):
+        size = PALETTE_COLUMNS * PALETTE_CELL
+        rows = []
+        for y in range(size):
+            row = bytearray(b"\0")
+            for x in range(size):
+                k = y // PALETTE_CELL * PALETTE_COLUMNS + x // PALETTE_CELL
+                c = self.colours[k].lstrip("#") if k < len(self.colours) else "FFFFFF"
+                row += bytes((int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16), 255))
+            rows.append(bytes(row))
+
+        def chunk(tag, data):
+            return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+def multi(name, pieces):
+    """A part of several colours: pieces are (colour, triangles)."""
+    return (name, None, pieces)
+
+
+def write_glb(path, parts, palette):
+    """parts: [(name, colour, triangles)] or multi(...) -> one glTF mesh and node per part."""
     gltf = {"asset": {"version": "2.0", "generator": "slowfire tools/make_models.py"},
             "scene": 0, "scenes": [{"nodes": list(range(len(parts)))}],
             "nodes": [], "meshes": [], "materials": [], "accessors": [], "bufferViews": [], "buffers": []}
     blob_bytes = bytearray()
-    for index, (name, colour, tris) in enumerate(parts):
-        positions, normals = [], []
-        for a, b, c in tris:
-            # Engine (left-handed) to glTF (right-handed): negate x, reverse the winding.
-            ga, gb, gc = (-a[0], a[1], a[2]), (-c[0], c[1], c[2]), (-b[0], b[1], b[2])
-            n = cross(sub(gb, ga), sub(gc, ga))
-            ln = math.sqrt(dot(n, n)) or 1.0
-            n = (n[0] / ln, n[1] / ln, n[2] / ln)
-            for p in (ga, gb, gc):
-                positions.append(tuple(round(v, 5) for v in p))
-                normals.append(tuple(round(v, 5) for v in n))
-        lo = [min(p[i] for p in positions) for i in range(3)]
-        hi = [max(p[i] for p in positions) for i in range(3)]
-        for data, extra in ((positions, {"min": lo, "max": hi}), (normals, {})):
-            offset = len(blob_bytes)
-            for p in data:
-                blob_bytes += struct.pack("<3f", *p)
-            gltf["bufferViews"].append({"buffer": 0, "byteOffset": offset, "byteLength": len(data) * 12, "target": 34962})
-            acc = {"bufferView": len(gltf["bufferViews"]) - 1, "componentType": 5126, "count": len(data), "type": "VEC3"}
-            acc.update(extra)
-            gltf["accessors"].append(acc)
-        gltf["materials"].append({"name": name, "pbrMetallicRoughness": {
-            "baseColorFactor": hex_to_linear(colour), "metallicFactor": 0.0, "roughnessFactor": 0.9}})
-        gltf["meshes"].append({"name": name, "primitives": [{
-            "attributes": {"POSITION": 2 * index, "NORMAL": 2 * index + 1}, "material": index}]})
+
+    def add(data, fmt, comps, extra=None):
+        offset = len(blob_bytes)
+        for item in data:
+            blob_bytes.extend(struct.pack("<" + fmt * comps, *item))
+        gltf["bufferViews"].append({"buffer": 0, "byteOffset": offset, "byteLength": len(data) * 4 * comps, "target": 34962})
+        acc = {"bufferView": len(gltf["bufferViews"]) - 1, "componentType": 5126, "count": len(data),
+               "type": {2: "VEC2", 3: "VEC3"}[comps]}
+        acc.update(extra or {})
+        gltf["accessors"].append(acc)
+        return len(gltf["accessors"]) - 1
+
+    uses_palette = any(colour is None for _, colour, _ in parts)
+    for index, (name, colour, body) in enumerate(parts):
+        pieces = body if colour is None else [(colour, body)]
+        positions, normals, uvs = [], [], []
+        for piece_colour, tris in pieces:
+            uv = palette.uv(piece_colour)
+            for a, b, c in tris:
+                # Engine (left-handed) to glTF (right-handed): negate x, reverse the winding.
+                ga, gb, gc = (-a[0], a[1], a[2]), (-c[0], c[1], c[2]), (-b[0], b[1], b[2])
+                n = norm(cross(sub(gb, ga), sub(gc, ga)))
+                for q in (ga, gb, gc):
+                    positions.append(tuple(round(v, 5) for v in q))
+                    normals.append(tuple(round(v, 5) for v in n))
+                    uvs.append(uv)
+        lo = [min(q[i] for q in positions) for i in range(3)]
+        hi = [max(q[i] for q in positions) for i in range(3)]
+        attributes = {"POSITION": add(positions, "f", 3, {"min": lo, "max": hi}), "NORMAL": add(normals, "f", 3)}
+        material = {"name": name, "pbrMetallicRoughness": {"metallicFactor": 0.0, "roughnessFactor": 0.9}}
+        if colour is None:
+            attributes["TEXCOORD_0"] = add(uvs, "f", 2)
+            material["pbrMetallicRoughness"]["baseColorTexture"] = {"index": 0}
+        else:
+            material["pbrMetallicRoughness"]["baseColorFactor"] = hex_to_linear(colour)
+        gltf["materials"].append(material)
+        gltf["meshes"].append({"name": name, "primitives": [{"attributes": attributes, "material": index}]})
         gltf["nodes"].append({"name": name, "mesh": index})
+    if uses_palette:
+        # A copy of the palette so other glTF viewers show the colours; the game reads its own.
+        image = palette.png()
+        gltf["bufferViews"].append({"buffer": 0, "byteOffset": len(blob_bytes), "byteLength": len(image)})
+        blob_bytes.extend(image)
+        blob_bytes.extend(b"\0" * (-len(blob_bytes) % 4))
+        gltf["images"] = [{"bufferView": len(gltf["bufferViews"]) - 1, "mimeType": "image/png"}]
+        gltf["samplers"] = [{"magFilter": 9728, "minFilter": 9728}]
+        gltf["textures"] = [{"source": 0, "sampler": 0}]
     gltf["buffers"].append({"byteLength": len(blob_bytes)})
     js = json.dumps(gltf, separators=(",", ":")).encode()
     js += b" " * (-len(js) % 4)
-    blob_bytes += b"\0" * (-len(blob_bytes) % 4)
+    blob_bytes.extend(b"\0" * (-len(blob_bytes) % 4))
     total = 12 + 8 + len(js) + 8 + len(blob_bytes)
     with open(path, "wb") as f:
         f.write(struct.pack("<4sII", b"glTF", 2, total))
@@ -343,35 +408,39 @@ def character():
 
 
 def enemies():
-    """The enemy and the boss (see tools/make_enemies.py for the rig they hang on)."""
-    skin, ink = "#FFCC80", INK
+    """The enemy and the boss (see tools/make_enemies.py for the rig they hang on). The jacket
+    is one colour because the enemy's skins recolour it; every other bone is one palette part."""
+    skin, boot = "#FFCC80", "#263238"
     parts = []
-    # Torso bone (y 0 at the chest's middle): jacket with a collar.
+    # Torso bone (y 0 at the chest's middle): jacket with a collar, its coat tails over the hips.
     jacket = box(0.5, 0.62, 0.34, bevel=0.07, top=1.12) + at(prism(0.3, 0.36, 0.13, 0.12, 8))
-    parts.append(("Jacket", "#5C6BC0", jacket))
-    parts.append(("Pelvis", "#37474F", at(box(0.46, 0.26, 0.3, bevel=0.06), y=0.02)))
+    coat = at(box(0.47, 0.24, 0.31, bevel=0.07), y=-0.38)
+    parts.append(("Jacket", "#5C6BC0", jacket + coat))
     # Head bone: a big round head (the head hit volume is big) with neck, nose and ears.
     face = head(0.0, 0.2) + prism(-0.32, -0.14, 0.085, 0.085, 6)
     face += at(box(0.05, 0.07, 0.06, top=0.7), y=-0.03, z=0.2)
     face += at(box(0.04, 0.08, 0.06), x=0.2) + at(box(0.04, 0.08, 0.06), x=-0.2)
-    parts.append(("Head", skin, face))
     helmet = dome(0.08, 0.212, 0.18, sides=8) + prism(0.05, 0.1, 0.228, 0.224, 8)
     helmet += at(box(0.3, 0.03, 0.1), y=0.06, z=0.22)
-    parts.append(("Helmet", "#556B2F", helmet))
     # Slanted brows over the eyes: an angry look readable from afar.
     eyes = at(box(0.05, 0.055, 0.02), x=0.07, y=-0.02, z=0.19) + at(box(0.05, 0.055, 0.02), x=-0.07, y=-0.02, z=0.19)
     eyes += place(box(0.09, 0.022, 0.02), (0.07, 0.03, 0.19), rz=-18) + place(box(0.09, 0.022, 0.02), (-0.07, 0.03, 0.19), rz=18)
-    parts.append(("Eyes", ink, eyes))
-    # Left arm hangs down -Y; the right arm bends forward to hold the gun.
-    parts.append(("ArmLeft", "#5C6BC0", segment((0, 0.05, 0), (0, -0.5, 0), 0.09, 0.075, 6) +
-                  at(box(0.12, 0.12, 0.12, bevel=0.03), y=-0.55)))
-    right = segment((0, 0.05, 0), (0, -0.22, 0.04), 0.09, 0.08, 6)
-    right += segment((0, -0.22, 0.04), (-0.09, 0.03, 0.27), 0.08, 0.07, 6)
-    right += at(box(0.12, 0.12, 0.12, bevel=0.03), x=-0.1, y=0.05, z=0.3)
-    parts.append(("ArmRight", "#5C6BC0", right))
+    parts.append(multi("Head", [(skin, face), ("#556B2F", helmet), (INK, eyes)]))
+    # Left arm hangs down -Y; the right arm bends forward to hold the gun. Gloved fists.
+    def arms(prefix, sleeve, glove, r):
+        left = segment((0, 0.05, 0), (0, -0.5, 0), r, r * 0.83, 6)
+        right = segment((0, 0.05, 0), (0, -0.22, 0.04), r, r * 0.9, 6)
+        right += segment((0, -0.22, 0.04), (-0.09, 0.03, 0.27), r * 0.9, r * 0.78, 6)
+        fist = r * 1.35
+        parts.append(multi(prefix + "ArmLeft", [(sleeve, left), (glove, at(box(fist, fist, fist, bevel=0.03), y=-0.55))]))
+        parts.append(multi(prefix + "ArmRight", [(sleeve, right),
+                                                 (glove, at(box(fist, fist, fist, bevel=0.03), x=-0.1, y=0.05, z=0.3))]))
+    arms("", "#5C6BC0", boot, 0.09)
     # Leg bones run down -Y; boots pointing forward.
-    parts.append(("Leg", "#37474F", segment((0, 0.06, 0), (0, -0.74, 0), 0.11, 0.09, 6)))
-    parts.append(("Boot", "#263238", at(box(0.18, 0.14, 0.3, bevel=0.05, top=0.85), y=-0.79, z=0.05)))
+    def legs(name, trousers, boots, r):
+        parts.append(multi(name, [(trousers, segment((0, 0.06, 0), (0, -0.74, 0), r, r * 0.82, 6)),
+                                  (boots, at(box(0.18, 0.14, 0.3, bevel=0.05, top=0.85), y=-0.79, z=0.05))]))
+    legs("Leg", "#37474F", boot, 0.11)
     # The enemy's gun, its muzzle along +Z (the fire point sits at z = 0.6 of the old unit box).
     gun = at(box(0.07, 0.1, 0.42, bevel=0.015), z=0.05) + place(box(0.06, 0.16, 0.07), (0, -0.1, -0.05), rx=-15)
     gun += along_z(prism(0.0, 0.1, 0.022, 0.022, 6), (0, 0.02, 0.26)) + at(box(0.05, 0.12, 0.06), y=-0.1, z=0.12)
@@ -380,20 +449,17 @@ def enemies():
     # The boss: broad shoulders with pads, a bare head with shades and a bandana.
     boss = box(0.58, 0.64, 0.38, bevel=0.08, top=1.25) + at(prism(0.3, 0.37, 0.14, 0.13, 8))
     boss += place(dome(0.0, 0.15, 0.12, sides=6), (0.34, 0.26, 0), rz=-25) + place(dome(0.0, 0.15, 0.12, sides=6), (-0.34, 0.26, 0), rz=25)
+    boss += at(box(0.52, 0.24, 0.35, bevel=0.08), y=-0.39)
     parts.append(("BossJacket", "#6D4C41", boss))
     bhead = head(0.0, 0.21) + prism(-0.34, -0.14, 0.1, 0.1, 6)
     bhead += at(box(0.06, 0.08, 0.07, top=0.7), y=-0.04, z=0.21)
     bhead += at(box(0.2, 0.09, 0.08, bevel=0.03), y=-0.15, z=0.15)  # jaw
-    parts.append(("BossHead", skin, bhead))
-    parts.append(("BossBandana", "#C62828", prism(0.08, 0.15, 0.212, 0.205, 8) +
-                  place(box(0.05, 0.16, 0.04), (0.05, 0.06, -0.22), rx=30) + place(box(0.05, 0.16, 0.04), (-0.05, 0.05, -0.22), rx=40)))
-    parts.append(("BossShades", INK, at(box(0.36, 0.07, 0.04, bevel=0.01), y=0.0, z=0.2)))
-    parts.append(("BossArmLeft", "#6D4C41", segment((0, 0.05, 0), (0, -0.5, 0), 0.11, 0.09, 6) +
-                  at(box(0.15, 0.15, 0.15, bevel=0.04), y=-0.56)))
-    bright = segment((0, 0.05, 0), (0, -0.22, 0.04), 0.11, 0.1, 6)
-    bright += segment((0, -0.22, 0.04), (-0.09, 0.03, 0.27), 0.1, 0.085, 6)
-    bright += at(box(0.15, 0.15, 0.15, bevel=0.04), x=-0.1, y=0.05, z=0.3)
-    parts.append(("BossArmRight", "#6D4C41", bright))
+    bandana = prism(0.08, 0.15, 0.212, 0.205, 8)
+    bandana += place(box(0.05, 0.16, 0.04), (0.05, 0.06, -0.22), rx=30) + place(box(0.05, 0.16, 0.04), (-0.05, 0.05, -0.22), rx=40)
+    shades = at(box(0.36, 0.07, 0.04, bevel=0.01), y=0.0, z=0.2)
+    parts.append(multi("BossHead", [(skin, bhead), ("#C62828", bandana), (INK, shades)]))
+    arms("Boss", "#6D4C41", skin, 0.11)
+    legs("BossLeg", "#3E2723", INK, 0.12)
     return parts
 
 
@@ -591,18 +657,68 @@ def scenery():
     return parts
 
 
-MODELS = {"Character": character, "Enemy": enemies, "Weapons": weapons, "Car": car, "Airdrop": airdrop,
-          "Scenery": scenery}
+def combine(parts, groups):
+    """Replaces one-colour parts by palette parts: groups maps a new name to [(part, offset)]."""
+    by_name = {name: (colour, tris) for name, colour, tris in parts}
+    used = set()
+    out = []
+    for name, members in groups.items():
+        pieces = []
+        for member, offset in members:
+            colour, tris = by_name[member]
+            pieces.append((colour, at(tris, *offset)))
+            used.add(member)
+        out.append(multi(name, pieces))
+    return [p for p in parts if p[0] not in used] + out
+
+
+def car_parts():
+    return combine(car(), {"Car": [(n, (0, 0, 0)) for n in ("Body", "Cabin", "Trim", "Lights", "TailLights")],
+                           "Wheel": [("Tyre", (0, 0, 0)), ("Hub", (0, 0, 0))]})
+
+
+def airdrop_parts():
+    return combine(airdrop(), {"Box": [("Crate", (0, 0, 0)), ("Band", (0, 0, 0))],
+                               "Parachute": [("Canopy", (0, 0, 0)), ("CanopyStripes", (0, 0, 0))]})
+
+
+def scenery_parts():
+    """Each prop is one palette part in the space of its template's root, but the lamp, whose
+    bulb glows (an emissive colour of its own material)."""
+    o = (0, 0, 0)
+    return combine(scenery(), {
+        "Tree": [("TreeTrunk", o), ("TreeCrown", o)],
+        "SnowPine": [("PineTrunk", o), ("PineCrown", o), ("PineSnow", o)],
+        "Cactus": [("Cactus", o), ("CactusFlower", o)],
+        "Rock": [("Boulder", o), ("Pebble", (1.2, 0, 0.6))],
+        "Building": [("BuildingBlock", o), ("BuildingWindows", o), ("BuildingRoof", o)],
+        "Crate": [("Crate", o), ("CrateFrame", o)],
+        "Explosive": [("Barrel", o), ("BarrelStripe", o)],
+        "Platform": [("PlatformSlab", o), ("PlatformPlanks", o)],
+        "SlideBar": [("BarBeam", (0, 0.3, 0)), ("BarStripes", (0, 0.3, 0)), ("BarPost", (0, -0.7, -3)),
+                     ("BarPost", (0, -0.7, 3))],
+        "FinishGate": [("GatePost", (0, 2, -3)), ("GatePost", (0, 2, 3)), ("GateBanner", (0, 4.2, 0)),
+                       ("GateChecker", (0, 4.2, 0))],
+    })
+
+
+MODELS = {"Character": character, "Enemy": enemies, "Weapons": weapons, "Car": car_parts, "Airdrop": airdrop_parts,
+          "Scenery": scenery_parts}
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
     out = os.path.join(root, "Resources", "Models")
     os.makedirs(out, exist_ok=True)
+    palette = Palette()
     for name, build in MODELS.items():
         parts = build()
-        write_glb(os.path.join(out, name + ".glb"), parts)
-        print("%s.glb: %d parts, %d triangles" % (name, len(parts), sum(len(t) for _, _, t in parts)))
+        write_glb(os.path.join(out, name + ".glb"), parts, palette)
+        tris = sum(len(t) if c else sum(len(pt) for _, pt in t) for _, c, t in parts)
+        print("%s.glb: %d parts, %d triangles" % (name, len(parts), tris))
+    with open(os.path.join(out, "Palette.png"), "wb") as f:
+        f.write(palette.png())
+    print("Palette.png: %d colours" % len(palette.colours))
     return 0
 
 

@@ -15,6 +15,7 @@
 #include "platform/render/RegisterRender.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/SceneObject.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -262,13 +263,39 @@ TEST(GltfModel, ShippedModelsWindOutwardsAndFaceForward) {
         float sign;
     };
     for (const Facing& f : {Facing{"Character.glb#Eyes", 2, 1}, Facing{"Character.glb#Shoe", 2, 1},
-                            Facing{"Enemy.glb#Gun", 2, 1}, Facing{"Car.glb#Lights", 0, 1}, Facing{"Car.glb#TailLights", 0, -1},
+                            Facing{"Enemy.glb#Gun", 2, 1}, Facing{"Enemy.glb#ArmRight", 2, 1},
                             Facing{"Character.glb#HandRight", 0, 1}, Facing{"Character.glb#HandLeft", 0, -1}}) {
         SCOPED_TRACE(f.path);
         auto mesh = GltfModel::LoadMesh(kAssets / "Resources", std::string("Models/") + f.path);
         ASSERT_TRUE(mesh);
         EXPECT_GT(Centre(*mesh)[f.axis] * f.sign, 0.02f);
     }
+}
+
+// Parts of several colours point into the palette texture: every corner sits well inside one
+// palette cell, so filtering never blends two colours.
+TEST(GltfModel, PaletteCoordinatesHitCellCentres) {
+    Resources res(kAssets);
+    auto palette = res.Load<Texture>("Models/Palette");
+    ASSERT_TRUE(palette);
+    const float cell = 4.0f;
+    int textured = 0;
+    for (const char* file : {"Enemy.glb", "Scenery.glb", "Car.glb", "Airdrop.glb"}) {
+        auto model = GltfModel::FromFile(kAssets / "Resources" / "Models" / file);
+        ASSERT_TRUE(model);
+        for (const GltfPart& p : model->Parts()) {
+            SCOPED_TRACE(std::string(file) + "#" + p.name);
+            for (const MeshVertex& v : p.mesh->Vertices()) {
+                if (v.uv == Vec2(0.0f)) continue;
+                ++textured;
+                const float x = v.uv.x * static_cast<float>(palette->Width()) / cell;
+                const float y = (1.0f - v.uv.y) * static_cast<float>(palette->Height()) / cell;
+                ASSERT_NEAR(x - std::floor(x), 0.5f, 0.01f);
+                ASSERT_NEAR(y - std::floor(y), 0.5f, 0.01f);
+            }
+        }
+    }
+    EXPECT_GT(textured, 0);
 }
 
 // Every model path a template names resolves to a mesh, so no figure or prop loses a part.
