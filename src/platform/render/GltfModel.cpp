@@ -145,11 +145,11 @@ Material ReadMaterial(const tinygltf::Model& m, int index) {
     const tinygltf::Material& src = m.materials[index];
     const std::vector<double>& base = src.pbrMetallicRoughness.baseColorFactor;
     if (base.size() == 4)
-        out.color = Color(LinearToSrgb(base[0]), LinearToSrgb(base[1]), LinearToSrgb(base[2]),
-                          static_cast<float>(std::clamp(base[3], 0.0, 1.0)));
+        out.color = Color{LinearToSrgb(base[0]), LinearToSrgb(base[1]), LinearToSrgb(base[2]),
+                          static_cast<float>(std::clamp(base[3], 0.0, 1.0))};
     if (src.emissiveFactor.size() == 3)
-        out.emissive = Color(LinearToSrgb(src.emissiveFactor[0]), LinearToSrgb(src.emissiveFactor[1]),
-                             LinearToSrgb(src.emissiveFactor[2]), 1.0f);
+        out.emissive = Color{LinearToSrgb(src.emissiveFactor[0]), LinearToSrgb(src.emissiveFactor[1]),
+                             LinearToSrgb(src.emissiveFactor[2]), 1.0f};
     out.transparent = src.alphaMode == "BLEND";
     return out;
 }
