@@ -593,10 +593,13 @@ def scenery():
     parts.append(("Pebble", "#6A625A", at(blob(0.42, 33, jitter=0.22, squash=(1.0, 0.65, 0.9)), y=0.22)))
     # Building: 6 x 8 x 6 m block with floor ledges, windows on every side, a roof with a parapet.
     block = at(box(6.0, 8.0, 6.0), y=4.0)
+    # Ledges and the door frame in a darker trim: on the lit wall a ledge of the wall's own
+    # colour would vanish.
+    trim = at(box(1.3, 2.1, 0.1), y=1.05, z=3.02)
     for y in (2.7, 5.4):
-        block += at(box(6.16, 0.14, 6.16), y=y)
-    block += at(box(1.3, 2.1, 0.1), y=1.05, z=3.02)  # door frame
+        trim += at(box(6.3, 0.24, 6.3), y=y)
     parts.append(("BuildingBlock", "#B8B2A7", block))
+    parts.append(("BuildingTrim", "#8D8578", trim))
     windows = []
     for side in range(4):
         for fy in (1.35, 4.05, 6.75):
@@ -691,7 +694,7 @@ def scenery_parts():
         "SnowPine": [("PineTrunk", o), ("PineCrown", o), ("PineSnow", o)],
         "Cactus": [("Cactus", o), ("CactusFlower", o)],
         "Rock": [("Boulder", o), ("Pebble", (1.2, 0, 0.6))],
-        "Building": [("BuildingBlock", o), ("BuildingWindows", o), ("BuildingRoof", o)],
+        "Building": [("BuildingBlock", o), ("BuildingTrim", o), ("BuildingWindows", o), ("BuildingRoof", o)],
         "Crate": [("Crate", o), ("CrateFrame", o)],
         "Explosive": [("Barrel", o), ("BarrelStripe", o)],
         "Platform": [("PlatformSlab", o), ("PlatformPlanks", o)],
