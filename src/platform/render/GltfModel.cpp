@@ -369,10 +369,17 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     }
 
     // The whole scene as one mesh; a node reached twice (a cycle in a broken file) is not
-    // followed again.
+    // followed again, and a chain of nodes deeper than any model needs is cut, so a hostile
+    // file cannot exhaust the stack.
+    constexpr int kMaxNodeDepth = 64;
     Geometry merged;
     std::set<int> visited;
-    std::function<void(int, const Mat4&)> visit = [&](int ni, const Mat4& parent) {
+    bool tooDeep = false;
+    std::function<void(int, const Mat4&, int)> visit = [&](int ni, const Mat4& parent, int depth) {
+        if (depth > kMaxNodeDepth) {
+            tooDeep = true;
+            return;
+        }
         if (ni < 0 || static_cast<size_t>(ni) >= m.nodes.size() || !visited.insert(ni).second) return;
         const tinygltf::Node& n = m.nodes[static_cast<size_t>(ni)];
         const Mat4 world = parent * NodeMatrix(n);
@@ -393,12 +400,15 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
                 merged.indices.push_back(base + g.indices[i + (flip ? 1 : 2)]);
             }
         }
-        for (int c : n.children) visit(c, world);
+        for (int c : n.children) visit(c, world, depth + 1);
     };
     std::vector<int> roots;
     const int sceneIndex = m.defaultScene >= 0 ? m.defaultScene : 0;
     if (static_cast<size_t>(sceneIndex) < m.scenes.size()) roots = m.scenes[static_cast<size_t>(sceneIndex)].nodes;
-    for (int r : roots) visit(r, Mat4(1.0f));
+    for (int r : roots) visit(r, Mat4(1.0f), 0);
+    if (tooDeep)
+        Log::Warning("GltfModel: " + where + ": nodes nested deeper than " + std::to_string(kMaxNodeDepth) +
+                     " levels are left out of the whole model");
     if (!merged.indices.empty()) model->merged_ = ToEngine(merged, Mat4(1.0f), where);
     return model;
 }

@@ -171,6 +171,13 @@ TEST(GltfModel, BrokenFilesAreLoggedAndSkipped) {
              j["meshes"][1]["primitives"][0]["indices"] = 1;
              return Glb(j.dump(), bin);
          }, true, "Skinned", "index 7 is past the 3 vertices"},
+        {"deep node chain", [&] {
+             auto j = TriangleModel();
+             for (int i = 0; i < 100000; ++i) j["nodes"].push_back({{"children", {static_cast<int>(j["nodes"].size()) + 1}}});
+             j["nodes"].push_back({{"mesh", 0}});
+             j["scenes"][0]["nodes"].push_back(3);
+             return Glb(j.dump(), TriangleBin());
+         }, true, nullptr, nullptr},
         {"node cycle", [&] {
              auto j = TriangleModel();
              j["nodes"][0]["children"] = {1};
