@@ -21,7 +21,7 @@ for f in "$assets"/StreamingAssets/Map/default/*.txt; do
 done
 
 # Input script seeds: the end-to-end tests' scripts.
-mkdir -p "$work/seeds-input_script"
+mkdir -p "$work/seeds-input_script gltf"
 cp "$root"/tests/platform/app/check/*.jsonl "$work/seeds-input_script/" 2>/dev/null || true
 
 seeds_for() {
@@ -37,10 +37,11 @@ seeds_for() {
     http_response) echo "$here/seeds/http_response" ;;
     url_opener) echo "$here/seeds/url_opener" ;;
     input_script) echo "$here/seeds/input_script $work/seeds-input_script" ;;
+    gltf) echo "$assets/Resources/Models" ;;
   esac
 }
 
-targets="template save_record stage_file key_table prefs scene animator json_record http_response url_opener input_script"
+targets="template save_record stage_file key_table prefs scene animator json_record http_response url_opener input_script gltf"
 
 status=0
 for target in $targets; do

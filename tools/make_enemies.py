@@ -14,8 +14,8 @@ import os
 
 OUT = os.path.join("assets", "Resources", "Prefabs", "Enemies")
 
-SKIN = "#FFCC80"
 GUN = "#212121"
+MODEL = "Models/Enemy.glb#"
 
 
 def body(mass):
@@ -28,9 +28,19 @@ def joint(parent, twist=20, swing=30):
             "swing1Limit": {"limit": swing}, "swing2Limit": {"limit": swing}}
 
 
-def mesh(name, shape, position, scale, color):
-    return {"name": name, "position": position, "scale": scale,
-            "components": [{"type": "SkinnedMeshRenderer", "mesh": shape, "material": {"color": color}}]}
+def mesh(name, part, color=None):
+    """A part of tools/make_models.py's Enemy.glb, authored in the space of the bone it hangs on;
+    without a colour the part is drawn in its own colours from the shared palette."""
+    material = {"color": color} if color else {"color": "#FFFFFF", "texture": "Models/Palette"}
+    return {"name": name, "components": [{"type": "SkinnedMeshRenderer", "mesh": MODEL + part, "material": material}]}
+
+
+# The parts each kind of figure is drawn with; the boss is broader, bare-headed, in shades.
+LOOKS = {
+    "Enemy": {"jacket": "Jacket", "head": "Head", "arm_left": "ArmLeft", "arm_right": "ArmRight", "leg": "Leg"},
+    "Boss": {"jacket": "BossJacket", "head": "BossHead", "arm_left": "BossArmLeft", "arm_right": "BossArmRight",
+             "leg": "BossLeg"},
+}
 
 
 def bone(name, position, mass, collider, parent_path, children, twist=20, swing=30):
@@ -40,33 +50,35 @@ def bone(name, position, mass, collider, parent_path, children, twist=20, swing=
     return {"name": name, "layer": "Ragdoll", "position": position, "components": comps, "children": children}
 
 
-def figure(name, shirt, trousers, enemy, scale=None, extra_children=()):
+def figure(name, shirt, enemy, scale=None, extra_children=()):
     hips = "Hips"
     torso = "Hips/Torso"
+    look = LOOKS[name]
     rig = bone("Hips", [0, 0.95, 0], 10, {"type": "BoxCollider", "size": [0.46, 0.28, 0.3]}, None, [
         bone("Torso", [0, 0.36, 0], 12, {"type": "BoxCollider", "size": [0.56, 0.5, 0.34]}, hips, [
-            mesh("Body", "Capsule", [0, -0.05, 0], [0.6, 0.42, 0.4], shirt),
+            mesh("Body", look["jacket"], shirt),
             bone("Head", [0, 0.44, 0], 4, {"type": "SphereCollider", "radius": 0.22}, torso, [
-                mesh("Face", "Sphere", [0, 0, 0], [0.45, 0.45, 0.45], SKIN),
+                mesh("Face", look["head"]),
             ], twist=30, swing=40),
             bone("LeftArm", [-0.36, 0.1, 0], 3,
                  {"type": "CapsuleCollider", "center": [0, -0.25, 0], "radius": 0.08, "height": 0.6},
-                 torso, [mesh("LeftSleeve", "Capsule", [0, -0.25, 0], [0.16, 0.3, 0.16], shirt)], swing=60),
+                 torso, [mesh("LeftSleeve", look["arm_left"])], swing=60),
             bone("RightArm", [0.36, 0.1, 0], 3,
                  {"type": "CapsuleCollider", "center": [0, -0.1, 0.12], "radius": 0.08, "height": 0.5},
                  torso, [
-                     mesh("RightSleeve", "Capsule", [0, -0.1, 0.12], [0.16, 0.26, 0.16], shirt),
-                     {"name": "EnemyGun", "position": [-0.11, 0.14, 0.35], "scale": [0.08, 0.15, 0.35],
-                      "components": [{"type": "MeshRenderer", "mesh": "Box", "material": {"color": GUN}}],
-                      "children": [{"name": "FirePoint", "position": [0, 0, 0.6]}]},
+                     mesh("RightSleeve", look["arm_right"]),
+                     # The fire point stays where it was when the gun was a scaled unit box.
+                     {"name": "EnemyGun", "position": [-0.11, 0.14, 0.35],
+                      "components": [{"type": "MeshRenderer", "mesh": MODEL + "Gun", "material": {"color": GUN}}],
+                      "children": [{"name": "FirePoint", "position": [0, 0, 0.21]}]},
                  ], swing=60),
         ]),
         bone("LeftLeg", [-0.13, -0.12, 0], 5,
              {"type": "CapsuleCollider", "center": [0, -0.4, 0], "radius": 0.1, "height": 0.85},
-             hips, [mesh("LeftTrouser", "Capsule", [0, -0.4, 0], [0.2, 0.43, 0.2], trousers)], swing=45),
+             hips, [mesh("LeftTrouser", look["leg"])], swing=45),
         bone("RightLeg", [0.13, -0.12, 0], 5,
              {"type": "CapsuleCollider", "center": [0, -0.4, 0], "radius": 0.1, "height": 0.85},
-             hips, [mesh("RightTrouser", "Capsule", [0, -0.4, 0], [0.2, 0.43, 0.2], trousers)], swing=45),
+             hips, [mesh("RightTrouser", look["leg"])], swing=45),
     ])
     root = {
         "name": name, "tag": "Enemy", "layer": "Enemy",
@@ -101,8 +113,8 @@ def health_bar():
 
 
 def main():
-    enemy = figure("Enemy", "#5C6BC0", "#37474F", {"type": "Enemy", "gem": 10, "_baseHP": 3, "isBoss": False})
-    boss = figure("Boss", "#6D4C41", "#3E2723",
+    enemy = figure("Enemy", "#5C6BC0", {"type": "Enemy", "gem": 10, "_baseHP": 3, "isBoss": False})
+    boss = figure("Boss", "#6D4C41",
                   {"type": "Enemy", "gem": 50, "_baseHP": 10, "isBoss": True, "healthBar": "HealthBar/Fill"},
                   scale=[1.4, 1.4, 1.4], extra_children=[health_bar()])
     for f in (enemy, boss):

@@ -25,6 +25,7 @@ import glob
 import json
 import math
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -253,6 +254,52 @@ def apply(m, v):
     return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
 
 
+# The Resources folder model paths are read from, set by main().
+RESOURCES = ""
+_models = {}
+
+
+def model_triangles(key):
+    """The triangles of a model mesh "Models/X.glb#Name", as the engine places them (the file's
+    x negated); [] when the file or the mesh is missing."""
+    path, _, name = key.partition("#")
+    if path not in _models:
+        try:
+            with open(os.path.join(RESOURCES, path), "rb") as f:
+                data = f.read()
+            length = struct.unpack_from("<I", data, 12)[0]
+            doc = json.loads(data[20:20 + length])
+            start = 20 + length + 8  # the binary chunk follows its own length and type
+            _models[path] = (doc, data[start:])
+        except (OSError, ValueError, struct.error):
+            _models[path] = None
+    if not _models[path]:
+        return []
+    doc, blob = _models[path]
+    pts = []
+    for mesh in doc.get("meshes", []):
+        if name and mesh.get("name") != name:
+            continue
+        for prim in mesh.get("primitives", []):
+            acc = doc["accessors"][prim["attributes"]["POSITION"]]
+            view = doc["bufferViews"][acc["bufferView"]]
+            offset = view.get("byteOffset", 0) + acc.get("byteOffset", 0)
+            stride = view.get("byteStride", 12)
+            verts = [struct.unpack_from("<3f", blob, offset + i * stride) for i in range(acc["count"])]
+            verts = [[-x, y, z] for x, y, z in verts]
+            if "indices" in prim:
+                iacc = doc["accessors"][prim["indices"]]
+                iview = doc["bufferViews"][iacc["bufferView"]]
+                fmt, size = {5121: ("B", 1), 5123: ("H", 2), 5125: ("I", 4)}[iacc["componentType"]]
+                ioff = iview.get("byteOffset", 0) + iacc.get("byteOffset", 0)
+                idx = struct.unpack_from("<%d%s" % (iacc["count"], fmt), blob, ioff)
+            else:
+                idx = range(len(verts))
+            for t in range(0, len(idx) - 2, 3):
+                pts.append([verts[idx[t]], verts[idx[t + 1]], verts[idx[t + 2]]])
+    return pts
+
+
 def primitive_points(mesh):
     """Sample points on the primitive's surface, in its own unit space."""
     pts = []
@@ -318,12 +365,16 @@ def collect_shapes(node, parent_m, parent_t, out, skip=()):
         mesh = comp.get("mesh")
         if not mesh or comp.get("type") not in ("MeshRenderer", "SkinnedMeshRenderer"):
             continue
-        world = [[a + b for a, b in zip(t, apply(m, [p[0] * scale[0], p[1] * scale[1], p[2] * scale[2]]))]
-                 for p in primitive_points(mesh)]
-        if not world:
-            continue  # a mesh file, not a primitive: left out of the icon
+        def place(p):
+            return [a + b for a, b in zip(t, apply(m, [p[0] * scale[0], p[1] * scale[1], p[2] * scale[2]]))]
         colour = comp.get("material", {}).get("color", "#FFFFFF")
-        out.append((world, colour))
+        if ".glb" in mesh:
+            # A model is drawn triangle by triangle, so its outline keeps its shape.
+            out.extend(([place(p) for p in tri], colour, True) for tri in model_triangles(mesh))
+            continue
+        world = [place(p) for p in primitive_points(mesh)]
+        if world:
+            out.append((world, colour, False))
     ms = [[m[i][j] * scale[j] for j in range(3)] for i in range(3)]
     for child in node.get("children", []):
         collect_shapes(child, ms, t, out, skip)
@@ -345,13 +396,17 @@ def render_icon(root, path, view):
         for i, piece in enumerate(root.get("children", [])):
             collect_shapes(piece, ident, [0.3 * i, -0.14 * i, 0.12 * i], shapes)
     flat = []
-    for world, colour in shapes:
+    for world, colour, triangle in shapes:
         if view == "front":
             pts = [(-p[0], p[1]) for p in world]
             depth = sum(p[2] for p in world) / len(world)  # larger z is nearer the viewer
         else:
             pts = [(p[2], p[1]) for p in world]
             depth = sum(p[0] for p in world) / len(world)
+        if triangle:
+            (ax, ay), (bx, by), (cx_, cy_) = pts
+            if (bx - ax) * (cy_ - ay) - (by - ay) * (cx_ - ax) <= 0:
+                continue  # faces away from the viewer
         flat.append((depth, pts, colour))
     if not flat:
         raise SystemExit("make_outfits: %s has no primitive meshes to draw an icon from" % root.get("name"))
@@ -363,12 +418,22 @@ def render_icon(root, path, view):
     canvas = art.Canvas(ICON_SIZE, ICON_SIZE)
     for depth, pts, colour in sorted(flat, key=lambda f: -f[0] if view == "front" else f[0]):
         poly = [(ICON_SIZE / 2 + (x - cx) * s, ICON_SIZE / 2 - (y - cy) * s) for x, y in pts]
+        if len(pts) == 3:
+            # Triangles grow by most of a pixel so neighbours overlap instead of leaving seams.
+            mx, my = sum(p[0] for p in poly) / 3, sum(p[1] for p in poly) / 3
+            grown = []
+            for x, y in poly:
+                d = math.hypot(x - mx, y - my) or 1
+                grown.append((x + (x - mx) / d * 0.7, y + (y - my) * 0.7 / d))
+            poly = grown
         poly = hull(poly)
         if len(poly) < 3:
             continue
         r, g, b = hex_colour(colour)
         ys_ = [p[1] for p in poly]
         top, bottom = min(ys_), max(ys_)
+        if len(pts) == 3:
+            top, bottom = 0, ICON_SIZE  # one light over the whole model, so its triangles don't stripe
 
         def shade(x, y, r=r, g=g, b=b, top=top, bottom=bottom):
             k = 1.12 - 0.3 * (y - top) / max(bottom - top, 1)  # lit from above
@@ -387,6 +452,8 @@ def write_json(path, data):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
     res = os.path.join(root, "Resources")
+    global RESOURCES
+    RESOURCES = res
     players = os.path.join(res, "Prefabs", "Player")
     weapons_dir = os.path.join(res, "Prefabs", "Weapons")
     bullets_dir = os.path.join(res, "Prefabs", "Bullets")

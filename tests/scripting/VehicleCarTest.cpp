@@ -27,7 +27,9 @@ TEST(VehicleCar, MeshesShowOneSecondAfterTheFirstFrameThoughTheStageRootHidThem)
     ZoneWorld w;
     VehicleCar* car = PlaceCar(w, Vec3(0));
     ASSERT_TRUE(car);
-    ASSERT_EQ(car->r.size(), 6u);
+    // Every mesh of the car is listed, and the stage root hides them all first.
+    ASSERT_EQ(car->r.size(), car->GetSceneObject().GetComponentsInChildren<Renderer>().size());
+    ASSERT_FALSE(car->r.empty());
     ASSERT_EQ(car->wheel.size(), 4u);
     w.Frames(1);
     for (auto& m : car->r) EXPECT_FALSE(m->Enabled());

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/log/Log.h"
+#include "platform/render/GltfModel.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/FieldCodec.h"
 
@@ -16,6 +17,7 @@ void Material::Fields(FieldSink& f) {
 }
 
 std::shared_ptr<Material> Material::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {
+    if (std::string file, part; GltfModel::SplitPath(path, file, part)) return GltfModel::LoadMaterial(resourcesDir, path);
     const std::filesystem::path file = resourcesDir / (path + ".json");
     std::ifstream in(file);
     if (!in) return nullptr;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/log/Log.h"
+#include "platform/render/GltfModel.h"
 
 namespace platform {
 
@@ -263,6 +264,7 @@ std::shared_ptr<Mesh> Mesh::FromObj(const std::string& text, const std::string& 
 
 std::shared_ptr<Mesh> Mesh::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {
     if (IsPrimitiveName(path)) return Primitive(path);
+    if (std::string file, part; GltfModel::SplitPath(path, file, part)) return GltfModel::LoadMesh(resourcesDir, path);
     const std::filesystem::path file = resourcesDir / (path + ".obj");
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;

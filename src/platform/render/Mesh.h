@@ -4,7 +4,8 @@
 // cross(b - a, c - a) points out of the surface. A mesh asset is either a built-in primitive
 // ("Box", "Sphere", "Capsule", "Cylinder", "Plane", "Cone", "Quad"; the names win over files)
 // or a Wavefront OBJ file ("Meshes/Car" reads Resources/Meshes/Car.obj, authored right-handed
-// and converted on load). Backends upload it and re-upload when Version() changes.
+// and converted on load), or a mesh of a glTF binary ("Models/Props.glb#Tree", see
+// GltfModel.h). Backends upload it and re-upload when Version() changes.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
