@@ -277,8 +277,14 @@ bool Prefs::Save() {
 }
 
 void Prefs::SaveInBackground() {
+    std::shared_ptr<const Values> copy;
+    {
+        std::lock_guard lock(mutex_);
+        copy = std::make_shared<const Values>(values_);
+    }
     {
         std::lock_guard lock(queueMutex_);
+        pending_ = std::move(copy);
         ++requested_;
         if (!writerThread_.joinable()) writerThread_ = std::thread([this] { WriterLoop(); });
     }
@@ -297,13 +303,14 @@ void Prefs::WriterLoop() {
     for (;;) {
         queueChanged_.wait(lock, [&] { return stopping_ || requested_ > written_; });
         if (requested_ == written_) return;  // stopping with nothing left to write
-        // Every request up to here is covered by this write: its copy is taken after them.
+        // Every request up to here is covered by this write of the newest requested copy.
         const uint64_t covered = requested_;
+        std::shared_ptr<const Values> values = std::move(pending_);
         lock.unlock();
-        bool ok;
-        {
+        bool ok = true;
+        if (values) {
             std::lock_guard io(ioMutex_);
-            ok = WriteSnapshot();
+            ok = WriteValues(*values);
         }
         lock.lock();
         written_ = covered;
@@ -319,15 +326,23 @@ bool Prefs::WriteSnapshot() {
     }
     // Only the copy holds the values' lock; encoding and writing a large store do not stop
     // other threads from reading or setting values.
-    std::map<std::string, Value> copy;
+    Values copy;
     {
         std::lock_guard lock(mutex_);
         copy = values_;
     }
+    return WriteValues(copy);
+}
+
+bool Prefs::WriteValues(const Values& values) {
+    if (file_.empty()) {
+        Log::Error("Prefs: cannot save, no file path");
+        return false;
+    }
     std::string text;
     try {
         json root = json::object();
-        for (const auto& [key, v] : copy) {
+        for (const auto& [key, v] : values) {
             if (const auto* s = std::get_if<std::string>(&v))
                 root[key] = *s;
             else if (const auto* n = std::get_if<int>(&v))
@@ -335,7 +350,6 @@ bool Prefs::WriteSnapshot() {
             else
                 root[key] = static_cast<double>(std::get<float>(v));
         }
-        copy.clear();
         text = root.dump(2);
         text += '\n';
     } catch (const json::exception& e) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,9 +46,10 @@ public:
 
     // Writes the whole store; false (and an error logged) when the file could not be replaced.
     bool Save();
-    // Asks for a save and returns at once: the store is encoded and written on the store's own
+    // Asks for a save and returns at once: the values are copied here, as they stand at the call
+    // (so a record is never written half-updated), then encoded and written on the store's own
     // writer thread. Requests made while a write runs are coalesced into one more write of the
-    // newest values, so the last values set always reach storage.
+    // newest copy, so the last values saved always reach storage.
     void SaveInBackground();
     // Waits until every save asked for so far is written; false when the last write failed.
     bool Flush();
@@ -69,8 +71,11 @@ private:
 
     void Load();
     void Set(const std::string& key, Value value);
-    // Encodes a copy of the values and writes it; called with ioMutex_ held.
+    using Values = std::map<std::string, Value>;
+    // Encodes a copy of the live values and writes it; called with ioMutex_ held.
     bool WriteSnapshot();
+    // Encodes `values` and writes them; called with ioMutex_ held.
+    bool WriteValues(const Values& values);
     void WriterLoop();
 
     std::filesystem::path file_;
@@ -88,6 +93,7 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
     uint64_t requested_ = 0;
+    std::shared_ptr<const Values> pending_;  // the newest requested copy, not yet taken by the writer
     uint64_t written_ = 0;
     bool lastWriteOk_ = true;
     bool stopping_ = false;

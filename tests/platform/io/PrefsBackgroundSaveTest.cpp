@@ -98,6 +98,30 @@ TEST(PrefsBackgroundSave, TheCallerNeverWritesAndTheNewestValuesWin) {
     EXPECT_EQ(reloaded.GetString("bulk23").size(), 1u << 20);
 }
 
+// A background save writes the values as they stood when it was asked for: values set after
+// the request (a record being updated field by field) wait for the next save.
+TEST(PrefsBackgroundSave, ASaveWritesTheValuesOfItsRequestNotLaterEdits) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.json";
+    GatedWriter gate;
+    Prefs p(file);
+    p.SetWriter(gate.Make());
+    p.SetInt("generation", 1);
+    p.SetString("data", Record(1));
+    p.SaveInBackground();
+    gate.WaitEntered(1);
+    p.SetInt("generation", 2);
+    p.SetString("data", Record(2));
+    p.SaveInBackground();
+    p.SetInt("generation", 3);  // half of the next record, not saved yet
+    gate.Open();
+    EXPECT_TRUE(p.Flush());
+    ASSERT_EQ(gate.texts.size(), 2u);
+    const nlohmann::json written = nlohmann::json::parse(gate.texts.back());
+    EXPECT_EQ(written["generation"], 2);
+    EXPECT_EQ(written["data"], Record(2));
+}
+
 // Closing the store finishes the saves still queued; a failed background write is logged and
 // reported by Flush, and the next one succeeds.
 TEST(PrefsBackgroundSave, ClosingWritesWhatIsQueuedAndFailuresAreReported) {
