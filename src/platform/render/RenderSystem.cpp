@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/ParticleSystem.h"
@@ -184,6 +185,18 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
             d.castShadows = casts && !material->transparent;
             (material->transparent ? f.transparent : f.opaque).push_back(std::move(d));
+        }
+        if (settings->farGround) {
+            // Centred under the camera, so it always reaches the horizon; casts nothing.
+            const float extent = settings->FarGroundExtent();
+            MeshDraw d;
+            d.mesh = Mesh::Primitive("Plane");
+            const Vec3 at(f.cameraPosition.x, settings->farGroundHeight, f.cameraPosition.z);
+            d.model = glm::scale(glm::translate(Mat4(1.0f), at), Vec3(extent / 5.0f, 1.0f, extent / 5.0f));
+            d.material.color = settings->farGroundColor;
+            d.material.color.a = 1;
+            d.distance = std::abs(f.cameraPosition.y - settings->farGroundHeight);
+            if (d.mesh) f.opaque.push_back(std::move(d));
         }
         std::stable_sort(f.transparent.begin(), f.transparent.end(),
                          [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });

@@ -12,6 +12,7 @@
 #include "platform/render/RegisterRender.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "support/TestWorld.h"
 
@@ -140,4 +141,50 @@ TEST(LightingFrame, CarriesHemisphereShadowCastersAndTimeScale) {
     EXPECT_TRUE(rs.LastFrame().postProcess);
     EXPECT_FLOAT_EQ(rs.LastFrame().timeScale, 0.3f);
     Time::SetTimeScale(1);
+}
+
+// The far ground lies under the camera wherever it goes, reaches past the fog's end (where the
+// sky below the horizon already shows the fog colour), and is off unless the settings ask.
+TEST(LightingFrame, FarGroundFollowsTheCameraPastTheFog) {
+    RegisterRenderComponents();
+    struct Case {
+        const char* settings;
+        bool drawn;
+        float height, minReach;
+    } cases[] = {
+        {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120})", false, 0, 0},
+        {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120, "farGround": true,
+             "farGroundColor": "#336699"})", true, -0.03f, 120},
+        {R"({"type": "RenderSettings", "fog": true, "fogStartDistance": 10, "fogEndDistance": 40, "farGround": true,
+             "farGroundHeight": -0.5})", true, -0.5f, 40},
+        {R"({"type": "RenderSettings", "fog": false, "farGround": true})", true, -0.03f, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestWorld world;
+        SceneObject* cam = world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [140, 7, -6],
+            "components": [{"type": "Camera"}]})");
+        world.FromJson(std::string(R"({"name": "Sky", "components": [)") + c.settings + "]}");
+        RenderSystem& rs = world.GetEngine().GetSystem<RenderSystem>();
+        for (const Vec3& at : {Vec3(140, 7, -6), Vec3(-3000, 40, 55)}) {
+            cam->GetTransform().SetPosition(at);
+            world.Frames(1);
+            const RenderFrame& f = rs.LastFrame();
+            ASSERT_EQ(f.opaque.size(), c.drawn ? 1u : 0u);
+            if (!c.drawn) continue;
+            const MeshDraw& d = f.opaque[0];
+            EXPECT_FALSE(d.castShadows);
+            // The plane's corners, in the world: centred under the camera, flat at the height.
+            const Vec3 lo = Vec3(d.model * Vec4(-5, 0, -5, 1)), hi = Vec3(d.model * Vec4(5, 0, 5, 1));
+            EXPECT_FLOAT_EQ(lo.y, c.height);
+            EXPECT_FLOAT_EQ(hi.y, c.height);
+            EXPECT_NEAR((lo.x + hi.x) / 2, at.x, 1e-3f);
+            EXPECT_NEAR((lo.z + hi.z) / 2, at.z, 1e-3f);
+            EXPECT_GT(hi.x - at.x, c.minReach);
+            EXPECT_GT(at.z - lo.z, c.minReach);
+        }
+        if (c.drawn && std::string(c.settings).find("336699") != std::string::npos) {
+            EXPECT_NEAR(rs.LastFrame().opaque[0].material.color.b, 0x99 / 255.0f, 1e-3f);
+        }
+    }
 }
