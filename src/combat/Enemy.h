@@ -58,7 +58,11 @@ public:
     void Fall();
     bool Fallen() const { return fallen_; }
 
+    // The effect under "Prefabs/VFX/" that a kill bursts out of the body.
+    static constexpr const char* GEM_POP_VFX = "Gem_Pop";
+
 private:
     void SetHealthFill(float fill);
+    void KillFeedback();
     bool fallen_ = false;
 };
