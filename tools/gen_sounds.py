@@ -256,7 +256,8 @@ def make_sfx():
     grunt = resonant(envelope(osc(140, 0.22, "saw", 90), 0.005, 0.08, release=0.08), 700, 5, 400)
     thud = envelope(lowpass(white(0.12, 213), 1200, 200), 0.001, 0.03, release=0.05)
     smack = envelope(bandpass(white(0.04, 214), 800, 5000), 0.0005, 0.008, release=0.01)
-    s["GrumletHitted"] = mix(gain(smack, 0.8), gain(thud, 1.0), delay(gain(grunt, 0.6), 0.02))
+    # Driven hard so the short hit reads over the music like the shot that caused it.
+    s["GrumletHitted"] = shape_soft(mix(gain(smack, 0.8), gain(thud, 1.0), delay(gain(grunt, 0.6), 0.02)), 4.0)
     s["GetShooted"] = mix(gunshot(215, 110, 2000, 0.1, 0.2),
                           delay(envelope(osc(300, 0.5, "saw", 80), 0.002, 0.15, release=0.2), 0.03))
     # Explosions: a small one and the explosive's big blast.
