@@ -540,6 +540,7 @@ GREEN = [0.35, 0.78, 0.35, 1]
 GOLD = [1, 0.82, 0.3, 1]
 TEXT = [1, 1, 1, 1]
 DIM = [0.75, 0.82, 0.95, 1]
+OUTLINE = [0.03, 0.05, 0.12, 1]
 
 
 def rt(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
@@ -570,7 +571,10 @@ def image(sprite=None, color=WHITE, raycast=False, **extra):
 
 
 def text(s, size, color=TEXT, bold=True, align="MiddleCenter", **extra):
-    c = {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(color), "raycastTarget": False}
+    # Every label is light, and any may end up over the scene: a dark outline keeps it at
+    # high contrast whatever is behind it.
+    c = {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(color), "raycastTarget": False,
+         "outlineColor": list(OUTLINE), "outlineWidth": round(max(2.0, size * 0.05), 1)}
     if bold:
         c["fontStyle"] = "Bold"
     c.update(extra)
