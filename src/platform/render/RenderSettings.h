@@ -3,9 +3,10 @@
 // look up, the ground's on faces that look down, blended between) and an optional linear
 // distance fog towards a colour. With fog on, the sky behind the scene fades from the camera's
 // background colour overhead to the fog colour at the horizon, so the ground seems to reach
-// it. With a far ground, the renderer lays a flat, lit, fogged ground plane under the camera
-// out past the fog's end, so the world reaches the horizon whatever the stage placed and the
-// sky never shows below it. The renderer uses the newest enabled one on an active object;
+// it. With a far ground, the world gets a flat, lit, fogged floor under the camera out to the
+// horizon, whatever the stage placed, so the sky never shows below it: with fog the
+// background pass draws it (no shadows, no extra pixels), without fog an ordinary plane
+// reaching FarGroundExtent() does. The renderer uses the newest enabled one on an active object;
 // without any, Defaults() applies.
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"

@@ -237,7 +237,12 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             d.castShadows = casts && !material->transparent;
             (material->transparent ? f.transparent : f.opaque).push_back(std::move(d));
         }
-        if (settings->farGround) {
+        if (settings->farGround && settings->fog) {
+            // The background pass draws it: it costs no more pixels than the sky does.
+            f.farGround = true;
+            f.farGroundColor = settings->farGroundColor;
+            f.farGroundHeight = settings->farGroundHeight;
+        } else if (settings->farGround) {
             // Centred under the camera, so it always reaches the horizon; casts nothing.
             const float extent = settings->FarGroundExtent();
             MeshDraw d;

@@ -143,21 +143,22 @@ TEST(LightingFrame, CarriesHemisphereShadowCastersAndTimeScale) {
     Time::SetTimeScale(1);
 }
 
-// The far ground lies under the camera wherever it goes, reaches past the fog's end (where the
-// sky below the horizon already shows the fog colour), and is off unless the settings ask.
-TEST(LightingFrame, FarGroundFollowsTheCameraPastTheFog) {
+// The far ground lies under the camera wherever it goes and reaches the horizon: with fog the
+// background pass draws it (the frame carries its colour and height, no extra mesh), without
+// fog a plane centred under the camera reaches far out. It is off unless the settings ask.
+TEST(LightingFrame, FarGroundFollowsTheCameraToTheHorizon) {
     RegisterRenderComponents();
     struct Case {
         const char* settings;
-        bool drawn;
+        bool background, mesh;
         float height, minReach;
     } cases[] = {
-        {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120})", false, 0, 0},
+        {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120})", false, false, 0, 0},
         {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120, "farGround": true,
-             "farGroundColor": "#336699"})", true, -0.03f, 120},
-        {R"({"type": "RenderSettings", "fog": true, "fogStartDistance": 10, "fogEndDistance": 40, "farGround": true,
-             "farGroundHeight": -0.5})", true, -0.5f, 40},
-        {R"({"type": "RenderSettings", "fog": false, "farGround": true})", true, -0.03f, 300},
+             "farGroundColor": "#336699"})", true, false, -0.03f, 0},
+        {R"({"type": "RenderSettings", "fog": true, "farGround": true, "farGroundHeight": -0.5})", true, false, -0.5f, 0},
+        {R"({"type": "RenderSettings", "fog": false, "farGround": true, "farGroundColor": "#336699"})", false, true,
+         -0.03f, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -170,10 +171,16 @@ TEST(LightingFrame, FarGroundFollowsTheCameraPastTheFog) {
             cam->GetTransform().SetPosition(at);
             world.Frames(1);
             const RenderFrame& f = rs.LastFrame();
-            ASSERT_EQ(f.opaque.size(), c.drawn ? 1u : 0u);
-            if (!c.drawn) continue;
+            EXPECT_EQ(f.farGround, c.background);
+            if (c.background) {
+                EXPECT_FLOAT_EQ(f.farGroundHeight, c.height);
+                EXPECT_EQ(f.cameraPosition, at);
+            }
+            ASSERT_EQ(f.opaque.size(), c.mesh ? 1u : 0u);
+            if (!c.mesh) continue;
             const MeshDraw& d = f.opaque[0];
             EXPECT_FALSE(d.castShadows);
+            EXPECT_NEAR(d.material.color.b, 0x99 / 255.0f, 1e-3f);
             // The plane's corners, in the world: centred under the camera, flat at the height.
             const Vec3 lo = Vec3(d.model * Vec4(-5, 0, -5, 1)), hi = Vec3(d.model * Vec4(5, 0, 5, 1));
             EXPECT_FLOAT_EQ(lo.y, c.height);
@@ -182,9 +189,6 @@ TEST(LightingFrame, FarGroundFollowsTheCameraPastTheFog) {
             EXPECT_NEAR((lo.z + hi.z) / 2, at.z, 1e-3f);
             EXPECT_GT(hi.x - at.x, c.minReach);
             EXPECT_GT(at.z - lo.z, c.minReach);
-        }
-        if (c.drawn && std::string(c.settings).find("336699") != std::string::npos) {
-            EXPECT_NEAR(rs.LastFrame().opaque[0].material.color.b, 0x99 / 255.0f, 1e-3f);
         }
     }
 }
