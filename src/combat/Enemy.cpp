@@ -12,6 +12,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Layers.h"
 #include "platform/physics/Physics.h"
@@ -100,6 +101,17 @@ void Enemy::GetHit(Bullet* bullet, Enemy* enemy) {
         if (isBoss)
             if (Player* p = run->player.Get()) p->isBossKilled = true;
     }
+}
+
+void Enemy::LateUpdate() {
+    Transform* fill = healthBar.Get();
+    const Camera* cam = fill ? Camera::Main() : nullptr;
+    if (!cam) return;
+    // The whole bar turns (its back beside the fill), not just the fill.
+    Transform* bar = fill;
+    for (Transform* t = fill; t && t != &GetTransform(); t = t->Parent())
+        if (t->Parent() == &GetTransform()) bar = t;
+    bar->SetRotation(cam->GetTransform().Rotation());
 }
 
 void Enemy::KillFeedback() {

@@ -43,6 +43,8 @@ public:
     static void Fields(platform::FieldSink& f);
     void Start() override;
     void FixedUpdate() override;
+    // A boss's health bar turns to face the camera, so it reads whichever way the boss stands.
+    void LateUpdate() override;
 
     float BaseHP() const { return baseHP_; }
     float HP() const { return HP_; }

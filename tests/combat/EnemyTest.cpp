@@ -8,6 +8,7 @@
 #include "combat/LookAt.h"
 #include "platform/log/Log.h"
 #include "platform/render/Material.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RenderSystem.h"
@@ -358,4 +359,25 @@ TEST_F(EnemyTest, AKillPopsTheGemsAndShakesTheView) {
         for (const Particle& p : ps->Particles()) EXPECT_LT(glm::length(p.position - pops[0]->GetTransform().Position()), 3.0f);
     world.GameSeconds(2);
     EXPECT_TRUE(Named(Enemy::GEM_POP_VFX).empty());
+}
+
+// A boss placed facing along the route still shows its bar flat to the camera, back and fill
+// alike; the figure itself keeps its heading.
+TEST_F(EnemyTest, BossBarFacesTheCamera) {
+    if (!Camera::Main())
+        world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [3, 5, -55], "rotation": [5, 0, 0],
+            "components": [{"type": "Camera"}]})");
+    ASSERT_TRUE(Camera::Main());
+    Camera::Main()->GetTransform().SetEulerAngles(Vec3(5, 0, 0));
+    SceneObject* cam = &Camera::Main()->GetSceneObject();
+    Enemy* boss = SpawnEnemy("Prefabs/Enemies/Boss", Vec3(20, 0, 0));
+    ASSERT_TRUE(boss && boss->healthBar);
+    boss->GetTransform().SetEulerAngles(Vec3(0, -90, 0));
+    world.Frames(2);
+    const Vec3 camForward = cam->GetTransform().Forward();
+    Transform* bar = boss->healthBar->Parent();
+    ASSERT_TRUE(bar);
+    EXPECT_GT(glm::dot(bar->Forward(), camForward), 0.999f);
+    EXPECT_GT(glm::dot(boss->healthBar->Right(), cam->GetTransform().Right()), 0.999f);
+    EXPECT_LT(std::abs(glm::dot(boss->GetTransform().Forward(), camForward)), 0.01f);
 }
