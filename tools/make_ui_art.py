@@ -362,55 +362,66 @@ def stage_picture(s, sky_top, sky_bottom, hill, accent):
     return c
 
 
+def edge_glow(w, h, color, peak, reach, weights=(1, 1, 1, 1)):
+    """A glow along the screen's edges (left, right, top, bottom weights), strongest at the rim
+    and gone `reach` (a fraction of the width) inside, so the middle of the scene stays clear."""
+    def f(x, y):
+        a = 0.0
+        for d, k in ((x / w, weights[0]), ((w - x) / w, weights[1]), (y / w, weights[2]), ((h - y) / w, weights[3])):
+            if k > 0 and d < reach:
+                a = max(a, k * (1 - d / reach) ** 2)
+        return (color[0], color[1], color[2], peak * a)
+    return f
+
+
 def overlay_splat(w, h, seed):
-    """A red hit flash at the screen's edges with a splash where the hit landed."""
+    """A gun hit: a short red-orange flash around the rim, weighted to a different side each
+    time, with three impact ticks in that corner; the effects layer fades it out."""
     c = Canvas(w, h)
-
-    def vignette(x, y):
-        dx = min(x, w - x) / w
-        dy = min(y, h - y) / h
-        e = min(dx, dy * 0.6)
-        return (0.85, 0.05, 0.05, max(0.0, 0.65 - e * 5.5))
-
-    c.paint(lambda x, y: -1, vignette)
-    cx, cy = [(0.25, 0.3), (0.72, 0.45), (0.4, 0.7)][seed]
-    cx, cy = cx * w, cy * h
-    blobs = [(0, 0, 0.11)] + [(math.cos(i * 2.1 + seed) * 0.12, math.sin(i * 2.1 + seed) * 0.09, 0.035 + 0.01 * (i % 3))
-                               for i in range(7)]
-    for bx, by, br in blobs:
-        c.paint(lambda x, y, bx=bx, by=by, br=br: sd_circle(x, y, cx + bx * w, cy + by * w, br * w),
-                (0.8, 0.0, 0.05, 0.55),
-                (cx + bx * w - br * w - 2, cy + by * w - br * w - 2, cx + bx * w + br * w + 2, cy + by * w + br * w + 2))
+    weights = [(1, 0.6, 0.5, 0.8), (0.6, 1, 0.8, 0.5), (0.8, 0.8, 1, 1)][seed]
+    c.paint(lambda x, y: -1, edge_glow(w, h, (1.0, 0.22, 0.08), 0.55, 0.16, weights))
+    cx, cy = [(0.12, 0.8), (0.88, 0.22), (0.88, 0.8)][seed]
+    for k in range(3):
+        a = math.atan2(0.5 - cy, 0.5 - cx) + (k - 1) * 0.35
+        r0, r1 = 0.05 * w, (0.13 + 0.03 * (k % 2)) * w
+        ax, ay = cx * w + math.cos(a) * r0, cy * h + math.sin(a) * r0
+        bx, by = cx * w + math.cos(a) * r1, cy * h + math.sin(a) * r1
+        c.paint(lambda x, y, q=(ax, ay, bx, by): sd_segment(x, y, *q, w * 0.012), (1, 0.92, 0.75, 0.85))
     return c
 
 
 def overlay_slash(w, h):
+    """A melee hit: three bright slash marks across the middle over a faint red rim."""
     c = Canvas(w, h)
+    c.paint(lambda x, y: -1, edge_glow(w, h, (0.95, 0.15, 0.1), 0.4, 0.12))
     for k, (ax, ay, bx, by) in enumerate(((0.15, 0.25, 0.85, 0.55), (0.2, 0.4, 0.8, 0.7), (0.25, 0.55, 0.75, 0.8))):
-        c.paint(lambda x, y, a=(ax, ay, bx, by): sd_segment(x, y, a[0] * w, a[1] * h, a[2] * w, a[3] * h, w * 0.012),
-                (1, 0.95, 0.9, 0.9))
         c.paint(lambda x, y, a=(ax, ay, bx, by): sd_segment(x, y, a[0] * w, a[1] * h, a[2] * w, a[3] * h, w * 0.03),
                 (0.9, 0.1, 0.1, 0.45))
+        c.paint(lambda x, y, a=(ax, ay, bx, by): sd_segment(x, y, a[0] * w, a[1] * h, a[2] * w, a[3] * h, w * 0.012),
+                (1, 0.97, 0.92, 0.95))
     return c
 
 
 def overlay_blast(w, h):
+    """A throwable hit: a warm flash around the rim and a thin shock ring."""
     c = Canvas(w, h)
-    c.paint(lambda x, y: -1, lambda x, y: (1, 0.55, 0.1, max(0.0, 0.5 - math.hypot(x - w / 2, y - h / 2) / w * 0.9)))
-    c.paint(lambda x, y: abs(sd_circle(x, y, w / 2, h / 2, w * 0.36)) - w * 0.025, (1, 0.85, 0.3, 0.8))
+    c.paint(lambda x, y: -1, edge_glow(w, h, (1, 0.55, 0.1), 0.6, 0.2))
+    c.paint(lambda x, y: abs(sd_circle(x, y, w / 2, h / 2, w * 0.36)) - w * 0.012, (1, 0.85, 0.3, 0.7))
     return c
 
 
 def overlay_head(w, h):
+    """A head shot: a golden rim and a star burst behind the "HEADSHOT!" label."""
     c = Canvas(w, h)
-    c.paint(lambda x, y: -1, lambda x, y: (1, 0.8, 0.1, max(0.0, 0.35 - min(x, w - x, y, h - y) / w * 2.2)))
+    c.paint(lambda x, y: -1, edge_glow(w, h, (1, 0.78, 0.1), 0.6, 0.16))
+    cx, cy = w / 2, h * 0.37
     pts = []
     for i in range(24):
         a = i * math.pi / 12
-        r = w * (0.3 if i % 2 == 0 else 0.18)
-        pts.append((w / 2 + r * math.cos(a), h * 0.42 + r * math.sin(a)))
-    c.paint(lambda x, y: sd_polygon(x, y, pts), (1, 0.85, 0.2, 0.75))
-    c.paint(lambda x, y: sd_circle(x, y, w / 2, h * 0.42, w * 0.16), (1, 0.3, 0.1, 0.85))
+        r = w * (0.33 if i % 2 == 0 else 0.2)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a) * 0.55))
+    c.paint(lambda x, y: sd_polygon(x, y, pts), (0.75, 0.12, 0.05, 0.85))
+    c.paint(lambda x, y: abs(sd_polygon(x, y, pts)) - w * 0.006, (1, 0.85, 0.3, 0.95))
     return c
 
 
@@ -489,12 +500,12 @@ def write_sprites(out):
         "StageDay": lambda: stage_picture(120, (0.45, 0.7, 0.98, 1), (0.8, 0.9, 1, 1), (0.3, 0.65, 0.3, 1), (1, 0.9, 0.4, 1)),
         "StageDusk": lambda: stage_picture(120, (0.55, 0.3, 0.6, 1), (1, 0.6, 0.4, 1), (0.4, 0.3, 0.35, 1), (1, 0.75, 0.4, 1)),
         "StageNight": lambda: stage_picture(120, (0.05, 0.08, 0.25, 1), (0.2, 0.25, 0.5, 1), (0.15, 0.2, 0.3, 1), (0.9, 0.9, 1, 1)),
-        "HitGun0": lambda: overlay_splat(180, 320, 0),
-        "HitGun1": lambda: overlay_splat(180, 320, 1),
-        "HitGun2": lambda: overlay_splat(180, 320, 2),
-        "HitMelee": lambda: overlay_slash(180, 320),
-        "HitThrowable": lambda: overlay_blast(180, 320),
-        "HitHead": lambda: overlay_head(180, 320),
+        "HitGun0": lambda: overlay_splat(270, 480, 0),
+        "HitGun1": lambda: overlay_splat(270, 480, 1),
+        "HitGun2": lambda: overlay_splat(270, 480, 2),
+        "HitMelee": lambda: overlay_slash(270, 480),
+        "HitThrowable": lambda: overlay_blast(270, 480),
+        "HitHead": lambda: overlay_head(270, 480),
         "ShadeTop": lambda: shade_sprite(128, True),
         "ShadeBottom": lambda: shade_sprite(128, False),
         "Play": lambda: play_sprite(64),
@@ -594,6 +605,7 @@ GREEN = [0.35, 0.78, 0.35, 1]
 GOLD = [1, 0.82, 0.3, 1]
 TEXT = [1, 1, 1, 1]
 DIM = [0.75, 0.82, 0.95, 1]
+OUTLINE = [0.03, 0.05, 0.12, 1]
 
 
 def rt(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
@@ -624,7 +636,12 @@ def image(sprite=None, color=WHITE, raycast=False, **extra):
 
 
 def text(s, size, color=TEXT, bold=True, align="MiddleCenter", **extra):
-    c = {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(color), "raycastTarget": False}
+    # Any label may end up over the scene: an outline of the opposite brightness keeps it at
+    # high contrast whatever is behind it (dark for the light labels, light for the few dark
+    # ones on their own tags).
+    dark = 0.2126 * color[0] + 0.7152 * color[1] + 0.0722 * color[2] < 0.35
+    c = {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(color), "raycastTarget": False,
+         "outlineColor": [1, 1, 1, 1] if dark else list(OUTLINE), "outlineWidth": round(max(2.0, size * 0.05), 1)}
     if bold:
         c["fontStyle"] = "Bold"
     c.update(extra)

@@ -50,12 +50,21 @@ void Bullet::Fields(FieldSink& f) {
     f("onHead", &Bullet::onHead);
     f("isRotating", &Bullet::isRotating);
     f("rotatingSpeed", &Bullet::rotatingSpeed);
+    f("launchVFX", &Bullet::launchVFX);
+    f("trailVFX", &Bullet::trailVFX);
 }
 
 void Bullet::Start() {
     if (!rb) rb = Ref<RigidBody>(GetComponent<RigidBody>());
     if (!mr) mr = Ref<MeshRenderer>(GetSceneObject().GetComponentInChildren<MeshRenderer>());
     StartTask(DestroyAfter(&GetSceneObject(), LIFETIME_SECONDS));
+    // The shooter has placed and aimed the projectile by now, before it first moves: the
+    // flash sits at the muzzle and the streak starts there. Both only draw.
+    if (ResourceManager* rm = ResourceManager::Instance()) {
+        const Transform& t = GetTransform();
+        if (!launchVFX.empty()) rm->SpawnEffect(launchVFX, t.Position(), t.Rotation(), LAUNCH_VFX_SECONDS);
+        if (!trailVFX.empty()) rm->SpawnEffect(trailVFX, t.Position(), t.Rotation(), 0, &GetTransform());
+    }
 }
 
 void Bullet::Launch() {

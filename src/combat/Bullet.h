@@ -3,6 +3,8 @@
 // A body pushed once by its shooter and then left to the physics engine, kept in the x-y
 // plane and destroyed 5 s of scaled time after it appears. Its trigger contacts raise the
 // hub's hit events, leave impact effects on the environment and stop it there.
+#include <string>
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -25,6 +27,11 @@ public:
     bool onHead = false;       // set by a head contact; stays set
     bool isRotating = false;
     float rotatingSpeed = 0;  // degrees per frame about the forward axis
+    // Looks of the shot, effect names under "Prefabs/VFX/" ("" for none): a flash left where
+    // the projectile starts, facing its flight, and a streak that follows it for its life.
+    std::string launchVFX;
+    std::string trailVFX;
+    static constexpr float LAUNCH_VFX_SECONDS = 0.5f;  // scaled time the flash object lives
 
     static void Fields(platform::FieldSink& f);
     void Start() override;

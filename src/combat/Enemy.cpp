@@ -6,11 +6,14 @@
 #include "combat/LookAt.h"
 #include "combat/Player.h"
 #include "combat/RunState.h"
+#include "content/ResourceManager.h"
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Layers.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/FieldCodec.h"
@@ -93,10 +96,29 @@ void Enemy::GetHit(Bullet* bullet, Enemy* enemy) {
     // A hit on an enemy that was already dead never counts a second kill.
     if (HP_ <= 0 && wasAlive && run && run->isPlaying) {
         Fall();
+        KillFeedback();
         if (hub) hub->EnemyKilled(this);
         if (isBoss)
             if (Player* p = run->player.Get()) p->isBossKilled = true;
     }
+}
+
+void Enemy::LateUpdate() {
+    Transform* fill = healthBar.Get();
+    const Camera* cam = fill ? Camera::Main() : nullptr;
+    if (!cam) return;
+    // The whole bar turns (its back beside the fill), not just the fill.
+    Transform* bar = fill;
+    for (Transform* t = fill; t && t != &GetTransform(); t = t->Parent())
+        if (t->Parent() == &GetTransform()) bar = t;
+    bar->SetRotation(cam->GetTransform().Rotation());
+}
+
+void Enemy::KillFeedback() {
+    // The gems burst out of the body and the view jolts; neither touches physics or time.
+    if (ResourceManager* rm = ResourceManager::Instance())
+        rm->StartParticle(GEM_POP_VFX, GetTransform().Position() + Vec3(0, 1.2f, 0), math::Euler(Vec3(-90, 0, 0)), 1.5f);
+    if (RenderSystem* rs = RenderSystem::Current()) rs->ShakeCamera(isBoss ? 0.35f : 0.18f, isBoss ? 0.6f : 0.3f);
 }
 
 void Enemy::ShootNoMiss() {

@@ -43,6 +43,8 @@ public:
     static void Fields(platform::FieldSink& f);
     void Start() override;
     void FixedUpdate() override;
+    // A boss's health bar turns to face the camera, so it reads whichever way the boss stands.
+    void LateUpdate() override;
 
     float BaseHP() const { return baseHP_; }
     float HP() const { return HP_; }
@@ -58,7 +60,11 @@ public:
     void Fall();
     bool Fallen() const { return fallen_; }
 
+    // The effect under "Prefabs/VFX/" that a kill bursts out of the body.
+    static constexpr const char* GEM_POP_VFX = "Gem_Pop";
+
 private:
     void SetHealthFill(float fill);
+    void KillFeedback();
     bool fallen_ = false;
 };

@@ -1,9 +1,12 @@
 #include "content/ResourceManager.h"
 
+#include <algorithm>
+
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/io/Resources.h"
 #include "platform/loop/Engine.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
@@ -48,10 +51,33 @@ Task ResourceManager::ParticleTask(std::string obj, Vec3 pos, Quat rot, float ti
     if (SceneObject* e = effect.Get()) {
         e->GetTransform().SetPosition(pos);
         e->GetTransform().SetRotation(rot);
+        // Whatever it emitted where the template put it is dropped: the effect starts here.
+        for (ParticleSystem* ps : e->GetComponentsInChildren<ParticleSystem>()) ps->Restart(false);
     }
     co_await WaitForFixedUpdate();
     co_await WaitForSeconds(time);
     if (SceneObject* e = effect.Get()) Destroy(e);
+}
+
+SceneObject* ResourceManager::SpawnEffect(const std::string& obj, Vec3 pos, Quat rot, float time, Transform* parent) {
+    const std::string path = PARTICLE_PATH + obj;
+    auto asset = Engine::Current()->GetResources().Load<Template>(path);
+    if (!asset || !asset->Root()) {
+        if (std::find(missingEffects_.begin(), missingEffects_.end(), obj) == missingEffects_.end()) {
+            missingEffects_.push_back(obj);
+            Vantor::LogError("ResourceManager: no effect template \"" + path + "\"; the effect is not shown");
+        }
+        return nullptr;
+    }
+    SceneObject* clone = Engine::Current()->GetScene().Instantiate(*asset, parent);
+    if (!clone) return nullptr;
+    if (!parent) {
+        clone->GetTransform().SetPosition(pos);
+        clone->GetTransform().SetRotation(rot);
+    }
+    for (ParticleSystem* ps : clone->GetComponentsInChildren<ParticleSystem>()) ps->Restart(false);
+    if (time > 0) Destroy(clone, time);
+    return clone;
 }
 
 Task ResourceManager::LoadClone(std::string path, Ref<Transform> parent, std::function<void(SceneObject*)> act) {

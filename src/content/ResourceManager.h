@@ -43,6 +43,13 @@ public:
     platform::Task Preload();
     void StartParticle(const std::string& obj, platform::Vec3 pos, platform::Quat rot);
     void StartParticle(const std::string& obj, platform::Vec3 pos, platform::Quat rot, float time);
+    // The same effect at once, for feedback that must not lag the action (a muzzle flash, a
+    // tracer): loaded synchronously, placed before its first frame, under `parent` (keeping
+    // its own local placement) or at (pos, rot) in the world, and destroyed `time` seconds of
+    // scaled time later (never with time <= 0: it then lives as long as its parent). An
+    // unknown name is logged once and yields nullptr.
+    platform::SceneObject* SpawnEffect(const std::string& obj, platform::Vec3 pos, platform::Quat rot, float time,
+                                       platform::Transform* parent = nullptr);
     // Clones the weapon set "Prefabs/Weapons/<weaponId>" under parent and hands act the clone
     // (nullptr when there is no such template); the caller takes its Weapons component.
     platform::Task LoadWeapons(std::string weaponId, std::function<void(platform::SceneObject*)> act,
@@ -51,6 +58,7 @@ public:
                                 platform::Transform* parent);
 
 private:
+    std::vector<std::string> missingEffects_;  // names already reported by SpawnEffect
     platform::Task ParticleTask(std::string obj, platform::Vec3 pos, platform::Quat rot, float time);
     platform::Task LoadClone(std::string path, platform::Ref<platform::Transform> parent,
                              std::function<void(platform::SceneObject*)> act);

@@ -1,6 +1,8 @@
 #pragma once
 // The effects layer, never hidden: hit overlays played one at a time in the order of the hits
-// (0.9 s of real time each, so also in slow motion), and the new-item notice.
+// (0.9 s of real time each, so also in slow motion), and the new-item notice. An overlay
+// flashes in and fades out over its time (through a canvas group on it), so a hit reads as a
+// jolt rather than a still picture.
 #include <deque>
 #include <memory>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/scene/Object.h"
 
 namespace platform {
+class CanvasGroup;
 class FieldSink;
 class Image;
 class SceneObject;
@@ -22,6 +25,11 @@ class UIVFX : public platform::Component {
 public:
     static constexpr float EFFECT_SECONDS = 0.9f;        // real time
     static constexpr float NOTIFICATION_SECONDS = 6.0f;  // scaled time
+    static constexpr float FLASH_IN_SECONDS = 0.05f;     // real time to full strength
+
+    // How strong an overlay is `t` real seconds after it appeared: up to 1 in FLASH_IN_SECONDS,
+    // then easing out to 0 at EFFECT_SECONDS.
+    static float OverlayStrength(float t);
 
     bool isSpawn = false;                                    // an effect is on screen
     std::vector<platform::Ref<platform::SceneObject>> uiVFX;  // overlays: 0-2 gun, 3 melee, 4 throwable, 5 head
@@ -37,7 +45,10 @@ public:
     void CallNotification(const SkinSO* skin);
 
 private:
+    void ShowOverlay(platform::SceneObject* overlay);
     platform::Task Effect(int spawn);
+    platform::Ref<platform::CanvasGroup> fading_;
+    double shownAt_ = 0;  // real seconds
     platform::Task SetSkinNotification();
     platform::TaskHandle notification_;
 };

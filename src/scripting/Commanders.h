@@ -1,7 +1,8 @@
 #pragma once
 // The stage root: the start point, whether the stage ends with the airdrop offer, the stage's
 // post-processing look. Before its first frame it hides the plain renderers of its hierarchy
-// (skinned meshes and the objects named "EnemyGun" and "Car" stay visible).
+// (skinned meshes, the objects named "EnemyGun" and "Car", and the enemies' health bars stay
+// visible).
 #include <array>
 #include <memory>
 #include <vector>

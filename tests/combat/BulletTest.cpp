@@ -6,7 +6,9 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/log/Log.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "screens/UIManager.h"
 
 using namespace platform;
@@ -180,3 +182,52 @@ TEST_F(BulletTest, ASolidProjectileBumpingIntoAnEnemyHitsIt) {
 }
 
 }  // namespace
+
+// Every shot shows itself: a flash at the muzzle, facing the flight, gone within a second, and
+// a streak that rides along with the projectile; a throw has no flash. The looks do not change
+// the flight. An effect name that names nothing is logged once and the shot flies on.
+TEST_F(BulletTest, AShotLeavesAFlashAtTheMuzzleAndAStreakBehindIt) {
+    struct Case {
+        const char* path;
+        bool flash;
+        const char* trail;
+    } cases[] = {{"Prefabs/Bullets/PlayerBullet", true, "Tracer"},
+                 {"Prefabs/Bullets/EnemyBullet", true, "Tracer_Enemy"},
+                 {"Prefabs/Bullets/Throwable", false, "Throw_Trail"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Vec3 muzzle(0, 40, 0);
+        Bullet* b = Fire(muzzle, muzzle + Vec3(10, 0, 0), true, 1, c.path);
+        ASSERT_TRUE(b);
+        Ref<Bullet> ref(b);
+        world.Frames(1);
+        auto flashes = Named("Muzzle_Flash");
+        ASSERT_EQ(flashes.size(), c.flash ? 1u : 0u);
+        if (c.flash) {
+            EXPECT_NEAR(glm::length(flashes[0]->GetTransform().Position() - muzzle), 0, 0.5f);
+            EXPECT_GT(glm::dot(flashes[0]->GetTransform().Forward(), Vec3(1, 0, 0)), 0.99f);
+        }
+        Transform* trail = b->GetTransform().Find(c.trail);
+        ASSERT_TRUE(trail);
+        EXPECT_TRUE(trail->GetSceneObject().GetComponent<TrailRenderer>());
+        world.PhysicsSteps(10);
+        ASSERT_TRUE(ref);
+        EXPECT_GT(b->rb->Velocity().x, 0);
+        EXPECT_NEAR(b->rb->Velocity().y, 0, 1e-3f);
+        world.GameSeconds(1);
+        EXPECT_TRUE(Named("Muzzle_Flash").empty());
+        world.GameSeconds(5);
+        EXPECT_FALSE(ref);
+        EXPECT_TRUE(Named(c.trail).empty());  // gone with its projectile
+    }
+    LogCapture log;
+    Bullet* odd = Fire(Vec3(0, 40, 0), Vec3(10, 40, 0));
+    odd->launchVFX = "NoSuchFlash";
+    Bullet* again = Fire(Vec3(0, 42, 0), Vec3(10, 42, 0));
+    again->launchVFX = "NoSuchFlash";
+    world.Frames(1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Prefabs/VFX/NoSuchFlash"));
+    world.PhysicsSteps(5);
+    EXPECT_GT(odd->rb->Velocity().x, 0);
+}

@@ -8,7 +8,10 @@
 #include "combat/LookAt.h"
 #include "platform/log/Log.h"
 #include "platform/render/Material.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -330,3 +333,51 @@ TEST_F(EnemyTest, AKilledEnemyFallsAsARagdoll) {
 }
 
 }  // namespace
+
+// A kill bursts the gems out of the body and jolts the view; a hit that does not kill does
+// neither. Only the drawn view moves.
+TEST_F(EnemyTest, AKillPopsTheGemsAndShakesTheView) {
+    Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", kEnemyAt);
+    ASSERT_NE(e, nullptr);
+    world.Frames(1);
+    RenderSystem& rs = world.GetEngine().GetSystem<RenderSystem>();
+    Shot(kHeadY);
+    world.PhysicsSteps(5);
+    EXPECT_TRUE(Named(Enemy::GEM_POP_VFX).empty());
+    EXPECT_EQ(rs.ShakeOffset(), Vec2(0.0f));
+    Shot(kHeadY);
+    ASSERT_TRUE(e->IsDead());
+    EXPECT_GT(glm::length(rs.ShakeOffset()), 0.0f);
+    world.PhysicsSteps(5);
+    auto pops = Named(Enemy::GEM_POP_VFX);
+    ASSERT_EQ(pops.size(), 1u);
+    EXPECT_NEAR(glm::length(pops[0]->GetTransform().Position() - (kEnemyAt + Vec3(0, 1.2f, 0))), 0, 1e-3f);
+    // The burst goes up and comes out where the pop was placed.
+    EXPECT_GT(pops[0]->GetTransform().Forward().y, 0.99f);
+    world.Frames(1);
+    for (ParticleSystem* ps : pops[0]->GetComponentsInChildren<ParticleSystem>())
+        for (const Particle& p : ps->Particles()) EXPECT_LT(glm::length(p.position - pops[0]->GetTransform().Position()), 3.0f);
+    world.GameSeconds(2);
+    EXPECT_TRUE(Named(Enemy::GEM_POP_VFX).empty());
+}
+
+// A boss placed facing along the route still shows its bar flat to the camera, back and fill
+// alike; the figure itself keeps its heading.
+TEST_F(EnemyTest, BossBarFacesTheCamera) {
+    if (!Camera::Main())
+        world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [3, 5, -55], "rotation": [5, 0, 0],
+            "components": [{"type": "Camera"}]})");
+    ASSERT_TRUE(Camera::Main());
+    Camera::Main()->GetTransform().SetEulerAngles(Vec3(5, 0, 0));
+    SceneObject* cam = &Camera::Main()->GetSceneObject();
+    Enemy* boss = SpawnEnemy("Prefabs/Enemies/Boss", Vec3(20, 0, 0));
+    ASSERT_TRUE(boss && boss->healthBar);
+    boss->GetTransform().SetEulerAngles(Vec3(0, -90, 0));
+    world.Frames(2);
+    const Vec3 camForward = cam->GetTransform().Forward();
+    Transform* bar = boss->healthBar->Parent();
+    ASSERT_TRUE(bar);
+    EXPECT_GT(glm::dot(bar->Forward(), camForward), 0.999f);
+    EXPECT_GT(glm::dot(boss->healthBar->Right(), cam->GetTransform().Right()), 0.999f);
+    EXPECT_LT(std::abs(glm::dot(boss->GetTransform().Forward(), camForward)), 0.01f);
+}

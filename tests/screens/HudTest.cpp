@@ -2,12 +2,14 @@
 // loader's handling of a missing template.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "platform/animation/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "screens/StageButton.h"
 #include "screens/UIBullet.h"
@@ -261,3 +263,36 @@ TEST(Loader, AMissingScreenTemplateIsLoggedAndTheOtherScreensStillCome) {
 }
 
 }  // namespace
+
+// An overlay flashes in and fades out over its real-time span, also in slow motion.
+TEST(Hud, HitOverlayFlashesInAndFadesOut) {
+    struct Case {
+        float t, strength;
+    } cases[] = {{-1, 0}, {0, 0}, {UIVFX::FLASH_IN_SECONDS, 1}, {UIVFX::EFFECT_SECONDS, 0}, {5, 0}, {NAN, 0}};
+    for (const Case& c : cases) EXPECT_NEAR(UIVFX::OverlayStrength(c.t), c.strength, 1e-5f) << c.t;
+    for (float t = UIVFX::FLASH_IN_SECONDS; t < UIVFX::EFFECT_SECONDS; t += 0.1f)
+        EXPECT_GE(UIVFX::OverlayStrength(t), UIVFX::OverlayStrength(t + 0.1f));
+
+    ScreensWorld w;
+    w.Playing(2);
+    w.ui->SetUseSkin(SKIN::Gun);
+    Time::SetTimeScale(0.3f);
+    w.ui->UIEffect(true);
+    UIVFX& vfx = *w.ui->uiVFX;
+    const double start = Time::RealTime();
+    float most = 0, late = 1;
+    while (Time::RealTime() - start < 2) {
+        w.Frames(1);
+        SceneObject* head = vfx.uiVFX[5].Get();
+        ASSERT_TRUE(head);
+        if (!head->ActiveSelf()) continue;
+        CanvasGroup* g = head->GetComponent<CanvasGroup>();
+        ASSERT_TRUE(g);
+        EXPECT_FALSE(g->blocksRaycasts);
+        most = std::max(most, g->GetAlpha());
+        if (Time::RealTime() - start > 0.75) late = std::min(late, g->GetAlpha());
+    }
+    EXPECT_GT(most, 0.9f);
+    EXPECT_LT(late, 0.1f);
+    Time::SetTimeScale(1);
+}

@@ -24,7 +24,12 @@ TEST(Commanders, HidesPlainRenderersButSparesSkinnedAndNamedOnes) {
         {"name": "EnemyGun", "components": [{"type": "MeshRenderer", "mesh": "Box"}]},
         {"name": "Car", "components": [{"type": "MeshRenderer", "mesh": "Box"}], "children": [
             {"name": "Wheel", "components": [{"type": "MeshRenderer", "mesh": "Cylinder"}]}]},
-        {"name": "Sleeping", "active": false, "components": [{"type": "MeshRenderer", "mesh": "Box"}]}
+        {"name": "Sleeping", "active": false, "components": [{"type": "MeshRenderer", "mesh": "Box"}]},
+        {"name": "Boss", "components": [{"type": "Enemy", "isBoss": true, "healthBar": "Boss/Bar/Fill"}], "children": [
+            {"name": "Armour", "components": [{"type": "MeshRenderer", "mesh": "Box"}]},
+            {"name": "Bar", "children": [
+                {"name": "Back", "components": [{"type": "MeshRenderer", "mesh": "Box"}]},
+                {"name": "Fill", "children": [{"name": "Red", "components": [{"type": "MeshRenderer", "mesh": "Box"}]}]}]}]}
     ]})");
     ASSERT_TRUE(o);
     world.Frames(1);
@@ -40,7 +45,11 @@ TEST(Commanders, HidesPlainRenderersButSparesSkinnedAndNamedOnes) {
     EXPECT_TRUE(enabled("Car"));
     EXPECT_FALSE(enabled("Car/Wheel"));
     EXPECT_TRUE(enabled("Sleeping"));
-    EXPECT_EQ(o->GetComponent<Commanders>()->renderers.size(), 6u);
+    // A boss's health bar, back and fill, stays on screen; the rest of the enemy follows the rules.
+    EXPECT_TRUE(enabled("Boss/Bar/Back"));
+    EXPECT_TRUE(enabled("Boss/Bar/Fill/Red"));
+    EXPECT_FALSE(enabled("Boss/Armour"));
+    EXPECT_EQ(o->GetComponent<Commanders>()->renderers.size(), 9u);
 }
 
 TEST(SpawnPoints, CollectsDifferentlyNamedTransformsOfItsHierarchy) {

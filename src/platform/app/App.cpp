@@ -215,6 +215,8 @@ int App::Run() {
         render.SetBackend(std::move(backend));
         UpdateScreenSize();
         AudioSystem::UseDevice(true);
+    } else {
+        render.SetDrawing(false);  // nobody sees a headless frame
     }
     Notice(std::string(windowed ? "windowed " : "headless ") + std::to_string(Screen::Width()) + "x" +
            std::to_string(Screen::Height()) + ", assets " + assets.string() + ", data " + dataDir.string());

@@ -153,12 +153,19 @@ struct ShadowProgram {
 struct SkyProgram {
     GLuint id = 0;
     GLint inverseViewProjection = -1, zenith = -1, horizon = -1;
+    GLint ground = -1, groundColorHeight = -1, groundLight = -1, cameraPosition = -1, fogRange = -1, viewProjection = -1;
 
     explicit SkyProgram(GLuint p) : id(p) {
         if (!p) return;
         inverseViewProjection = Location(p, "uInverseViewProjection", "sky");
         zenith = Location(p, "uZenith", "sky");
         horizon = Location(p, "uHorizon", "sky");
+        ground = Location(p, "uGround", "sky");
+        groundColorHeight = Location(p, "uGroundColorHeight", "sky");
+        groundLight = Location(p, "uGroundLight", "sky");
+        cameraPosition = Location(p, "uCameraPosition", "sky");
+        fogRange = Location(p, "uFogRange", "sky");
+        viewProjection = Location(p, "uViewProjection", "sky");
     }
 };
 
@@ -620,6 +627,15 @@ void GLRenderBackend::Impl::DrawSky(const RenderFrame& f, const Mat4& viewProjec
     glUniformMatrix4fv(p.inverseViewProjection, 1, GL_FALSE, &inverse[0][0]);
     glUniform3f(p.zenith, f.clearColor.r, f.clearColor.g, f.clearColor.b);
     glUniform3f(p.horizon, f.fogColor.r, f.fogColor.g, f.fogColor.b);
+    glUniform1i(p.ground, f.farGround ? 1 : 0);
+    glUniform4f(p.groundColorHeight, f.farGroundColor.r, f.farGroundColor.g, f.farGroundColor.b, f.farGroundHeight);
+    // As the mesh shader lights a face looking straight up, shadows aside.
+    const float sun = std::max(-f.lightDirection.y, 0.0f);
+    glUniform3f(p.groundLight, f.ambient.r + f.lightColor.r * sun, f.ambient.g + f.lightColor.g * sun,
+                f.ambient.b + f.lightColor.b * sun);
+    glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+    glUniform2f(p.fogRange, f.fogStart, f.fogEnd);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -671,7 +687,9 @@ void GLRenderBackend::Draw(const RenderFrame& f) {
     if (m.ok && f.hasCamera) {
         const Mat4 viewProjection = f.projection * f.view;
         if (f.fog) {
-            glDisable(GL_DEPTH_TEST);
+            // Depth is written, never tested: the pass lays the far ground's depth.
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_ALWAYS);
             glDisable(GL_CULL_FACE);
             glDisable(GL_BLEND);
             m.DrawSky(f, viewProjection);

@@ -108,19 +108,41 @@ void main() {
 )";
 
 // The background with fog on: the camera's colour overhead fading to the fog's at the
-// horizon, and the fog's below it, so distant ground meets the sky without a seam.
+// horizon, and the fog's below it, so distant ground meets the sky without a seam. With a far
+// ground, rays below the horizon meet a flat plane instead, lit as an upward face and fogged
+// by its distance (reaching the fog colour at the horizon): the world's floor to the horizon at
+// the cost of the sky pass alone. It writes the plane's depth, so meshes are drawn over it and
+// what lies below it stays hidden.
 inline constexpr const char* kSkyFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform mat4 uInverseViewProjection;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
+uniform int uGround;
+uniform vec4 uGroundColorHeight;  // rgb, world y
+uniform vec3 uGroundLight;        // the lit colour factor of an upward face
+uniform vec3 uCameraPosition;
+uniform vec2 uFogRange;
+uniform mat4 uViewProjection;
 void main() {
     vec4 nearPoint = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, -1.0, 1.0);
     vec4 farPoint = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
     vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
     float t = smoothstep(0.0, 0.45, dir.y);
-    fragColor = vec4(mix(uHorizon, uZenith, sqrt(t)), 1.0);
+    vec3 c = mix(uHorizon, uZenith, sqrt(t));
+    float below = uCameraPosition.y - uGroundColorHeight.w;
+    if (uGround == 1 && dir.y < 0.0 && below > 0.0) {
+        float d = below / -dir.y;
+        float f = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        c = mix(uGroundColorHeight.rgb * uGroundLight, uHorizon, f);
+        // The plane's own depth, so what stands below it (backdrop walls, hill bases) is hidden.
+        vec4 clip = uViewProjection * vec4(uCameraPosition + dir * d, 1.0);
+        gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
+    } else {
+        gl_FragDepth = 1.0;
+    }
+    fragColor = vec4(c, 1.0);
 }
 )";
 

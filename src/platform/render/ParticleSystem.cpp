@@ -28,6 +28,10 @@ void ParticleSystem::Fields(FieldSink& f) {
     f("maxParticles", &ParticleSystem::maxParticles);
     f("useUnscaledTime", &ParticleSystem::useUnscaledTime);
     f("randomSeed", &ParticleSystem::randomSeed);
+    f("speedRandomness", &ParticleSystem::speedRandomness);
+    f("sizeRandomness", &ParticleSystem::sizeRandomness);
+    f("lifetimeRandomness", &ParticleSystem::lifetimeRandomness);
+    f("drag", &ParticleSystem::drag);
 }
 
 template <class F>
@@ -55,6 +59,15 @@ void ParticleSystem::Stop(bool withChildren) {
 
 void ParticleSystem::Clear(bool withChildren) {
     ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
+}
+
+void ParticleSystem::Restart(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+        const bool wasPlaying = ps.playing_;
+        ps.particles_.clear();
+        ps.playing_ = false;
+        if (wasPlaying || ps.playOnAwake) ps.Play(false);
+    });
 }
 
 void ParticleSystem::OnEnable() {
@@ -89,16 +102,23 @@ void ParticleSystem::Emit(int count) {
             const Vec3 r(unit(rng_) * 2 - 1, unit(rng_) * 2 - 1, unit(rng_) * 2 - 1);
             offset = r * shapeRadius;
         }
-        particles_.push_back({origin + offset, dir * startSpeed, 0.0f, std::max(startLifetime, 1e-3f)});
+        // Draws only for the fields in use, so systems without variety keep their sequence.
+        auto vary = [&](float randomness) {
+            return randomness > 0 ? 1 - std::min(randomness, 1.0f) * unit(rng_) : 1.0f;
+        };
+        const float speed = startSpeed * vary(speedRandomness);
+        const float life = std::max(startLifetime * vary(lifetimeRandomness), 1e-3f);
+        particles_.push_back({origin + offset, dir * speed, 0.0f, life, vary(sizeRandomness)});
     }
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt < 0) dt = 0;
     const Vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
+    const float keep = drag > 0 ? std::exp(-drag * dt) : 1.0f;
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity += gravity * dt;
+        p.velocity = (p.velocity + gravity * dt) * keep;
         p.position += p.velocity * dt;
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),

@@ -20,6 +20,7 @@ struct Particle {
     Vec3 velocity;
     float age;       // seconds
     float lifetime;  // seconds
+    float size = 1;  // times the system's size over life
 };
 
 class ParticleSystem : public Renderer {
@@ -44,6 +45,12 @@ public:
     float shapeRadius = 0;      // particles start within this distance of the object
     int maxParticles = 1000;    // alive at once; at most MAX_PARTICLES
     bool useUnscaledTime = false;
+    // Per-particle variety, each a fraction 0..1 drawn once at emission: speed, size and
+    // lifetime are scaled by (1 - randomness x u), u uniform in [0, 1). 0 keeps them equal.
+    float speedRandomness = 0;
+    float sizeRandomness = 0;
+    float lifetimeRandomness = 0;
+    float drag = 0;  // per second: velocity shrinks by exp(-drag x dt), so bursts slow and hang
     uint32_t randomSeed = 1;
 
     static void Fields(FieldSink& f);
@@ -55,6 +62,9 @@ public:
     void Stop(bool withChildren = true);
     // Removes every particle.
     void Clear(bool withChildren = true);
+    // Clears and plays from the start of a cycle: an effect moved into place after it was
+    // created emits there, not where it first appeared.
+    void Restart(bool withChildren = true);
     bool IsPlaying() const { return playing_; }
     // Playing or still showing particles.
     bool IsAlive() const { return playing_ || !particles_.empty(); }

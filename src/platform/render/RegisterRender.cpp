@@ -8,6 +8,7 @@
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -21,6 +22,7 @@ void RegisterRenderComponents() {
     ComponentRegistry::Register<RenderSettings>("RenderSettings");
     ComponentRegistry::Register<LineRenderer>("LineRenderer");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+    ComponentRegistry::Register<TrailRenderer>("TrailRenderer");
     ComponentRegistry::Register<PostProcessVolume>("PostProcessVolume");
     ComponentRegistry::Register<VideoPlayer>("VideoPlayer");
 }

@@ -51,6 +51,11 @@ struct RenderFrame {
     bool fog = false;
     Color fogColor{0, 0, 0, 1};
     float fogStart = 0, fogEnd = 1;
+    // With fog, the far ground is drawn by the background pass below the horizon (see
+    // RenderSettings); without fog it comes as an ordinary opaque plane in `opaque`.
+    bool farGround = false;
+    Color farGroundColor{0, 0, 0, 1};
+    float farGroundHeight = 0;
 
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> transparent;  // far to near

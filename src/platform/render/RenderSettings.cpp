@@ -1,5 +1,7 @@
 #include "platform/render/RenderSettings.h"
 
+#include <algorithm>
+
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/FieldCodec.h"
 
@@ -12,6 +14,9 @@ void RenderSettings::Fields(FieldSink& f) {
     f("fogColor", &RenderSettings::fogColor);
     f("fogStartDistance", &RenderSettings::fogStartDistance);
     f("fogEndDistance", &RenderSettings::fogEndDistance);
+    f("farGround", &RenderSettings::farGround);
+    f("farGroundColor", &RenderSettings::farGroundColor);
+    f("farGroundHeight", &RenderSettings::farGroundHeight);
 }
 
 void RenderSettings::Awake() {
@@ -27,6 +32,12 @@ const RenderSettings* RenderSettings::Active() {
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (*it && (*it)->IsActiveAndEnabled()) return it->Get();
     return nullptr;
+}
+
+float RenderSettings::FarGroundExtent() const {
+    // Without fog nothing hides the edge: far enough that it sits at the horizon line.
+    const float reach = fog ? std::max(fogEndDistance, fogStartDistance) : 400.0f;
+    return std::clamp(reach * 1.25f + 20.0f, 50.0f, 900.0f);
 }
 
 const RenderSettings& RenderSettings::Defaults() {

@@ -1,18 +1,21 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/device/Screen.h"
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -90,10 +93,32 @@ void RenderSystem::Compact() {
 void RenderSystem::AfterLateUpdate() {
     Prune(renderers_);
     for (const Ref<Renderer>& ref : renderers_) {
-        auto* ps = dynamic_cast<ParticleSystem*>(ref.Get());
-        if (!ps || !ps->GetSceneObject().ActiveInHierarchy()) continue;
-        ps->Simulate(ps->useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+        Renderer* r = ref.Get();
+        if (!r->GetSceneObject().ActiveInHierarchy()) continue;
+        if (auto* ps = dynamic_cast<ParticleSystem*>(r))
+            ps->Simulate(ps->useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+        else if (auto* tr = dynamic_cast<TrailRenderer*>(r))
+            tr->Record(tr->useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
     }
+}
+
+void RenderSystem::ShakeCamera(float amplitude, float seconds) {
+    if (!(amplitude > 0) || !(seconds > 0)) return;
+    const Vec2 now = ShakeOffset();
+    if (glm::length(now) >= amplitude) return;  // a stronger shake is still under way
+    shakeAmplitude_ = std::min(amplitude, 2.0f);
+    shakeSeconds_ = std::min(seconds, 3.0f);
+    shakeStart_ = Time::RealTime();
+}
+
+Vec2 RenderSystem::ShakeOffset() const {
+    if (shakeSeconds_ <= 0) return Vec2(0.0f);
+    const float t = static_cast<float>(Time::RealTime() - shakeStart_);
+    if (t < 0 || t >= shakeSeconds_) return Vec2(0.0f);
+    const float fade = 1 - t / shakeSeconds_;
+    // Two incommensurate wobbles: a jolt that reads as a hit, never a regular sway.
+    const float a = shakeAmplitude_ * fade * fade;
+    return {a * std::sin(t * 71.0f + 0.3f), a * std::sin(t * 53.0f + 1.9f) * 0.7f};
 }
 
 void RenderSystem::BuildFrame(RenderFrame& f) {
@@ -129,6 +154,11 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
         f.hasCamera = true;
         f.clearColor = cam->backgroundColor;
         f.view = cam->ViewMatrix();
+        const Vec2 shake = ShakeOffset();
+        if (shake != Vec2(0.0f)) {
+            const Transform& st = cam->GetTransform();
+            f.view = f.view * glm::translate(Mat4(1.0f), -(st.Right() * shake.x + st.Up() * shake.y));
+        }
         f.projection = cam->ProjectionMatrix();
         const Transform& ct = cam->GetTransform();
         f.cameraPosition = ct.Position();
@@ -167,10 +197,32 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
                     AddQuad(f.lineTriangles, a - side, a + side, b + side, b - side, lr->color, false);
                 }
                 continue;
+            } else if (auto* tr = dynamic_cast<TrailRenderer*>(r)) {
+                const auto& pts = tr->Points();
+                if (pts.size() < 2) continue;
+                ++f.lineCount;
+                const float life = std::max(tr->time, 1e-4f);
+                // Newest point first: the head is wide and bright, the tail thin and faded.
+                for (size_t i = pts.size() - 1; i > 0; --i) {
+                    const auto& head = pts[i];
+                    const auto& tail = pts[i - 1];
+                    const float u0 = std::clamp(head.age / life, 0.0f, 1.0f), u1 = std::clamp(tail.age / life, 0.0f, 1.0f);
+                    Vec3 side = glm::cross(tail.position - head.position, f.cameraPosition - (head.position + tail.position) * 0.5f);
+                    side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
+                    const Vec3 s0 = side * (0.5f * (tr->startWidth + (tr->endWidth - tr->startWidth) * u0));
+                    const Vec3 s1 = side * (0.5f * (tr->startWidth + (tr->endWidth - tr->startWidth) * u1));
+                    const Color c0 = Color::Lerp(tr->startColor, tr->endColor, u0);
+                    const Color c1 = Color::Lerp(tr->startColor, tr->endColor, u1);
+                    const Vec2 mid(0.5f);
+                    const ColorVertex a{head.position - s0, mid, c0}, b{head.position + s0, mid, c0};
+                    const ColorVertex c{tail.position + s1, mid, c1}, d{tail.position - s1, mid, c1};
+                    f.lineTriangles.insert(f.lineTriangles.end(), {a, b, c, a, c, d});
+                }
+                continue;
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
                 for (const Particle& p : ps->Particles()) {
                     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-                    billboards.push_back({p.position, ps->startSize + (ps->endSize - ps->startSize) * t,
+                    billboards.push_back({p.position, (ps->startSize + (ps->endSize - ps->startSize) * t) * p.size,
                                           glm::length(p.position - f.cameraPosition),
                                           Color::Lerp(ps->startColor, ps->endColor, t)});
                 }
@@ -184,6 +236,23 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
             d.castShadows = casts && !material->transparent;
             (material->transparent ? f.transparent : f.opaque).push_back(std::move(d));
+        }
+        if (settings->farGround && settings->fog) {
+            // The background pass draws it: it costs no more pixels than the sky does.
+            f.farGround = true;
+            f.farGroundColor = settings->farGroundColor;
+            f.farGroundHeight = settings->farGroundHeight;
+        } else if (settings->farGround) {
+            // Centred under the camera, so it always reaches the horizon; casts nothing.
+            const float extent = settings->FarGroundExtent();
+            MeshDraw d;
+            d.mesh = Mesh::Primitive("Plane");
+            const Vec3 at(f.cameraPosition.x, settings->farGroundHeight, f.cameraPosition.z);
+            d.model = glm::scale(glm::translate(Mat4(1.0f), at), Vec3(extent / 5.0f, 1.0f, extent / 5.0f));
+            d.material.color = settings->farGroundColor;
+            d.material.color.a = 1;
+            d.distance = std::abs(f.cameraPosition.y - settings->farGroundHeight);
+            if (d.mesh) f.opaque.push_back(std::move(d));
         }
         std::stable_sort(f.transparent.begin(), f.transparent.end(),
                          [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
@@ -223,6 +292,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
 }
 
 void RenderSystem::Render() {
+    if (!drawing_) return;
     BuildFrame(frame_);
     backend_->Draw(frame_);
 }

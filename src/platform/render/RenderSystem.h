@@ -59,6 +59,19 @@ public:
     // Builds the frame the backend would get now (Render does this, then draws).
     void BuildFrame(RenderFrame& frame);
 
+    // Off: Render builds and draws nothing (a headless run, where no one sees the frame);
+    // particles and trails still simulate, so effects age the same either way.
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
+    bool Drawing() const { return drawing_; }
+
+    // Shakes the drawn view for `seconds` of real time, up to `amplitude` world units across
+    // the screen, easing out. Only the view handed to the backend moves: the camera's
+    // transform, aiming and everything the game reads stay where they are. A stronger or
+    // longer shake replaces a weaker one still running.
+    void ShakeCamera(float amplitude, float seconds);
+    // The view offset now, along the camera's right and up axes (zero when still).
+    Vec2 ShakeOffset() const;
+
 private:
     void Compact();
 
@@ -71,6 +84,9 @@ private:
     std::vector<Ref<RenderSettings>> settings_;
     std::vector<Ref<PostProcessVolume>> volumes_;
     std::vector<Ref<VideoPlayer>> videos_;
+    bool drawing_ = true;
+    float shakeAmplitude_ = 0, shakeSeconds_ = 0;
+    double shakeStart_ = 0;  // real seconds
 };
 
 }  // namespace platform

@@ -41,6 +41,8 @@ void Text::Fields(FieldSink& f) {
     f("resizeTextMinSize", &Text::resizeTextMinSize);
     f("resizeTextMaxSize", &Text::resizeTextMaxSize);
     f("color", &Text::color);
+    f("outlineColor", &Text::outlineColor);
+    f("outlineWidth", &Text::outlineWidth);
     f("raycastTarget", &Text::raycastTarget);
 }
 
@@ -124,14 +126,32 @@ void Text::Populate(UIMeshBuilder& mesh, const RectTransform& /*rect*/) {
     for (const auto& g : layout.glyphs) atlas.Rasterised(g.codepoint);
     mesh.SetTexture(atlas.GetTexture());
     const float w = static_cast<float>(atlas.Width()), h = static_cast<float>(atlas.Height());
-    for (const auto& g : layout.glyphs) {
-        const FontAtlas::Glyph& info = atlas.Rasterised(g.codepoint);
-        if (info.x1 <= info.x0 || info.y1 <= info.y0) continue;
-        const Vec2 uvTL(static_cast<float>(info.atlasX) / w, static_cast<float>(info.atlasY) / h);
-        const Vec2 uvBR(static_cast<float>(info.atlasX + info.x1 - info.x0) / w,
-                        static_cast<float>(info.atlasY + info.y1 - info.y0) / h);
-        mesh.AddQuad(g.quad, uvTL, uvBR);
+    auto drawGlyphs = [&](Vec2 offset) {
+        for (const auto& g : layout.glyphs) {
+            const FontAtlas::Glyph& info = atlas.Rasterised(g.codepoint);
+            if (info.x1 <= info.x0 || info.y1 <= info.y0) continue;
+            const Vec2 uvTL(static_cast<float>(info.atlasX) / w, static_cast<float>(info.atlasY) / h);
+            const Vec2 uvBR(static_cast<float>(info.atlasX + info.x1 - info.x0) / w,
+                            static_cast<float>(info.atlasY + info.y1 - info.y0) / h);
+            Rect q = g.quad;
+            q.x += offset.x;
+            q.y += offset.y;
+            mesh.AddQuad(q, uvTL, uvBR);
+        }
+    };
+    // Content may ask for anything; a few units at most keeps the glyphs legible.
+    const float ow = std::isfinite(outlineWidth) ? std::clamp(outlineWidth, 0.0f, 16.0f) : 0.0f;
+    if (ow > 0 && outlineColor.a > 0) {
+        const Color textColor = mesh.CurrentColor();
+        Color edge = outlineColor;
+        edge.a *= textColor.a;
+        mesh.SetColor(edge);
+        const float d = ow * 0.7071f;
+        for (Vec2 o : {Vec2(ow, 0), Vec2(-ow, 0), Vec2(0, ow), Vec2(0, -ow), Vec2(d, d), Vec2(-d, d), Vec2(d, -d), Vec2(-d, -d)})
+            drawGlyphs(o);
+        mesh.SetColor(textColor);
     }
+    drawGlyphs(Vec2(0.0f));
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // largest font size (between the min and max sizes) at which the text fits. Glyphs are
 // rasterised at the size they cover on the screen (font size x canvas scale). Bold picks
 // the font's "-Bold" face when the font has one. The layout is cached until an input changes.
+// An outline (the glyphs drawn first in outlineColor, shifted outlineWidth units in eight
+// directions) keeps a label readable over whatever the scene shows behind it.
 #include <memory>
 #include <string>
 
@@ -37,6 +39,8 @@ public:
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
     Color color{0.196f, 0.196f, 0.196f, 1.0f};
+    Color outlineColor{0, 0, 0, 1};  // its alpha is multiplied by the text's
+    float outlineWidth = 0;          // UI units; 0: no outline
     bool raycastTarget = true;
 
     void SetText(std::string value) { text = std::move(value); }

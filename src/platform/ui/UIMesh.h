@@ -22,6 +22,9 @@ public:
     // colour and the screen rectangle it is clipped to (none = unclipped).
     void Begin(const Mat4& localToScreen, const Color& color, std::optional<Rect> clip);
     void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
+    // The vertex colour of what follows (a text's outline is drawn in another colour first).
+    void SetColor(const Color& color) { color_ = color; }
+    const Color& CurrentColor() const { return color_; }
     // Units per screen pixel of the current canvas, for graphics that rasterise (text).
     void SetPixelsPerUnit(float ppu) { pixelsPerUnit_ = ppu; }
     float PixelsPerUnit() const { return pixelsPerUnit_; }

@@ -12,6 +12,7 @@
 #include "platform/render/RegisterRender.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "support/TestWorld.h"
 
@@ -140,4 +141,54 @@ TEST(LightingFrame, CarriesHemisphereShadowCastersAndTimeScale) {
     EXPECT_TRUE(rs.LastFrame().postProcess);
     EXPECT_FLOAT_EQ(rs.LastFrame().timeScale, 0.3f);
     Time::SetTimeScale(1);
+}
+
+// The far ground lies under the camera wherever it goes and reaches the horizon: with fog the
+// background pass draws it (the frame carries its colour and height, no extra mesh), without
+// fog a plane centred under the camera reaches far out. It is off unless the settings ask.
+TEST(LightingFrame, FarGroundFollowsTheCameraToTheHorizon) {
+    RegisterRenderComponents();
+    struct Case {
+        const char* settings;
+        bool background, mesh;
+        float height, minReach;
+    } cases[] = {
+        {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120})", false, false, 0, 0},
+        {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120, "farGround": true,
+             "farGroundColor": "#336699"})", true, false, -0.03f, 0},
+        {R"({"type": "RenderSettings", "fog": true, "farGround": true, "farGroundHeight": -0.5})", true, false, -0.5f, 0},
+        {R"({"type": "RenderSettings", "fog": false, "farGround": true, "farGroundColor": "#336699"})", false, true,
+         -0.03f, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestWorld world;
+        SceneObject* cam = world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [140, 7, -6],
+            "components": [{"type": "Camera"}]})");
+        world.FromJson(std::string(R"({"name": "Sky", "components": [)") + c.settings + "]}");
+        RenderSystem& rs = world.GetEngine().GetSystem<RenderSystem>();
+        for (const Vec3& at : {Vec3(140, 7, -6), Vec3(-3000, 40, 55)}) {
+            cam->GetTransform().SetPosition(at);
+            world.Frames(1);
+            const RenderFrame& f = rs.LastFrame();
+            EXPECT_EQ(f.farGround, c.background);
+            if (c.background) {
+                EXPECT_FLOAT_EQ(f.farGroundHeight, c.height);
+                EXPECT_EQ(f.cameraPosition, at);
+            }
+            ASSERT_EQ(f.opaque.size(), c.mesh ? 1u : 0u);
+            if (!c.mesh) continue;
+            const MeshDraw& d = f.opaque[0];
+            EXPECT_FALSE(d.castShadows);
+            EXPECT_NEAR(d.material.color.b, 0x99 / 255.0f, 1e-3f);
+            // The plane's corners, in the world: centred under the camera, flat at the height.
+            const Vec3 lo = Vec3(d.model * Vec4(-5, 0, -5, 1)), hi = Vec3(d.model * Vec4(5, 0, 5, 1));
+            EXPECT_FLOAT_EQ(lo.y, c.height);
+            EXPECT_FLOAT_EQ(hi.y, c.height);
+            EXPECT_NEAR((lo.x + hi.x) / 2, at.x, 1e-3f);
+            EXPECT_NEAR((lo.z + hi.z) / 2, at.z, 1e-3f);
+            EXPECT_GT(hi.x - at.x, c.minReach);
+            EXPECT_GT(at.z - lo.z, c.minReach);
+        }
+    }
 }

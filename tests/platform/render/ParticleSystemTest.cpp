@@ -194,3 +194,72 @@ TEST_F(ParticleTest, BillboardsFaceTheCamera) {
     EXPECT_NEAR(hi.z - lo.z, 0, 1e-4f);
     (void)ps;
 }
+
+// Variety keeps every particle inside its range, spread over it rather than all equal; drag
+// slows a burst; without the fields the particles stay identical.
+TEST_F(ParticleTest, VarietyAndDragShapeABurst) {
+    struct Case {
+        const char* fields;
+        float speedLo, speedHi, lifeLo, lifeHi, sizeLo, sizeHi;
+    } cases[] = {
+        {R"("startSpeed": 10, "startLifetime": 2, "burstCount": 200)", 10, 10, 2, 2, 1, 1},
+        {R"("startSpeed": 10, "startLifetime": 2, "burstCount": 200, "speedRandomness": 0.5, "lifetimeRandomness": 0.25,
+            "sizeRandomness": 1)", 5, 10, 1.5f, 2, 0, 1},
+        {R"("startSpeed": 10, "startLifetime": 2, "burstCount": 200, "speedRandomness": 7)", 0, 10, 2, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        ParticleSystem* ps = Make(std::string(c.fields) + R"(, "duration": 100, "emissionRate": 0, "spreadAngle": 0)");
+        ASSERT_TRUE(ps);
+        ps->Clear();
+        ps->Restart();
+        ps->Simulate(0);
+        ASSERT_EQ(ps->ParticleCount(), 200);
+        float sLo = 1e9f, sHi = -1e9f;
+        for (const Particle& p : ps->Particles()) {
+            const float v = glm::length(p.velocity);
+            sLo = std::min(sLo, v);
+            sHi = std::max(sHi, v);
+            EXPECT_GE(p.lifetime, c.lifeLo - 1e-4f);
+            EXPECT_LE(p.lifetime, c.lifeHi + 1e-4f);
+            EXPECT_GE(p.size, c.sizeLo - 1e-4f);
+            EXPECT_LE(p.size, c.sizeHi + 1e-4f);
+        }
+        EXPECT_GE(sLo, c.speedLo - 1e-3f);
+        EXPECT_LE(sHi, c.speedHi + 1e-3f);
+        // Spread over the range: the drawn values cover most of it.
+        EXPECT_GE(sHi - sLo, (c.speedHi - c.speedLo) * 0.8f);
+        world.GetScene().Destroy(&ps->GetSceneObject());
+        world.Frames(1);
+    }
+    ParticleSystem* slowed = Make(R"("startSpeed": 10, "startLifetime": 10, "burstCount": 1, "duration": 100,
+        "emissionRate": 0, "drag": 2)");
+    ASSERT_TRUE(slowed);
+    slowed->Restart();
+    slowed->Simulate(0);
+    slowed->Simulate(0.5f);
+    ASSERT_EQ(slowed->ParticleCount(), 1);
+    EXPECT_NEAR(glm::length(slowed->Particles()[0].velocity), 10 * std::exp(-1.0f), 1e-3f);
+}
+
+// An effect moved into place after it was made starts over there: nothing it emitted at its
+// first position survives a restart, and the burst comes out at the new one.
+TEST_F(ParticleTest, RestartEmitsWhereTheSystemIsNow) {
+    ParticleSystem* ps = Make(R"("startSpeed": 0, "startLifetime": 5, "burstCount": 6, "duration": 1, "looping": false,
+        "emissionRate": 0)");
+    ASSERT_TRUE(ps);
+    world.Frames(1);
+    ASSERT_EQ(ps->ParticleCount(), 6);
+    ps->GetTransform().SetPosition({40, 2, 0});
+    ps->Restart();
+    EXPECT_EQ(ps->ParticleCount(), 0);
+    world.Frames(1);
+    ASSERT_EQ(ps->ParticleCount(), 6);
+    for (const Particle& p : ps->Particles()) EXPECT_NEAR(glm::length(p.position - Vec3(40, 2, 0)), 0, 1e-4f);
+    // A finished system that does not play on awake stays quiet.
+    ParticleSystem* idle = Make(R"("playOnAwake": false, "burstCount": 3)");
+    ASSERT_TRUE(idle);
+    idle->Restart();
+    world.Frames(1);
+    EXPECT_EQ(idle->ParticleCount(), 0);
+}

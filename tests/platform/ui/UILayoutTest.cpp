@@ -428,5 +428,42 @@ TEST_F(TextLabel, MissingFontFallsBackWithAnError) {
     EXPECT_EQ(DecodeUtf8("G\xC3\xA9m\xFF"), (std::u32string{U'G', U'\u00E9', U'm', 0xFFFD}));
 }
 
+// An outlined label draws its glyphs eight more times around the text, in the outline's
+// colour with the text's alpha, before the text itself; without a width it draws them once.
+TEST_F(DrawList, OutlinedTextDrawsItsEdgeFirst) {
+    SceneObject* canvas = MakeCanvas();
+    SceneObject* o = Element<Text>(canvas, "Label", {.sizeDelta = {400, 100}});
+    Text* t = o->GetComponent<Text>();
+    t->text = "Hi";
+    t->fontSize = 40;
+    t->color = {1, 1, 1, 0.5f};
+    auto glyphQuads = [&](std::vector<Color>* colors) {
+        world.Frames(1);
+        size_t quads = 0;
+        for (const auto& c : Draw().commands)
+            for (size_t i = 0; i < c.vertices.size(); i += 6) {
+                ++quads;
+                if (colors) colors->push_back(c.vertices[i].color);
+            }
+        return quads;
+    };
+    const size_t plain = glyphQuads(nullptr);
+    ASSERT_GT(plain, 0u);
+    struct Case {
+        float width;
+        size_t times;
+    } cases[] = {{0, 1}, {3, 9}, {-2, 1}, {NAN, 1}, {1e9f, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        t->outlineWidth = c.width;
+        t->outlineColor = {0, 0, 0.2f, 1};
+        std::vector<Color> colors;
+        ASSERT_EQ(glyphQuads(&colors), plain * c.times);
+        if (c.times == 1) continue;
+        EXPECT_EQ(colors.front(), (Color{0, 0, 0.2f, 0.5f}));
+        EXPECT_EQ(colors.back(), (Color{1, 1, 1, 0.5f}));
+    }
+}
+
 }  // namespace
 }  // namespace uitest
