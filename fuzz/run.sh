@@ -21,7 +21,7 @@ for f in "$assets"/StreamingAssets/Map/default/*.txt; do
 done
 
 # Input script seeds: the end-to-end tests' scripts.
-mkdir -p "$work/seeds-input_script gltf"
+mkdir -p "$work/seeds-input_script"
 cp "$root"/tests/platform/app/check/*.jsonl "$work/seeds-input_script/" 2>/dev/null || true
 
 seeds_for() {

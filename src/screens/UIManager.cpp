@@ -84,6 +84,8 @@ void UIManager::Fields(FieldSink& f) {
     f("UILoading", &UIManager::UILoading);
     f("isTesting", &UIManager::isTesting);
     f("stageTesting", &UIManager::stageTesting);
+    f("shopCameraOffset", &UIManager::shopCameraOffset);
+    f("shopCameraAngles", &UIManager::shopCameraAngles);
 }
 
 void UIManager::Awake() {
@@ -514,8 +516,11 @@ void UIManager::SetShop() {
     Transform& ct = cam->GetTransform();
     Tweens::Kill(&ct);
     camPos = ct.Position();
-    Tweens::Move(&ct, camPos + Vec3(-0.9f, -1.8f, 34.5f), 0.5f);
-    Tweens::Rotate(&ct, Vec3(12, 0, 0), 0.3f);
+    camAngles = ct.EulerAngles();
+    // Placed from the character, not from where the running view happens to put the camera.
+    const Vec3 anchor = p ? p->GetTransform().Position() : camPos - Vec3(3, 5, -55);
+    Tweens::Move(&ct, anchor + shopCameraOffset, 0.5f);
+    Tweens::Rotate(&ct, shopCameraAngles, 0.3f);
 }
 
 void UIManager::SetMain() {
@@ -529,7 +534,8 @@ void UIManager::SetMain() {
     if (!cam) return;
     Transform& ct = cam->GetTransform();
     Tweens::Kill(&ct);
-    Tweens::Rotate(&ct, Vec3(-5, 0, 0), 0.5f);
+    // Back to the running view's own angle (the scene's), which the follow camera never changes.
+    Tweens::Rotate(&ct, camAngles, 0.5f);
     Ref<MainCamera> follow = mainCamera;
     Ref<Player> character(p);
     Tweens::Move(&ct, camPos, 0.5f).OnComplete([follow, character] {

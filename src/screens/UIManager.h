@@ -112,6 +112,14 @@ public:
     int tempCash = 0;            // gems earned in the current stage
     int tempKill = 0;            // kills in the current stage
     platform::Vec3 camPos{0.0f};  // camera world position kept by SetShop for SetMain
+    platform::Vec3 camAngles{0.0f};  // camera Euler angles (degrees) kept by SetShop for SetMain
+    // The shop and offer view (scene settings): the camera's place relative to the character, in
+    // world units, and its Euler angles in degrees. The defaults are the view of a camera that
+    // follows 55 units away at a field of view of 30 degrees; a scene whose follow camera sits
+    // elsewhere gives its own, so the view stays in front of the turned character whatever the
+    // running view is.
+    platform::Vec3 shopCameraOffset{2.1f, 3.2f, -20.5f};
+    platform::Vec3 shopCameraAngles{12, 0, 0};
 
     // Stage select buttons in stage order (TOTAL_STAGE entries, empty until Preload).
     std::vector<platform::Ref<StageButton>> stageBtn;

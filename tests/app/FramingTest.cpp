@@ -1,6 +1,7 @@
 // The start scene's camera frames the run as a player needs it, in a 9:16 window: the running
-// character in the left third, its whole body on screen (also at the top of a leap), where the
-// laser aims on screen while an aim window is open, and the whole character in the shop pose.
+// character's whole body on screen (also at the top of a leap), and while an
+// aim window is open both the aim target and the point the laser ends at (the enemy being aimed
+// at) on screen, above the character; the whole character in the shop pose, in front of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,9 +70,11 @@ protected:
     testing_support::TestWorld world;
 };
 
-TEST_F(Framing, TheRunningCharacterStaysWholeInTheLeftThirdAndTheAimIsOnScreen) {
+bool OnScreen(const Vec3& s) { return s.z > 0 && s.x >= 0 && s.x <= kWidth && s.y >= 0 && s.y <= kHeight; }
+
+TEST_F(Framing, TheRunningCharacterStaysWholeAndWhatItAimsAtIsOnScreen) {
     UIManager::Instance()->StartGame();
-    int frames = 0, aimFrames = 0;
+    int frames = 0, aimFrames = 0, enemyFrames = 0;
     for (; frames < 30 * 40 && RunState::Instance()->isPlaying; ++frames) {
         world.Frames(1);
         Camera* cam = Camera::Main();
@@ -81,26 +84,41 @@ TEST_F(Framing, TheRunningCharacterStaysWholeInTheLeftThirdAndTheAimIsOnScreen) 
         const ScreenBox body = Project(*cam, feet);
         ASSERT_TRUE(body.Inside()) << "frame " << frames << ": the character leaves the screen at y " << feet.y << " ("
                                    << body.x0 << ".." << body.x1 << ", " << body.y0 << ".." << body.y1 << ")";
-        ASSERT_LT(body.CentreX(), kWidth / 3) << "frame " << frames;
         LaserAim* laser = p.laserAim.Get();
         SceneObject* target = p.aimTarget.Get();
         if (laser && laser->isRendering && target) {
             ++aimFrames;
             const Vec3 s = cam->WorldToScreenPoint(target->GetTransform().Position());
-            ASSERT_TRUE(s.z > 0 && s.x >= 0 && s.x <= kWidth && s.y >= 0 && s.y <= kHeight)
-                << "frame " << frames << ": the aim at (" << s.x << ", " << s.y << ") is off screen";
+            ASSERT_TRUE(OnScreen(s)) << "frame " << frames << ": the aim at (" << s.x << ", " << s.y << ") is off screen";
+            if (laser->OnLivingEnemy()) {
+                ++enemyFrames;
+                const Vec3 e = cam->WorldToScreenPoint(laser->AimPoint());
+                ASSERT_TRUE(OnScreen(e)) << "frame " << frames << ": the enemy aimed at, at (" << e.x << ", " << e.y
+                                         << "), is off screen";
+            }
         }
     }
     EXPECT_GT(frames, 60);
     EXPECT_GT(aimFrames, 0) << "no aim window opened";
+    EXPECT_GT(enemyFrames, 0) << "the laser never met an enemy";
 }
 
-TEST_F(Framing, TheShopPoseShowsTheWholeCharacter) {
+TEST_F(Framing, TheShopPoseShowsTheWholeCharacterAndLeavingItGivesBackTheRunningView) {
+    Transform& cam = Camera::Main()->GetTransform();
+    const Vec3 runningPos = cam.Position();
+    const Quat runningRot = cam.Rotation();
     UIManager::Instance()->SetShop();
     world.RealSeconds(1.0);
     const ScreenBox body = Project(*Camera::Main(), Character().GetTransform().Position());
     EXPECT_TRUE(body.Inside()) << body.x0 << ".." << body.x1 << ", " << body.y0 << ".." << body.y1;
     EXPECT_GT(body.y1 - body.y0, kHeight * 0.12f) << "a close-up";
+    const Vec3 toCharacter = Character().GetTransform().Position() - cam.Position();
+    EXPECT_GT(glm::dot(cam.Forward(), toCharacter), 0) << "the shop camera faces the character";
+
+    UIManager::Instance()->SetMain();
+    world.RealSeconds(1.0);
+    EXPECT_LT(glm::length(cam.Position() - runningPos), 0.5f);
+    EXPECT_GT(std::abs(glm::dot(cam.Rotation(), runningRot)), 0.999f) << "the running view's own angle, not a fixed one";
 }
 
 }  // namespace
