@@ -253,9 +253,13 @@ int App::Run() {
     summary.mode = windowed ? "windowed" : "headless";
     summary.seed = config.seed;
     const auto runStart = Clock::now();
+    // The --seconds clock: game time, plus the real length of every frame in which game time
+    // stands still (the application in the background, time scale 0), so a run that ends
+    // paused still reaches its limit.
+    double limitClock = 0;
     auto limitReached = [&] {
         if (options_.frames >= 0 && engine.frameCount >= static_cast<unsigned long long>(options_.frames)) return true;
-        if (options_.seconds > 0 && engine.gameTime + 1e-9 >= options_.seconds) return true;
+        if (options_.seconds > 0 && limitClock + 1e-9 >= options_.seconds) return true;
         return false;
     };
     bool screenshotOk = options_.screenshot.empty();
@@ -265,10 +269,11 @@ int App::Run() {
     auto lastFrameStart = Clock::now();
     while (!limitReached() && !engine.QuitRequested() && !gInterrupted) {
         const auto frameStart = Clock::now();
+        // Real seconds since the previous frame began (the virtual frame when headless).
+        const double sincePrevious = windowed ? std::chrono::duration<double>(frameStart - lastFrameStart).count()
+                                              : engine.Config().virtualFrameSeconds;
         if (inputPlayer) {
-            if (engine.frameCount > 0)
-                inputClock += windowed ? std::chrono::duration<double>(frameStart - lastFrameStart).count()
-                                       : engine.Config().virtualFrameSeconds;
+            if (engine.frameCount > 0) inputClock += sincePrevious;
             inputPlayer->Apply(inputClock, engine);
         }
         lastFrameStart = frameStart;
@@ -281,7 +286,12 @@ int App::Run() {
             }
             if (engine.QuitRequested()) break;
         }
+        const double gameTimeBefore = engine.gameTime;
         engine.Frame();
+        if (engine.gameTime > gameTimeBefore)
+            limitClock += engine.gameTime - gameTimeBefore;
+        else
+            limitClock += sincePrevious;
         if (windowed) {
             // The back buffer is only defined until the swap: capture the last frame first.
             if (!options_.screenshot.empty() && (limitReached() || engine.QuitRequested())) screenshotOk = CaptureScreenshot();

@@ -205,3 +205,34 @@ TEST_F(StartSceneTest, ScreenshotWithoutAWindowFailsTheRun) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no window in a headless run"));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "s.png"));
 }
+
+namespace {
+
+// Game time stands still while the game is in the background; the --seconds limit then counts
+// the frames' real length, so the run still ends (--frames 1000 only catches a run that would not).
+TEST_F(StartSceneTest, ASecondsLimitEndsARunThatIsPausedByItsInputScript) {
+    TempDir dir;
+    WriteAssets(dir, kStartScene);
+    struct Case {
+        const char* name;
+        std::string script;
+        double gameSeconds;
+    } cases[] = {
+        {"ends in the background", R"({"t": 0.5, "pause": true})", 0.5},
+        {"back from the background", "{\"t\": 0.5, \"pause\": true}\n{\"t\": 1.0, \"pause\": false}", 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir.Path() / "input.jsonl") << c.script << "\n";
+        ParsedCommandLine p = ParseCommandLine({"--headless", "--assets", dir.Path().string(), "--data-dir",
+                                                (dir.Path() / "data").string(), "--input", (dir.Path() / "input.jsonl").string(),
+                                                "--seconds", "2", "--frames", "1000"});
+        ASSERT_TRUE(p.Ok()) << p.error;
+        App app(p.options);
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(app.GetEngine()->frameCount, 60u);
+        EXPECT_NEAR(app.GetEngine()->gameTime, c.gameSeconds, 1.5 / 30);
+    }
+}
+
+}  // namespace
