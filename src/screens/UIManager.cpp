@@ -23,6 +23,7 @@
 #include "flow/OutfitChanger.h"
 #include "platform/animation/Animator.h"
 #include "platform/device/Input.h"
+#include "platform/io/Prefs.h"
 #include "platform/io/Resources.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
@@ -428,6 +429,10 @@ void UIManager::BackKey() {
 void UIManager::OnApplicationPause(bool pause) {
     if (pause && currState == UISTATE::GAMEPLAY)
         if (::UIGameplay* hud = uiGameplay.Get()) hud->Pause();
+    // A phone may end a background app without warning: the pending save reaches storage now.
+    if (pause)
+        if (Engine* engine = Engine::Current(); engine && !engine->GetPrefs().Flush())
+            Vantor::LogError("UIManager: the save record could not be written on going to the background");
 }
 
 // ---- Flow ----

@@ -2,6 +2,12 @@
 // and the two dialogs, over the real screen templates.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/animation/Animator.h"
 #include "platform/io/Prefs.h"
 #include "platform/ui/Image.h"
@@ -135,6 +141,28 @@ TEST(Screens, BackKeyOnStageOneDoesNothingButTheApplicationPauseStillPauses) {
     w.GetEngine().SetApplicationPaused(false);
     w.RealSeconds(0.6);
     EXPECT_EQ(w.ui->currState, UISTATE::PAUSE);
+}
+
+// The background save is still being written when the game goes to the background; the pause
+// waits for it, since a phone may end the app at any moment afterwards.
+TEST(Screens, TheApplicationPauseWaitsForThePendingSave) {
+    ScreensWorld w;
+    w.Playing(2);
+    std::atomic<int> written{0};
+    w.GetEngine().GetPrefs().SetWriter([&](const std::filesystem::path& file, const std::string& text) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const bool ok = Prefs::WriteFileAtomically(file, text);
+        ++written;
+        return ok;
+    });
+    w.ui->Data().cash = 777;
+    w.ui->Data().Save();
+    EXPECT_EQ(written.load(), 0);
+    w.GetEngine().SetApplicationPaused(true);
+    EXPECT_EQ(written.load(), 1);
+    Prefs reread(w.GetEngine().GetPrefs().File());
+    const nlohmann::json record = nlohmann::json::parse(reread.GetString(UserData::KEY), nullptr, false);
+    EXPECT_EQ(record.value("cash", 0), 777) << reread.GetString(UserData::KEY);
 }
 
 TEST(Screens, BackKeyPausesLaterStagesUnlessTheStageIsEnding) {
