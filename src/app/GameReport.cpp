@@ -6,10 +6,12 @@
 #include "platform/scene/Transform.h"
 
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "platform/app/App.h"
 #include "platform/scene/FieldCodec.h"
 #include "screens/UIManager.h"
+#include "services/SDKController.h"
 #include "content/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 
@@ -44,7 +46,7 @@ void AddGameReportSection() {
             }
         return j;
     });
-    // Every screen state entered, with the real time of entry.
+    // The screen states entered (the newest, with a count of older ones), with the real time of entry.
     platform::App::AddReportSection("states", [] {
         nlohmann::json list = nlohmann::json::array();
         if (UIManager* ui = UIManager::Instance())
@@ -52,13 +54,31 @@ void AddGameReportSection() {
                 list.push_back({{"state", UIStateName(e.state)}, {"realTime", e.realTime}});
         return list;
     });
-    // The analytics events the screens sent, in order.
+    platform::App::AddReportSection("statesDropped", [] {
+        UIManager* ui = UIManager::Instance();
+        return nlohmann::json(ui ? ui->stateLog.Dropped() : 0);
+    });
+    // Every analytics event that reached the SDK controller, in order, whoever sent it; without
+    // a controller, what the screens sent.
     platform::App::AddReportSection("events", [] {
         nlohmann::json list = nlohmann::json::array();
-        if (UIManager* ui = UIManager::Instance())
+        if (SDKController* sdk = SDKController::Existing()) {
+            for (const SDKController::SentEvent& e : sdk->sent) {
+                nlohmann::json value;
+                std::visit([&](const auto& v) { value = v; }, e.value);
+                list.push_back({{"service", e.service}, {"name", e.name}, {"parameter", e.parameter}, {"value", value}});
+            }
+        } else if (UIManager* ui = UIManager::Instance()) {
             for (const UIManager::AnalyticEvent& e : ui->analytics)
                 list.push_back({{"name", e.name}, {"parameter", e.parameter}, {"value", e.value}});
+        }
         return list;
+    });
+    // Events older than those listed.
+    platform::App::AddReportSection("eventsDropped", [] {
+        if (SDKController* sdk = SDKController::Existing()) return nlohmann::json(sdk->sent.Dropped());
+        UIManager* ui = UIManager::Instance();
+        return nlohmann::json(ui ? ui->analytics.Dropped() : 0);
     });
     platform::App::AddReportSection("stages", [] {
         nlohmann::json list = nlohmann::json::array();

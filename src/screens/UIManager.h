@@ -20,6 +20,7 @@
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
+#include "services/RecentLog.h"
 
 namespace platform {
 class Animator;
@@ -133,13 +134,14 @@ public:
         std::string name, parameter;
         int value = 0;
     };
-    std::vector<AnalyticEvent> analytics;  // in the order sent; progression events as "Progression:<status>"
+    // In the order sent, the newest RecentLog capacity; progression events as "Progression:<status>".
+    RecentLog<AnalyticEvent> analytics;
     // Every state entered, in order, with the real time of entry (seconds since start).
     struct StateEntry {
         UISTATE state;
         double realTime;
     };
-    std::vector<StateEntry> stateLog;
+    RecentLog<StateEntry> stateLog;  // the newest RecentLog capacity
     // What the HUD was last asked, kept also when a HUD screen is missing: the overlay of the
     // last hit effect (-1 none), the rounds of the last refill, the pause button and the
     // magazine row shown or hidden.

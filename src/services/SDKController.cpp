@@ -137,6 +137,7 @@ void SDKController::OnHideGame(bool isGameShown) { Engine::Current()->timeScale 
 
 void SDKController::SendAnalytic(const std::string& eventName, const std::string& parameterName,
                                  const platform::AnalyticsValue& parameterValue) {
+    sent.push_back({"events", eventName, parameterName, parameterValue});
     if (events_) events_->LogAppEvent(eventName, std::nullopt, {{parameterName, parameterValue}});
     SendSecondaryAnalytic(eventName, parameterName, platform::AnalyticsValueText(parameterValue));
 }
@@ -148,10 +149,12 @@ void SDKController::SendSecondaryAnalytic(const std::string& eventName, const st
 
 void SDKController::SendProgressionEvent(platform::ProgressionStatus status, const std::string& progression01,
                                          int score) {
+    sent.push_back({"progression", std::string("Progression:") + platform::ProgressionStatusName(status), progression01, score});
     if (progression_) progression_->AddProgressionEvent(status, progression01, score);
 }
 
 void SDKController::SendDesignEvent(const std::string& eventName, float value) {
+    sent.push_back({"design", eventName, "", static_cast<double>(value)});
     if (progression_) progression_->AddDesignEvent(eventName, value);
 }
 

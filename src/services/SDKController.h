@@ -20,6 +20,7 @@
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/GameServices.h"
 #include "services/B_Apps.h"
+#include "services/RecentLog.h"
 
 namespace platform {
 class FieldSink;
@@ -81,6 +82,16 @@ public:
     // The progression service's events (the rows of the event table that name one).
     void SendProgressionEvent(platform::ProgressionStatus status, const std::string& progression01, int score);
     void SendDesignEvent(const std::string& eventName, float value);
+
+    // Every analytics event that reached this controller, in order, whoever sent it: the
+    // service it went to ("events", "progression", "design"), its name and its one parameter
+    // (progression: "Progression:<status>", the progression name and the score; design: no
+    // parameter name). The newest RecentLog capacity are kept, for the report.
+    struct SentEvent {
+        std::string service, name, parameter;
+        platform::AnalyticsValue value;
+    };
+    RecentLog<SentEvent> sent;
 
     void LoginSocial();
     void OnHideGame(bool isGameShown);
