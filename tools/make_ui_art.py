@@ -931,10 +931,12 @@ def write_templates(out):
         "interstitialTitle": f + "Interstitial/Card/Title", "rewardedClose": f + "Rewarded/Close",
         "rewardedCountdown": f + "Rewarded/Countdown", "rewardedProgress": f + "Rewarded/Progress/Fill",
         "rewardedTitle": f + "Rewarded/Title", "videoPlayer": f + "Rewarded/Video",
-        "poster": f + "Rewarded/Video/Poster"}], [node("FullScreen", [stretch()], [
+        "poster": f + "Rewarded/Video/Poster", "interstitialCard": f + "Interstitial/Card",
+        "bannerButton": "Banner", "bannerTitle": "Banner/Title"}], [node("FullScreen", [stretch()], [
         node("Backdrop", [stretch(), image(None, [0.01, 0.01, 0.03, 1], raycast=True)]),
         node("Interstitial", [stretch()], [
-            panel("Card", rt(pos=(0, -20), size=(960, 1460)), [
+            # The card opens the advertised app's link when tapped.
+            node("Card", [rt(pos=(0, -20), size=(960, 1460)), image("Panel", WHITE, raycast=True), {"type": "Button"}], [
                 node("Poster", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -110), size=(880, 587)), image("AdPoster")]),
                 label("Title", "Slowfire", 120, rt(pos=(0, -130), size=(900, 150)), GOLD),
                 label("Tagline", "One finger. Slow motion.\nEvery shot counts.", 56, rt(pos=(0, -330), size=(880, 180)),
@@ -963,8 +965,9 @@ def write_templates(out):
                                                                           size=(900, 70)), DIM, False),
         ], active=False),
     ]),
-        # The bottom banner: a strip that takes no taps, so nothing under it is blocked.
-        node("Banner", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 130)), image(None, [0.04, 0.05, 0.1, 0.96])], [
+        # The bottom banner: a strip that opens the advertised app's link when tapped.
+        node("Banner", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 130)), image(None, [0.04, 0.05, 0.1, 0.96], raycast=True),
+                        {"type": "Button"}], [
             node("Rule", [rt((0, 1), (1, 1), (0.5, 1), size=(0, 6)), image(None, GOLD)]),
             node("Picture", [rt((0, 0.5), pivot=(0, 0.5), pos=(24, -2), size=(156, 104)), image("AdPoster")]),
             label("Title", "Slowfire", 58, rt((0, 0.5), pivot=(0, 0.5), pos=(205, 20), size=(600, 70)), GOLD, True,

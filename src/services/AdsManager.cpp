@@ -40,6 +40,7 @@ void AdsManager::Fields(platform::FieldSink& f) {
     f("houseCloseDelaySeconds", &AdsManager::houseCloseDelaySeconds);
     f("houseRewardedSeconds", &AdsManager::houseRewardedSeconds);
     f("houseVideoUrl", &AdsManager::houseVideoUrl);
+    f("houseAdUrl", &AdsManager::houseAdUrl);
 }
 
 static void SetAudioPaused(bool paused) { platform::AudioSystem::SetPaused(paused); }
@@ -88,6 +89,7 @@ void AdsManager::CreateHouseScreen() {
     s->closeDelaySeconds = positive(houseCloseDelaySeconds, 3.0f);
     s->rewardedSeconds = positive(houseRewardedSeconds, 10.0f);
     s->videoUrl = houseVideoUrl;
+    s->adUrl = houseAdUrl;
     s->ads = platform::Ref<AdsManager>(this);
     s->Hide();
     houseAdsScreen = platform::Ref<HouseAdsScreen>(s);

@@ -46,6 +46,7 @@ public:
     float houseCloseDelaySeconds = 3.0f;   // real seconds before an interstitial may be closed, >= 0
     float houseRewardedSeconds = 10.0f;    // real seconds a rewarded video plays to earn, >= 0
     std::string houseVideoUrl;             // video of a rewarded ad when the cross-promotion list has none
+    std::string houseAdUrl;                // link a tapped default house ad opens (no listed app); "" opens nothing
 
     std::function<void()> actionEarnReward;    // the outcomes of the rewarded video last shown;
     std::function<void()> actionCancelReward;  // replaced by the next ShowRewardedVideo, not cleared

@@ -8,6 +8,7 @@
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/device/Input.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/AdsManager.h"
+#include "services/SDKController.h"
 
 using namespace platform;
 
@@ -42,11 +44,16 @@ void HouseAdsScreen::Fields(FieldSink& f) {
     f("rewardedTitle", &HouseAdsScreen::rewardedTitle);
     f("videoPlayer", &HouseAdsScreen::videoPlayer);
     f("poster", &HouseAdsScreen::poster);
+    f("interstitialCard", &HouseAdsScreen::interstitialCard);
+    f("bannerButton", &HouseAdsScreen::bannerButton);
+    f("bannerTitle", &HouseAdsScreen::bannerTitle);
 }
 
 void HouseAdsScreen::Awake() {
     if (Button* b = interstitialClose.Get()) b->onClick.AddListener([this] { Close(); });
     if (Button* b = rewardedClose.Get()) b->onClick.AddListener([this] { Close(); });
+    if (Button* b = interstitialCard.Get()) b->onClick.AddListener([this] { OpenAd(link_, title_); });
+    if (Button* b = bannerButton.Get()) b->onClick.AddListener([this] { OpenAd(banner_.link, banner_.title); });
     if (CallbackManager* hub = CallbackManager::Instance()) {
         hub->OnHouseAdShow.Subscribe(this, [this](HouseAdKind k) { Show(k); });
         hub->OnHouseAdHide.Subscribe(this, [this](HouseAdKind) { Hide(); });
@@ -60,27 +67,46 @@ void HouseAdsScreen::OnDestroy() {
     }
 }
 
-void HouseAdsScreen::PickAd() {
-    title_ = DEFAULT_TITLE;
-    video_ = videoUrl;
+HouseAdsScreen::Ad HouseAdsScreen::AdOfTurn(int turn) const {
+    Ad ad{DEFAULT_TITLE, videoUrl, adUrl};
     Engine* engine = Engine::Current();
     const std::string cached = engine ? engine->GetPrefs().GetString(CP_CACHE_KEY, "") : "";
-    if (cached.empty()) return;
+    if (cached.empty()) return ad;
     nlohmann::json list = nlohmann::json::parse(cached, nullptr, false);
     if (list.is_discarded() || !list.is_object() || !list.contains("apps") || !list["apps"].is_array()) {
         Vantor::LogWarning("House ads: the cached cross-promotion list is not a list of apps; using the default ad");
-        return;
+        return ad;
     }
     std::vector<const nlohmann::json*> apps;
     for (const nlohmann::json& app : list["apps"])
         if (app.is_object() && app.contains("VideoURL") && app["VideoURL"].is_string() &&
             !app["VideoURL"].get<std::string>().empty())
             apps.push_back(&app);
-    if (apps.empty()) return;
-    const nlohmann::json& app = *apps[static_cast<size_t>(shownCount_) % apps.size()];
-    video_ = app["VideoURL"].get<std::string>();
+    if (apps.empty()) return ad;
+    const nlohmann::json& app = *apps[static_cast<size_t>(std::max(turn, 0)) % apps.size()];
+    ad.video = app["VideoURL"].get<std::string>();
     if (app.contains("Title") && app["Title"].is_string() && !app["Title"].get<std::string>().empty())
-        title_ = app["Title"].get<std::string>();
+        ad.title = app["Title"].get<std::string>();
+    // A listed app is opened at its own link only; one without a link opens nothing.
+    ad.link = app.contains("URL") && app["URL"].is_string() ? app["URL"].get<std::string>() : std::string();
+    return ad;
+}
+
+void HouseAdsScreen::PickAd() {
+    Ad ad = AdOfTurn(shownCount_);
+    title_ = std::move(ad.title);
+    video_ = std::move(ad.video);
+    link_ = std::move(ad.link);
+}
+
+void HouseAdsScreen::OpenAd(const std::string& link, const std::string& title) {
+    if (link.empty()) {
+        Vantor::Log("House ads: \"" + title + "\" has no link; the tap opens nothing");
+        return;
+    }
+    // The opener takes plain http(s) links only and starts without a shell; it logs a refusal.
+    if (!UrlOpener::Open(link)) return;
+    if (SDKController* sdk = SDKController::Instance()) sdk->SendAnalytic("ClickHouseAd", "GameName", AnalyticsValue(title));
 }
 
 void HouseAdsScreen::Show(HouseAdKind kind) {
@@ -144,8 +170,11 @@ void HouseAdsScreen::RefreshBanner() {
     const bool up = !showing_ && a && a->bannerView && a->bannerView->IsVisible();
     if (up == strip->ActiveSelf()) return;
     strip->SetActive(up);
+    if (!up) return;
     // Screens opened since keep it under them otherwise.
-    if (up) GetTransform().SetAsLastSibling();
+    GetTransform().SetAsLastSibling();
+    banner_ = AdOfTurn(shownCount_);
+    if (Text* t = bannerTitle.Get()) t->SetText(banner_.title);
 }
 
 void HouseAdsScreen::Refresh() {

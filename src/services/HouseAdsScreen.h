@@ -6,7 +6,7 @@
 // cross-promotion list's (the "cpvideo" cache), else the `videoUrl` setting; with neither, the
 // card's poster stands in. Closing reports back to AdsManager, which resumes the audio. The
 // same screen draws the house banner at the bottom while the banner is shown and no
-// full-screen ad is up.
+// full-screen ad is up. Tapping the interstitial card or the banner opens the advertised app.
 #include <cstdint>
 #include <string>
 
@@ -40,11 +40,16 @@ public:
     platform::Ref<platform::Text> rewardedTitle;
     platform::Ref<platform::VideoPlayer> videoPlayer;
     platform::Ref<platform::SceneObject> poster;  // shown when no video plays
+    // Tapped, these open the advertised app's link (OpenAd).
+    platform::Ref<platform::Button> interstitialCard;
+    platform::Ref<platform::Button> bannerButton;
+    platform::Ref<platform::Text> bannerTitle;  // the title of the app the banner advertises
 
     // Set by AdsManager from its settings.
     float closeDelaySeconds = 3.0f;      // real seconds before the interstitial may be closed
     float rewardedSeconds = 10.0f;       // real seconds a rewarded video must play to earn
     std::string videoUrl;                // fallback video when the cross-promotion list has none
+    std::string adUrl;                   // link of the default ad (no app from the list); "" opens nothing
     platform::Ref<AdsManager> ads;       // who hears of the close
 
     static void Fields(platform::FieldSink& f);
@@ -68,8 +73,20 @@ public:
     // The title and video of the ad last put up ("" when none).
     const std::string& AdTitle() const { return title_; }
     const std::string& AdVideo() const { return video_; }
+    // The link the interstitial card or the banner opens: the listed app's `URL`, else adUrl.
+    const std::string& AdLink() const { return link_; }
+    const std::string& BannerLink() const { return banner_.link; }
+    // Opens `link` through the URL opener and sends "ClickHouseAd" with the ad's title; an
+    // empty link opens nothing and sends nothing.
+    void OpenAd(const std::string& link, const std::string& title);
 
 private:
+    struct Ad {
+        std::string title, video, link;
+    };
+    // The ad of the given turn: the cross-promotion list's apps with a video in turn, else the
+    // default ad.
+    Ad AdOfTurn(int turn) const;
     void PickAd();
     void Refresh();
     void RefreshBanner();
@@ -78,5 +95,6 @@ private:
     double elapsed_ = 0;  // real seconds the ad has been up
     uint64_t backFrame_ = 0;  // the frame whose back key closed the ad
     int shownCount_ = 0;  // ads put up so far (turns the cross-promotion list)
-    std::string title_, video_;
+    std::string title_, video_, link_;
+    Ad banner_;  // what the banner strip advertises while up
 };

@@ -4,6 +4,7 @@
 
 #include "ServicesWorld.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/VideoPlayer.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The services with the real ad screen made from its template under a canvas.
 struct ScreenWorld : ServicesWorld {
-    explicit ScreenWorld(const std::string& cachedList = "", const std::string& videoUrl = "")
+    explicit ScreenWorld(const std::string& cachedList = "", const std::string& videoUrl = "", const std::string& adUrl = "")
         : ServicesWorld([&](AdsManager& a) {
               platform::Engine* engine = platform::Engine::Current();
               if (!cachedList.empty()) engine->GetPrefs().SetString("cpvideo", cachedList);
@@ -33,6 +34,7 @@ struct ScreenWorld : ServicesWorld {
               a.houseRewardedSeconds = 5;
               a.houseCloseDelaySeconds = 3;
               a.houseVideoUrl = videoUrl;
+              a.houseAdUrl = adUrl;
           }) {}
     HouseAdsScreen& Screen() { return *ads->houseAdsScreen.Get(); }
 };
@@ -232,6 +234,58 @@ TEST(HouseAdsScreen, TheBannerStripShowsWhileTheBannerIsShownAndNoFullScreenAdIs
     w.ads->HideBanner();
     w.Frames(1);
     EXPECT_FALSE(strip->ActiveSelf());
+}
+
+// A tap on the interstitial card or on the banner opens the advertised app's link through the
+// URL opener and sends one event; no link, or one the opener refuses, opens and sends nothing.
+TEST(HouseAdsScreen, ATappedCardOrBannerOpensTheAdvertisedAppsLink) {
+    const auto listOf = [](const std::string& url) {
+        return R"({"apps":[{"Title":"Road Rush","VideoURL":"http://127.0.0.1:9/a.mp4","URL":")" + url + R"("}]})";
+    };
+    struct Case {
+        const char* name;
+        std::string cache, setting;
+        std::string opened;  // "" = nothing opened
+        std::string title;
+    } cases[] = {
+        {"the listed app's link", listOf("https://127.0.0.1:9/store/road-rush"), "https://127.0.0.1:9/store/house",
+         "https://127.0.0.1:9/store/road-rush", "Road Rush"},
+        {"a listed app without a link", listOf(""), "https://127.0.0.1:9/store/house", "", "Road Rush"},
+        {"a link that is no web address", listOf("file:///etc/passwd"), "", "", "Road Rush"},
+        {"the default ad's setting", "", "https://127.0.0.1:9/store/house", "https://127.0.0.1:9/store/house", "Slowfire"},
+        {"the default ad without a setting", "", "", "", "Slowfire"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenWorld w(c.cache, "", c.setting);
+        std::vector<std::string> opened;
+        auto previous = platform::UrlOpener::SetHandler([&](const std::string& url) { opened.push_back(url); });
+        const std::vector<std::string> expected = c.opened.empty() ? std::vector<std::string>{}
+                                                                   : std::vector<std::string>{c.opened, c.opened};
+        auto tap = [&](platform::Button* b) {
+            ASSERT_NE(b, nullptr);
+            w.Tap(b->GetComponent<platform::RectTransform>()->ScreenRect().Center());
+            w.Frames(2);
+        };
+
+        w.ads->ShowBanner();
+        w.Frames(1);
+        ASSERT_TRUE(w.Screen().banner->ActiveSelf());
+        EXPECT_EQ(w.Screen().bannerTitle->GetText(), c.title);
+        tap(w.Screen().bannerButton.Get());
+        for (int i = 0; i < 3 && !w.Screen().Showing(); ++i) w.ads->ShowInterstitial();
+        ASSERT_TRUE(w.Screen().Showing());
+        tap(w.Screen().interstitialCard.Get());
+        EXPECT_TRUE(w.Screen().Showing());  // the tap opens the app; it does not close the ad
+        platform::UrlOpener::SetHandler(previous);
+
+        EXPECT_EQ(opened, expected);
+        std::vector<std::string> clicks;
+        for (const SDKController::SentEvent& e : w.sdk->sent)
+            if (e.name == "ClickHouseAd") clicks.push_back(std::get<std::string>(e.value));
+        EXPECT_EQ(clicks.size(), expected.size());
+        for (const std::string& title : clicks) EXPECT_EQ(title, c.title);
+    }
 }
 
 }  // namespace
