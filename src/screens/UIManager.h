@@ -7,7 +7,8 @@
 // the HUD operations the fight's news arrives at through the hub.
 //
 // The advertising banner, the cross-promotion video and analytics belong to the services;
-// what was asked is also recorded (bannerShown, cpVideoShown, analytics) for the report.
+// what was asked is also recorded (bannerShown, cpVideoShown, analytics) for the report when
+// there is no SDK controller, and for tests. Going to the background flushes the pending save.
 #include <array>
 #include <string>
 #include <vector>
