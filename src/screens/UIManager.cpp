@@ -198,7 +198,8 @@ void UIManager::SendAnalytic(const std::string& name, const std::string& paramet
         {"Progression:fail", platform::ProgressionStatus::Fail}};
     for (const auto& [event, status] : progression)
         if (name == event) {
-            sdk->SendProgressionEvent(status, "Level" + std::to_string(value), value);
+            // One progression named "Level", scored by the level number.
+            sdk->SendProgressionEvent(status, "Level", value);
             return;
         }
     sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));

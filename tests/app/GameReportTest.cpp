@@ -52,7 +52,8 @@ TEST(GameReport, EventsListEveryEventThatReachedTheControllerInOrder) {
     ASSERT_EQ(report["events"].size(), 4u);
     EXPECT_EQ(report["events"][0]["parameter"], "Level");
     EXPECT_EQ(report["events"][0]["value"], 4);
-    EXPECT_EQ(report["events"][1]["parameter"], "Level4");
+    EXPECT_EQ(report["events"][1]["parameter"], "Level") << "one progression, scored by the level";
+    EXPECT_EQ(report["events"][1]["value"], 4);
     EXPECT_EQ(report["events"][2]["parameter"], "GameName");
     EXPECT_EQ(report["events"][3]["value"], 2.0);
     EXPECT_EQ(report["eventsDropped"], 0);
