@@ -48,7 +48,10 @@ RenderSystem* RenderSystem::Current() {
     return e ? &e->GetSystem<RenderSystem>() : nullptr;
 }
 
-void RenderSystem::Add(Renderer* r) { renderers_.emplace_back(r); }
+void RenderSystem::Add(Renderer* r) {
+    renderers_.emplace_back(r);
+    if (SceneObject::As<ParticleSystem>(r) || SceneObject::As<TrailRenderer>(r)) simulated_.emplace_back(r);
+}
 void RenderSystem::Add(Camera* c) { cameras_.emplace_back(c); }
 void RenderSystem::Add(Light* l) { lights_.emplace_back(l); }
 void RenderSystem::Add(RenderSettings* s) { settings_.emplace_back(s); }
@@ -83,6 +86,7 @@ void AddQuad(std::vector<ColorVertex>& out, const Vec3& a, const Vec3& b, const 
 
 void RenderSystem::Compact() {
     Prune(renderers_);
+    Prune(simulated_);
     Prune(cameras_);
     Prune(lights_);
     Prune(settings_);
@@ -91,13 +95,13 @@ void RenderSystem::Compact() {
 }
 
 void RenderSystem::AfterLateUpdate() {
-    Prune(renderers_);
-    for (const Ref<Renderer>& ref : renderers_) {
+    Prune(simulated_);
+    for (const Ref<Renderer>& ref : simulated_) {
         Renderer* r = ref.Get();
         if (!r->GetSceneObject().ActiveInHierarchy()) continue;
-        if (auto* ps = dynamic_cast<ParticleSystem*>(r))
+        if (auto* ps = SceneObject::As<ParticleSystem>(r))
             ps->Simulate(ps->useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
-        else if (auto* tr = dynamic_cast<TrailRenderer*>(r))
+        else if (auto* tr = SceneObject::As<TrailRenderer>(r))
             tr->Record(tr->useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
     }
 }
@@ -176,15 +180,15 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             std::shared_ptr<Mesh> mesh;
             const Material* material = nullptr;
             bool casts = false;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            if (auto* mr = SceneObject::As<MeshRenderer>(r)) {
                 mesh = mr->mesh;
                 material = &mr->material;
                 casts = mr->castShadows;
-            } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+            } else if (auto* sr = SceneObject::As<SkinnedMeshRenderer>(r)) {
                 mesh = sr->mesh;
                 material = &sr->material;
                 casts = sr->castShadows;
-            } else if (auto* lr = dynamic_cast<LineRenderer*>(r)) {
+            } else if (auto* lr = SceneObject::As<LineRenderer>(r)) {
                 const std::vector<Vec3> pts = lr->WorldPositions();
                 if (pts.size() < 2) continue;
                 ++f.lineCount;
@@ -197,7 +201,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
                     AddQuad(f.lineTriangles, a - side, a + side, b + side, b - side, lr->color, false);
                 }
                 continue;
-            } else if (auto* tr = dynamic_cast<TrailRenderer*>(r)) {
+            } else if (auto* tr = SceneObject::As<TrailRenderer>(r)) {
                 const auto& pts = tr->Points();
                 if (pts.size() < 2) continue;
                 ++f.lineCount;
@@ -219,7 +223,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
                     f.lineTriangles.insert(f.lineTriangles.end(), {a, b, c, a, c, d});
                 }
                 continue;
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
+            } else if (auto* ps = SceneObject::As<ParticleSystem>(r)) {
                 for (const Particle& p : ps->Particles()) {
                     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
                     billboards.push_back({p.position, (ps->startSize + (ps->endSize - ps->startSize) * t) * p.size,

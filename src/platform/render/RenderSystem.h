@@ -79,6 +79,9 @@ private:
     std::function<const UIDrawList*()> uiSource_;
     RenderFrame frame_;
     std::vector<Ref<Renderer>> renderers_;
+    // The particle systems and trails among renderers_, in the same order: the ones that
+    // simulate after LateUpdate.
+    std::vector<Ref<Renderer>> simulated_;
     std::vector<Ref<Camera>> cameras_;
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<RenderSettings>> settings_;

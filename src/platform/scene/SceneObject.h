@@ -2,6 +2,7 @@
 // A node of the scene: name, tag, layer, active flag, a Transform and components. Owns its
 // components and its children. Objects outside any scene (a template's stored tree) carry no
 // lifecycle until they are cloned into one.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,11 +98,10 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-private:
-    friend class Scene;
-    friend class Transform;
-    // dynamic_cast<T*>, except that a component type already found not to be a T answers
-    // from a small memo without walking the class hierarchy (most lookups miss).
+    // dynamic_cast<T*>, answered from a small memo per component class: whether that class is
+    // a T and where its T part sits (fixed for a complete object of one class), so a lookup
+    // walks the class hierarchy only the first time it meets a class. Mixins such as the UI's
+    // Graphic are cross-casts, which dynamic_cast makes expensive.
     template <class T>
     static T* As(Component* c) {
         if constexpr (std::is_same_v<T, Component>) {
@@ -110,16 +110,22 @@ private:
             struct Memo {
                 const std::type_info* type = nullptr;
                 bool is = false;
+                std::ptrdiff_t offset = 0;  // bytes from the Component part to the T part
             };
             thread_local Memo memo[64];
             const std::type_info* type = &typeid(*c);
             Memo& m = memo[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
-            if (m.type == type) return m.is ? dynamic_cast<T*>(c) : nullptr;
+            if (m.type == type)
+                return m.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + m.offset) : nullptr;
             T* t = dynamic_cast<T*>(c);
-            m = Memo{type, t != nullptr};
+            m = Memo{type, t != nullptr, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0};
             return t;
         }
     }
+
+private:
+    friend class Scene;
+    friend class Transform;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;

@@ -65,6 +65,14 @@ void UISystem::EnsureEventSystem() {
 void UISystem::Render() {
     HookRenderer();
     UpdateLayout();
+    // A renderer that draws nothing (headless) never reads the list; layout still runs,
+    // because pointer rays and the game read the placed rectangles.
+    Engine* e = Engine::Current();
+    RenderSystem* r = e ? e->FindSystem<RenderSystem>() : nullptr;
+    if (r && !r->Drawing()) {
+        drawList_.Clear();
+        return;
+    }
     BuildDrawList();
 }
 
@@ -88,17 +96,18 @@ void UISystem::LayoutWalk(SceneObject& o) {
     if (!o.ActiveSelf()) return;
     if (auto* rt = o.GetComponent<RectTransform>()) rt->Sync(false);
     for (const auto& c : o.Components())
-        if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && c->Enabled()) group->ApplyLayout();
+        if (auto* group = SceneObject::As<LayoutGroup>(c.get()); group && c->Enabled()) group->ApplyLayout();
     for (const auto& child : o.Children()) LayoutWalk(*child);
 }
 
-void UISystem::Walk(SceneObject& o, WalkState state, const Visitor& visit) {
+template <class Visitor>
+void UISystem::Walk(SceneObject& o, WalkState state, Visitor& visit) {
     if (!o.ActiveSelf()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
     bool hideOwnGraphics = false;
     for (const auto& c : o.Components()) {
         if (!c->Enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+        if (auto* g = SceneObject::As<CanvasGroup>(c.get())) {
             if (g->ignoreParentGroups) {
                 state.alpha = g->alpha;
                 state.blocksRaycasts = g->blocksRaycasts;
@@ -106,16 +115,16 @@ void UISystem::Walk(SceneObject& o, WalkState state, const Visitor& visit) {
                 state.alpha *= g->alpha;
                 state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
             }
-        } else if (rt && (dynamic_cast<RectMask2D*>(c.get()) || dynamic_cast<Mask*>(c.get()))) {
+        } else if (auto* m = SceneObject::As<Mask>(c.get()); rt && (m || SceneObject::As<RectMask2D>(c.get()))) {
             const Rect own = rt->ScreenRect();
             state.clip = state.clip ? state.clip->Intersect(own) : own;
-            if (auto* m = dynamic_cast<Mask*>(c.get()); m && !m->showMaskGraphic) hideOwnGraphics = true;
+            if (m && !m->showMaskGraphic) hideOwnGraphics = true;
         }
     }
     if (rt) {
         for (const auto& c : o.Components()) {
             if (!c->Enabled()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) visit(*g, *rt, state, !hideOwnGraphics);
+            if (auto* g = SceneObject::As<Graphic>(c.get())) visit(*g, *rt, state, !hideOwnGraphics);
         }
     }
     for (const auto& child : o.Children()) Walk(*child, state, visit);
@@ -128,13 +137,14 @@ UISystem::Hit UISystem::Raycast(Vec2 screen) {
         WalkState root;
         root.pixelsPerUnit = canvas->ScaleFactor();
         // Later in draw order is on top, so the last hit wins.
-        Walk(canvas->GetSceneObject(), root, [&](Graphic& g, RectTransform& rt, const WalkState& s, bool) {
+        auto visit = [&](Graphic& g, RectTransform& rt, const WalkState& s, bool) {
             if (!s.blocksRaycasts || !g.IsRaycastTarget()) return;
             if (s.clip && !s.clip->Contains(screen)) return;
             if (!rt.ContainsScreenPoint(screen)) return;
             hit.object = &rt.GetSceneObject();
             hit.graphic = &g;
-        });
+        };
+        Walk(canvas->GetSceneObject(), root, visit);
     }
     return hit;
 }
@@ -145,7 +155,7 @@ void UISystem::BuildDrawList() {
     for (Canvas* canvas : RootCanvases()) {
         WalkState root;
         root.pixelsPerUnit = canvas->ScaleFactor();
-        Walk(canvas->GetSceneObject(), root, [&](Graphic& g, RectTransform& rt, const WalkState& s, bool drawn) {
+        auto visit = [&](Graphic& g, RectTransform& rt, const WalkState& s, bool drawn) {
             if (!drawn) return;
             const Color base = g.GetColor();
             const Color tint = g.Tint();
@@ -154,7 +164,8 @@ void UISystem::BuildDrawList() {
             mesh.Begin(rt.LocalToScreen(), c, s.clip);
             mesh.SetPixelsPerUnit(s.pixelsPerUnit);
             g.Populate(mesh, rt);
-        });
+        };
+        Walk(canvas->GetSceneObject(), root, visit);
     }
 }
 

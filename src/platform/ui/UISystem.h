@@ -8,7 +8,6 @@
 // objects and disabled graphics are neither drawn nor hit. A ray hits the top-most graphic
 // that is a raycast target, inside every clipping mask above it and not under a canvas group
 // that stops rays.
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,8 +71,9 @@ private:
         std::optional<Rect> clip;
         float pixelsPerUnit = 1;
     };
-    using Visitor = std::function<void(Graphic&, RectTransform&, const WalkState&, bool drawn)>;
-    void Walk(SceneObject& object, WalkState state, const Visitor& visit);
+    // visit(Graphic&, RectTransform&, const WalkState&, bool drawn) for each enabled graphic.
+    template <class Visitor>
+    void Walk(SceneObject& object, WalkState state, Visitor& visit);
     void LayoutWalk(SceneObject& object);
     void HookRenderer();
 

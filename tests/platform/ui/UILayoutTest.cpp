@@ -266,6 +266,43 @@ TEST_F(DrawList, TheRendererReceivesTheFramesList) {
     EXPECT_EQ(render->LastFrame().ui->commands.at(0).vertices.size(), 6u);
 }
 
+TEST_F(DrawList, ARendererThatDoesNotDrawGetsNoListWhileLayoutAndRaysGoOn) {
+    RenderSystem* render = RenderSystem::Current();
+    ASSERT_NE(render, nullptr);
+    SceneObject* canvas = MakeCanvas();
+    SceneObject* box = Element<Image>(canvas, "Box", {.anchoredPosition = {0, 0}});
+    render->SetDrawing(false);
+    world.Frames(1);
+    EXPECT_TRUE(Draw().commands.empty());
+    // Layout still places the element: a ray at its new place finds it.
+    box->GetComponent<RectTransform>()->SetAnchoredPosition({200, 0});
+    world.Frames(1);
+    const Vec2 centre = box->GetComponent<RectTransform>()->ScreenRect().Center();
+    EXPECT_EQ(UISystem::Get().Raycast(centre).object, box);
+    render->SetDrawing(true);
+    world.Frames(1);
+    ASSERT_EQ(Draw().commands.size(), 1u);
+    EXPECT_EQ(render->LastFrame().ui, &Draw());
+}
+
+TEST_F(DrawList, MixinLookupsAnswerLikeDynamicCastEveryTime) {
+    // The component lookup remembers where a class keeps its mixin; later lookups of the same
+    // class, on other objects, must land on that object's own mixin.
+    SceneObject* canvas = MakeCanvas();
+    for (int round = 0; round < 3; ++round) {
+        SceneObject* row = Element<HorizontalLayoutGroup, Image>(canvas, "Row" + std::to_string(round));
+        SceneObject* label = Element<Text>(row, "Label");
+        for (SceneObject* o : {row, label})
+            for (const auto& c : o->Components()) {
+                EXPECT_EQ(SceneObject::As<Graphic>(c.get()), dynamic_cast<Graphic*>(c.get()));
+                EXPECT_EQ(SceneObject::As<LayoutGroup>(c.get()), dynamic_cast<LayoutGroup*>(c.get()));
+            }
+        EXPECT_EQ(row->GetComponent<Graphic>(), static_cast<Graphic*>(row->GetComponent<Image>()));
+        EXPECT_EQ(label->GetComponent<Graphic>(), static_cast<Graphic*>(label->GetComponent<Text>()));
+        EXPECT_EQ(label->GetComponent<LayoutGroup>(), nullptr);
+    }
+}
+
 class FilledImage : public UIScene {};
 
 TEST_F(FilledImage, FillCoversTheRightPartOfTheRectangle) {
