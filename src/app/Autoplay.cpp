@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 #include "combat/Bullet.h"
+#include "combat/Explosion.h"
 #include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/RigidBody.h"
@@ -93,7 +94,11 @@ bool Autoplay::LaserOnEnemy() const {
     RunState* run = RunState::Instance();
     Player* p = run ? run->player.Get() : nullptr;
     LaserAim* laser = p ? p->laserAim.Get() : nullptr;
-    return laser && laser->OnLivingEnemy();
+    if (!laser) return false;
+    if (laser->OnLivingEnemy()) return true;
+    // A live explosive in the sight is worth the round: it takes out the group around it.
+    Explosion* x = laser->ExplosiveInSight();
+    return x && !x->Blown();
 }
 
 void Autoplay::OnShot() {
@@ -365,7 +370,7 @@ void Autoplay::Update() {
         }
         case UISTATE::GAMEPLAY: {
             if (neverTap) return;
-            // A person sees the laser reach the enemy a moment before the finger moves. Both
+            // A person sees the laser reach the enemy (or a live explosive) a moment before the finger moves. Both
             // the reaction and the finger's pace run in real time: slow motion gives the
             // player time, which is what it is for.
             if (!LaserOnEnemy()) {

@@ -63,6 +63,7 @@ public:
     double ClosestCall() const;
 
 private:
+    // The laser is on a living enemy or on an explosive that has not blown yet.
     bool LaserOnEnemy() const;
     // Each shot draws once: a miss turns it away from where the laser points.
     void OnShot();

@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -31,8 +32,15 @@ void Explosion::OnTriggerEnter(Collider& other) {
     Bullet* b = projectile.GetComponent<Bullet>();
     if (!b || !b->fromPlayer) return;
 
+    blown_ = true;
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::BIGEXPLOSION);
-    if (SceneObject* o = SplashVFX.Get()) o->SetActive(true);
+    if (SceneObject* o = SplashVFX.Get()) {
+        // Showing an effect that is already shown plays nothing: a later blast replays it.
+        if (o->ActiveSelf())
+            for (ParticleSystem* ps : o->GetComponentsInChildren<ParticleSystem>()) ps->Restart(false);
+        else
+            o->SetActive(true);
+    }
     if (SceneObject* o = idleVFX.Get()) o->SetActive(false);
     if (SceneObject* o = fireworkGO.Get()) o->SetActive(false);
 
