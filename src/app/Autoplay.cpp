@@ -43,6 +43,7 @@ using namespace platform;
 namespace {
 Ref<Autoplay> gBot;
 std::vector<StageResult> gLastResults;  // kept when the bot goes with the scene
+constexpr double kExplosiveWait = 2.5;  // real seconds the bot gives its round to reach an explosive
 constexpr double kTapSpacing = 0.2;     // real seconds between taps in an aim window (a quick finger)
 constexpr int kStandFrames = 15;        // frames the character stands before play is pressed
 constexpr float kMissDegrees = 25.0f;   // how far a missed shot turns away from the laser, upwards
@@ -91,14 +92,14 @@ void Autoplay::OnDestroy() {
 }
 
 bool Autoplay::LaserOnEnemy() const {
+    LaserAim* laser = Laser();
+    return laser && laser->OnLivingEnemy();
+}
+
+LaserAim* Autoplay::Laser() const {
     RunState* run = RunState::Instance();
     Player* p = run ? run->player.Get() : nullptr;
-    LaserAim* laser = p ? p->laserAim.Get() : nullptr;
-    if (!laser) return false;
-    if (laser->OnLivingEnemy()) return true;
-    // A live explosive in the sight is worth the round: it takes out the group around it.
-    Explosion* x = laser->ExplosiveInSight();
-    return x && !x->Blown();
+    return p ? p->laserAim.Get() : nullptr;
 }
 
 void Autoplay::OnShot() {
@@ -364,25 +365,37 @@ void Autoplay::Update() {
             shotDown_ = false;
             enemyShots_.clear();
             hitBy_.clear();
+            shotAtExplosive_ = {};
             onEnemySince_ = -1;
             waitFrames_ = 5;
             return;
         }
         case UISTATE::GAMEPLAY: {
             if (neverTap) return;
-            // A person sees the laser reach the enemy (or a live explosive) a moment before the finger moves. Both
+            // A person sees the laser reach the enemy a moment before the finger moves. Both
             // the reaction and the finger's pace run in real time: slow motion gives the
             // player time, which is what it is for.
-            if (!LaserOnEnemy()) {
+            // A live explosive in the sight is worth a round: it takes out the group around it.
+            // One round is enough, so while that one is on its way the finger waits.
+            const double now = Time::RealTime();
+            LaserAim* laser = Laser();
+            Explosion* x = laser ? laser->ExplosiveInSight() : nullptr;
+            if (x && x->Blown()) x = nullptr;
+            if (x && shotAtExplosive_.Get() == &x->GetSceneObject() && now - shotAtExplosiveTime_ < kExplosiveWait)
+                return;
+            if (!x && !LaserOnEnemy()) {
                 onEnemySince_ = -1;
                 return;
             }
-            const double now = Time::RealTime();
             if (onEnemySince_ < 0) onEnemySince_ = now;
             if (now - onEnemySince_ < reactionSeconds) return;
             if (now - lastTap_ < kTapSpacing) return;
             lastTap_ = now;
             ++taps_;
+            if (x) {
+                shotAtExplosive_ = Ref<SceneObject>(&x->GetSceneObject());
+                shotAtExplosiveTime_ = now;
+            }
             Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
             return;
         }

@@ -18,6 +18,7 @@ namespace platform {
 class Button;
 }
 class Bullet;
+class LaserAim;
 
 struct StageResult {
     int stage = 0;
@@ -63,8 +64,8 @@ public:
     double ClosestCall() const;
 
 private:
-    // The laser is on a living enemy or on an explosive that has not blown yet.
     bool LaserOnEnemy() const;
+    LaserAim* Laser() const;
     // Each shot draws once: a miss turns it away from where the laser points.
     void OnShot();
     // Follows the enemy shots in flight: the nearest each comes to the character, and when.
@@ -92,6 +93,9 @@ private:
     int offerFrames_ = 0;
     int endFrames_ = 0;  // frames an end screen has been up before its button is pressed
     bool startStanding_ = false;
+    // The explosive last shot at, and the real time of that tap.
+    platform::Ref<platform::SceneObject> shotAtExplosive_;
+    double shotAtExplosiveTime_ = -1;
     double onEnemySince_ = -1;  // real time the laser came onto a living enemy (-1: it is not)
     int shots_ = 0;
     int hits_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "core/CallbackManager.h"
+#include "core/log/Vantor.h"
 
 using namespace platform;
 
@@ -47,6 +48,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
     const Vec3 center = GetTransform().Position();
     // An object with several colliders (an enemy's head and body) is one target per blast.
     std::set<const SceneObject*> done;
+    int enemies = 0;
     for (Collider* c : Physics::OverlapSphere(center, radius)) {
         SceneObject& o = c->GetSceneObject();
         if (!done.insert(&o).second) continue;
@@ -54,6 +56,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
         if (anim && o.CompareTag("Player")) return;
         Enemy* e = o.GetComponent<Enemy>();
         if (e) {
+            ++enemies;
             e->SetHP(e->HP() - BLAST_DAMAGE);
             if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyBlasted.Raise(e);
         }
@@ -72,5 +75,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
             body->mass = 100;
         }
     }
+    Vantor::Log(GetSceneObject().Path() + ": blast at x " + std::to_string(center.x) + " reaches " +
+                std::to_string(enemies) + " enemies");
     Destroy(&projectile);
 }
