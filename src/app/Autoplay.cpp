@@ -43,7 +43,6 @@ using namespace platform;
 namespace {
 Ref<Autoplay> gBot;
 std::vector<StageResult> gLastResults;  // kept when the bot goes with the scene
-constexpr double kExplosiveWait = 2.5;  // real seconds the bot gives its round to reach an explosive
 constexpr double kTapSpacing = 0.2;     // real seconds between taps in an aim window (a quick finger)
 constexpr int kStandFrames = 15;        // frames the character stands before play is pressed
 constexpr float kMissDegrees = 25.0f;   // how far a missed shot turns away from the laser, upwards
@@ -109,9 +108,13 @@ void Autoplay::OnShot() {
         missSeeded_ = true;
     }
     const double draw = static_cast<double>(missDraws_() >> 11) * 0x1.0p-53;  // [0, 1), the same everywhere
-    if (draw >= missRate) return;
     RunState* run = RunState::Instance();
     Bullet* b = run && !run->bulletHolder.empty() ? run->bulletHolder.back().Get() : nullptr;
+    // A round on its way to an explosive is waited for; one that goes off is seen to, and the
+    // finger tries again.
+    if (tapAtExplosive_ && draw >= missRate) explosiveRound_ = Ref<Bullet>(b);
+    tapAtExplosive_ = false;
+    if (draw >= missRate) return;
     if (!b) return;
     // The shot has not flown yet (its launch impulse waits for the next physics step): turn both.
     Transform& t = b->GetTransform();
@@ -365,7 +368,8 @@ void Autoplay::Update() {
             shotDown_ = false;
             enemyShots_.clear();
             hitBy_.clear();
-            shotAtExplosive_ = {};
+            explosiveRound_ = {};
+            tapAtExplosive_ = false;
             onEnemySince_ = -1;
             waitFrames_ = 5;
             return;
@@ -381,8 +385,7 @@ void Autoplay::Update() {
             LaserAim* laser = Laser();
             Explosion* x = laser ? laser->ExplosiveInSight() : nullptr;
             if (x && x->Blown()) x = nullptr;
-            if (x && shotAtExplosive_.Get() == &x->GetSceneObject() && now - shotAtExplosiveTime_ < kExplosiveWait)
-                return;
+            if (x && explosiveRound_) return;
             if (!x && !LaserOnEnemy()) {
                 onEnemySince_ = -1;
                 return;
@@ -392,10 +395,7 @@ void Autoplay::Update() {
             if (now - lastTap_ < kTapSpacing) return;
             lastTap_ = now;
             ++taps_;
-            if (x) {
-                shotAtExplosive_ = Ref<SceneObject>(&x->GetSceneObject());
-                shotAtExplosiveTime_ = now;
-            }
+            tapAtExplosive_ = x != nullptr;
             Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
             return;
         }

@@ -93,9 +93,9 @@ private:
     int offerFrames_ = 0;
     int endFrames_ = 0;  // frames an end screen has been up before its button is pressed
     bool startStanding_ = false;
-    // The explosive last shot at, and the real time of that tap.
-    platform::Ref<platform::SceneObject> shotAtExplosive_;
-    double shotAtExplosiveTime_ = -1;
+    // The last tap was for an explosive; the round it fired, while that round exists.
+    bool tapAtExplosive_ = false;
+    platform::Ref<Bullet> explosiveRound_;
     double onEnemySince_ = -1;  // real time the laser came onto a living enemy (-1: it is not)
     int shots_ = 0;
     int hits_ = 0;
