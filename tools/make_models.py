@@ -493,6 +493,24 @@ def weapons():
     sword += at(box(0.14, 0.025, 0.03), z=0.075)
     sword += along_z(prism(-0.1, 0.06, 0.017, 0.017, 6), (0, 0, 0))
     parts.append(("Sword", "#CFD8DC", sword))
+    smg = at(box(0.06, 0.09, 0.32, bevel=0.012), y=0.04, z=0.08)
+    smg += along_z(prism(0.0, 0.1, 0.014, 0.014, 6), (0, 0.045, 0.24))
+    smg += place(box(0.045, 0.13, 0.06, bevel=0.01), (0, -0.05, -0.04), rx=-15)
+    smg += place(box(0.04, 0.17, 0.05), (0, -0.1, 0.11), rx=8)
+    parts.append(("Smg", "#37474F", smg))
+    # Four points in the plane of Y and Z, thin along X: it spins about X in flight.
+    star = []
+    for k in range(4):
+        star += place(box(0.012, 0.2, 0.06, top=0.15), (0, 0, 0), rx=90 * k)
+    star += place(prism(-0.012, 0.012, 0.05, 0.05, 8), rz=90)
+    parts.append(("Shuriken", "#B0BEC5", star))
+    parts.append(("AxeHandle", "#795548", along_z(prism(-0.08, 0.62, 0.022, 0.02, 6))))
+    axe = at(box(0.03, 0.2, 0.13, bevel=0.01, top=1.3), y=0.08, z=0.56)
+    parts.append(("AxeHead", "#B0BEC5", axe))
+    parts.append(("HammerHandle", "#4E342E", along_z(prism(-0.06, 0.66, 0.025, 0.025, 6))))
+    hammer = prism(-0.15, 0.15, 0.08, 0.08, 8)
+    hammer += prism(-0.17, -0.12, 0.09, 0.09, 8) + prism(0.12, 0.17, 0.09, 0.09, 8)
+    parts.append(("HammerHead", "#616161", at(hammer, z=0.66)))
     return parts
 
 
@@ -502,15 +520,22 @@ def car():
     body = at(box(4.2, 0.55, 1.9, bevel=0.3), y=0.78)
     body += at(box(1.3, 0.18, 1.8, bevel=0.2, top=0.9), x=1.35, y=1.12)  # bonnet
     body += at(box(0.9, 0.16, 1.8, bevel=0.2, top=0.9), x=-1.6, y=1.11)  # boot
-    body += at(box(1.7, 0.08, 1.6, bevel=0.15), x=-0.4, y=1.7)  # roof
+    # Open-topped: the rider stands on a raised bed behind the front seats (its top at 1.3, where
+    # the car's seat object is), inside sides that hide its shins.
+    body += at(box(2.6, 0.55, 0.1), x=-0.6, y=1.32, z=0.88) + at(box(2.6, 0.55, 0.1), x=-0.6, y=1.32, z=-0.88)
+    body += at(box(0.1, 0.55, 1.86), x=-1.85, y=1.32)  # tailgate
     for x in (1.3, -1.3):
         for z in (0.93, -0.93):
             body += at(box(1.1, 0.14, 0.12, bevel=0.04), x=x, y=0.98, z=z)  # wheel arches
     parts.append(("Body", "#C62828", body))
-    parts.append(("Cabin", "#90CAF9", at(box(2.0, 0.62, 1.7, bevel=0.2, top=0.82), x=-0.4, y=1.36)))
+    parts.append(("Cabin", "#90CAF9", at(box(0.1, 0.42, 1.7, bevel=0.04), x=0.62, y=1.27)))
     trim = at(box(0.2, 0.22, 1.9, bevel=0.06), x=2.12, y=0.6) + at(box(0.2, 0.22, 1.9, bevel=0.06), x=-2.12, y=0.6)
     trim += at(box(0.05, 0.16, 0.8), x=2.11, y=0.86)
     trim += at(box(2.2, 0.1, 0.05), y=0.58, z=0.96) + at(box(2.2, 0.1, 0.05), y=0.58, z=-0.96)
+    trim += at(box(2.3, 0.03, 1.6), x=-0.55, y=1.07)  # the floor inside
+    trim += at(box(1.7, 0.06, 1.6), x=-0.95, y=1.27)  # the bed the rider stands on
+    trim += at(box(0.45, 0.32, 0.6, bevel=0.08), x=0.15, y=1.22, z=0.42)  # front seats
+    trim += at(box(0.45, 0.32, 0.6, bevel=0.08), x=0.15, y=1.22, z=-0.42)
     parts.append(("Trim", "#263238", trim))
     lights = at(box(0.06, 0.12, 0.32), x=2.11, y=0.95, z=0.65) + at(box(0.06, 0.12, 0.32), x=2.11, y=0.95, z=-0.65)
     parts.append(("Lights", "#FFF59D", lights))

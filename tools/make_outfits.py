@@ -97,32 +97,22 @@ def model(name, mesh, pos, scale, color, rot=None, emissive=None):
     return {"name": name, "mesh": mesh, "pos": pos, "scale": scale, "rot": rot, "color": color, "emissive": emissive}
 
 
-def pistol(body, grip, barrel):
-    return [model("Slide", "Box", [0, 0.04, 0.06], [0.07, 0.09, 0.32], body),
-            model("Grip", "Box", [0, -0.06, -0.05], [0.06, 0.16, 0.08], grip, rot=[-15, 0, 0]),
-            model("Barrel", "Cylinder", [0, 0.04, 0.25], [0.035, 0.06, 0.035], barrel, rot=[90, 0, 0])]
+def glb(name, part, color):
+    """A weapon model drawn from the generated Models/Weapons.glb, in the Weapon object's space."""
+    return model(name, "Models/Weapons.glb#" + part, [0, 0, 0], [1, 1, 1], color)
 
 
 # id: (price, category, magazine size, damage, bullet, [(piece, weapon type, placement, models)], muzzle z)
+# The muzzle sits at the end of each model's barrel (height 0.04 above the grip).
 WEAPONS = {
     "WG003": (430, "Gun", 10, 2, "RifleBullet", [("Rifle", "GUN", "RIGHT_GUNPOINT", [
-        model("Body", "Box", [0, 0.02, 0.12], [0.07, 0.12, 0.62], "#4E342E"),
-        model("Barrel", "Cylinder", [0, 0.04, 0.55], [0.04, 0.26, 0.04], "#212121", rot=[90, 0, 0]),
-        model("Stock", "Box", [0, -0.02, -0.28], [0.06, 0.14, 0.22], "#6D4C41"),
-        model("Scope", "Cylinder", [0, 0.12, 0.1], [0.05, 0.2, 0.05], "#263238", rot=[90, 0, 0]),
-        model("Magazine", "Box", [0, -0.1, 0.14], [0.05, 0.14, 0.07], "#212121", rot=[15, 0, 0])])], 0.72),
+        glb("Model", "Rifle", "#4E342E")])], 0.66),
     "WG004": (750, "Gun", 6, 3, "HeavyBullet", [("Revolver", "GUN", "RIGHT_GUNPOINT", [
-        model("Frame", "Box", [0, 0.04, 0.02], [0.06, 0.1, 0.16], "#B0BEC5"),
-        model("Drum", "Cylinder", [0, 0.04, 0.04], [0.1, 0.1, 0.1], "#90A4AE", rot=[90, 0, 0]),
-        model("Barrel", "Cylinder", [0, 0.06, 0.2], [0.04, 0.2, 0.04], "#CFD8DC", rot=[90, 0, 0]),
-        model("Grip", "Box", [0, -0.07, -0.06], [0.055, 0.15, 0.08], "#5D4037", rot=[-20, 0, 0])])], 0.32),
+        glb("Model", "Revolver", "#90A4AE")])], 0.31),
     "WG005": (1120, "Gun", 14, 1, "SmallBullet", [
-        (side, "GUN", place, [
-            model("Body", "Box", [0, 0.03, 0.08], [0.07, 0.1, 0.34], "#37474F"),
-            model("Magazine", "Box", [0, -0.1, 0.1], [0.05, 0.18, 0.06], "#212121"),
-            model("Grip", "Box", [0, -0.06, -0.06], [0.05, 0.12, 0.07], "#263238", rot=[-15, 0, 0]),
-            model("Barrel", "Cylinder", [0, 0.04, 0.3], [0.03, 0.1, 0.03], "#616161", rot=[90, 0, 0])])
-        for side, place in (("SmgRight", "RIGHT_GUNPOINT"), ("SmgLeft", "LEFT_GUNPOINT"))], 0.38),
+        (side, "GUN", place, [glb("Model", "Smg", "#37474F")])
+        for side, place in (("SmgRight", "RIGHT_GUNPOINT"), ("SmgLeft", "LEFT_GUNPOINT"))], 0.35),
+    # No generated model fits the blaster; it stays built from primitives with its glowing coils.
     "WG006": (1800, "Gun", 8, 4, "PlasmaBullet", [("Blaster", "GUN", "RIGHT_GUNPOINT", [
         model("Body", "Capsule", [0, 0.04, 0.12], [0.1, 0.2, 0.1], "#ECEFF1", rot=[90, 0, 0]),
         model("Coil1", "Cylinder", [0, 0.04, 0.3], [0.12, 0.03, 0.12], "#00E5FF", rot=[90, 0, 0], emissive="#00E5FF"),
@@ -130,24 +120,16 @@ WEAPONS = {
         model("Nozzle", "Cone", [0, 0.04, 0.4], [0.08, 0.14, 0.08], "#B0BEC5", rot=[90, 0, 0]),
         model("Grip", "Box", [0, -0.08, 0.0], [0.06, 0.16, 0.08], "#455A64", rot=[-15, 0, 0])])], 0.56),
     "WG007": (2800, "Gun", 12, 2, "GoldBullet", [
-        (side, "GUN", place, pistol("#FFD600", "#3E2723", "#FFAB00"))
-        for side, place in (("GoldRight", "RIGHT_GUNPOINT"), ("GoldLeft", "LEFT_GUNPOINT"))], 0.32),
+        (side, "GUN", place, [glb("Model", "Pistol", "#FFD600")])
+        for side, place in (("GoldRight", "RIGHT_GUNPOINT"), ("GoldLeft", "LEFT_GUNPOINT"))], 0.3),
     "WT002": (570, "Throwable", 4, 4, "Grenade", [("Grenade", "THROWABLE", "RIGHT_THROWABLEPOINT", [
-        model("Shell", "Sphere", [0, 0, 0], [0.13, 0.16, 0.13], "#558B2F"),
-        model("Cap", "Cylinder", [0, 0.1, 0], [0.05, 0.04, 0.05], "#9E9E9E"),
-        model("Lever", "Box", [0.03, 0.06, 0], [0.02, 0.08, 0.03], "#BDBDBD", rot=[0, 0, -20])])], 0.2),
+        glb("Model", "Grenade", "#558B2F")])], 0.2),
     "WT003": (1360, "Throwable", 8, 2, "Shuriken", [("Shuriken", "THROWABLE", "RIGHT_THROWABLEPOINT", [
-        model("Blade1", "Box", [0, 0, 0], [0.04, 0.22, 0.22], "#B0BEC5", rot=[45, 0, 0]),
-        model("Blade2", "Box", [0, 0, 0], [0.04, 0.22, 0.22], "#90A4AE"),
-        model("Hub", "Cylinder", [0, 0, 0], [0.08, 0.05, 0.08], "#37474F", rot=[0, 0, 90])])], 0.2),
+        glb("Model", "Shuriken", "#B0BEC5")])], 0.2),
     "WM002": (930, "Melee", 6, 3, "Slash", [("Axe", "MELEE", "RIGHT_MELEEPOINT", [
-        model("Handle", "Cylinder", [0, 0, 0.3], [0.045, 0.62, 0.045], "#795548", rot=[90, 0, 0]),
-        model("Head", "Box", [0, 0.1, 0.56], [0.03, 0.22, 0.14], "#B0BEC5"),
-        model("Edge", "Box", [0, 0.2, 0.56], [0.032, 0.03, 0.17], "#ECEFF1")])], 0.6),
+        glb("Handle", "AxeHandle", "#795548"), glb("Head", "AxeHead", "#B0BEC5")])], 0.6),
     "WM003": (2450, "Melee", 5, 4, "HeavySlash", [("Hammer", "MELEE", "RIGHT_MELEEPOINT", [
-        model("Handle", "Cylinder", [0, 0, 0.32], [0.05, 0.66, 0.05], "#4E342E", rot=[90, 0, 0]),
-        model("Head", "Cylinder", [0, 0, 0.66], [0.16, 0.3, 0.16], "#616161"),
-        model("Band", "Cylinder", [0, 0, 0.66], [0.17, 0.06, 0.17], "#FFC107")])], 0.7),
+        glb("Handle", "HammerHandle", "#4E342E"), glb("Head", "HammerHead", "#616161")])], 0.7),
 }
 
 # name: (speed in units per second, damage, mesh, scale, colour, spins, spin speed in turns per second)

@@ -16,6 +16,8 @@ ended. Segments (the "do" of a route entry):
   reload    a reload zone
   enemy     one enemy on a bridge, an aim window and its shot   aim, window, slow, gap, explosive
   group     several enemies back to back in slow motion         aims: [...]
+  blast     enemies close together behind an explosive in the   enemies, window, slow, gap
+            laser's line: one shot into it takes out the group
   jump / frontflip / backflip / slide
   leap      a high leap over a gap, aiming down at an enemy     slow
   car       the car ride (15 s) and the dismount
@@ -54,6 +56,9 @@ SIGHT = {"AIM_FRONT": (1.64, 0.051), "AIM_45": (1.76, 0.30), "AIM_UP": (1.80, 0.
 SHOT_WIDTH = 3.0
 BRIDGE = 2.4  # top of the bridges enemies stand on; the character runs underneath
 AIM_AT = 1.2  # height above its feet at which an enemy is aimed at
+BLAST_AIM_AT = 0.6   # height above the bridge at which the laser crosses an explosive (its middle)
+BLAST_SIDE = 3.2     # units from the route (+z, away from the camera) to the blast group's bridge
+BLAST_SPACING = 1.6  # units between the enemies of a blast group; all stand within its radius
 DEFAULTS = {"window": 6.0, "slow": 0.3, "gap": 6.0, "shotSlow": 0.3, "gem": 10, "spacing": 8.0}
 
 
@@ -106,13 +111,14 @@ class Stage:
         self.count += 1
         return str(self.count)
 
-    def bridge(self, x, width=3.0):
+    def bridge(self, x, width=3.0, z=0.0):
         """Solid ground an enemy stands on above the route; its top is at BRIDGE."""
-        self.pieces.append((KEY_PLATFORM, (x, BRIDGE - 0.1, 0), (0, 0, 0), (width, 0.2, 3.0)))
+        self.pieces.append((KEY_PLATFORM, (x, BRIDGE - 0.1, z), (0, 0, 0), (width, 0.2, 3.0)))
 
-    def enemy(self, name, x, template=ENEMY, width=3.0, **fields):
-        self.bridge(x, width)
-        node = {"template": template, "name": name, "position": [round(x, 3), BRIDGE, 0], "rotation": [0, -90, 0]}
+    def enemy(self, name, x, template=ENEMY, width=3.0, z=0.0, **fields):
+        if width > 0:
+            self.bridge(x, width)
+        node = {"template": template, "name": name, "position": [round(x, 3), BRIDGE, z], "rotation": [0, -90, 0]}
         if fields:
             node["components"] = [dict({"type": "Enemy"}, **fields)]
         self.children.append(node)
@@ -173,6 +179,36 @@ class Stage:
         for aim in seg["aims"]:
             self.seg_reload(seg)
             self.encounter(aim, seg)
+
+    def seg_blast(self, seg):
+        """An explosive on a bridge across the route with a group of enemies close beside it, on a
+        bridge of their own off the route: the laser meets only the explosive, and one shot into
+        it takes out the group. The blast throws them away from the route, so their bodies never
+        land where the character runs. The aim window is centred where the level sight
+        (AIM_FRONT, the only kind whose window keeps the character out of the blast's reach)
+        crosses the middle of the explosive; each enemy fires from one zone past the group if
+        still alive."""
+        self.seg_reload(seg)
+        t = self.tag()
+        length, gap = self.value(seg, "window"), self.value(seg, "gap")
+        h, rise = SIGHT["AIM_FRONT"]
+        reach = (BRIDGE + BLAST_AIM_AT - h) / rise + 0.5
+        xe = self.x + reach + length / 2 + 0.5
+        self.bridge(xe, 3.0)
+        self.pieces.append((KEY_EXPLOSIVE, (xe, BRIDGE, 0), (0, 0, 0), (1, 1, 1)))
+        names = [f"Blast{t}_{i + 1}" for i in range(seg.get("enemies", 3))]
+        first = xe - (len(names) - 1) * BLAST_SPACING / 2
+        self.bridge(xe, len(names) * BLAST_SPACING + 1.0, BLAST_SIDE)
+        for i, name in enumerate(names):
+            self.enemy(name, first + i * BLAST_SPACING, width=0, z=BLAST_SIDE, gem=self.value(seg, "gem"))
+        last = first + (len(names) - 1) * BLAST_SPACING
+        centre = xe - reach
+        self.children.append(window(f"Window{t}", centre))
+        self.children.append(zone(f"Aim{t}", centre, [cmd("AIM_FRONT"), cmd("OPEN_AIM")],
+                                  slow=self.value(seg, "slow"), enter=0.2, width=length, metaTarget=f"Window{t}"))
+        self.children.append(zone(f"Shoot{t}", last + gap, [cmd("ENEMY_SHOOT", destination=n) for n in names],
+                                  slow=self.value(seg, "shotSlow"), width=SHOT_WIDTH))
+        self.x = last + gap + SHOT_WIDTH / 2 + 0.5
 
     def leap(self, kind, param, seg, land=8.0, power=3, seconds=0.8, extra=()):
         t = self.tag()

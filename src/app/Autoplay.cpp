@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 #include "combat/Bullet.h"
+#include "combat/Explosion.h"
 #include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/RigidBody.h"
@@ -90,10 +91,14 @@ void Autoplay::OnDestroy() {
 }
 
 bool Autoplay::LaserOnEnemy() const {
+    LaserAim* laser = Laser();
+    return laser && laser->OnLivingEnemy();
+}
+
+LaserAim* Autoplay::Laser() const {
     RunState* run = RunState::Instance();
     Player* p = run ? run->player.Get() : nullptr;
-    LaserAim* laser = p ? p->laserAim.Get() : nullptr;
-    return laser && laser->OnLivingEnemy();
+    return p ? p->laserAim.Get() : nullptr;
 }
 
 void Autoplay::OnShot() {
@@ -103,9 +108,13 @@ void Autoplay::OnShot() {
         missSeeded_ = true;
     }
     const double draw = static_cast<double>(missDraws_() >> 11) * 0x1.0p-53;  // [0, 1), the same everywhere
-    if (draw >= missRate) return;
     RunState* run = RunState::Instance();
     Bullet* b = run && !run->bulletHolder.empty() ? run->bulletHolder.back().Get() : nullptr;
+    // A round on its way to an explosive is waited for; one that goes off is seen to, and the
+    // finger tries again.
+    if (tapAtExplosive_ && draw >= missRate) explosiveRound_ = Ref<Bullet>(b);
+    tapAtExplosive_ = false;
+    if (draw >= missRate) return;
     if (!b) return;
     // The shot has not flown yet (its launch impulse waits for the next physics step): turn both.
     Transform& t = b->GetTransform();
@@ -359,6 +368,8 @@ void Autoplay::Update() {
             shotDown_ = false;
             enemyShots_.clear();
             hitBy_.clear();
+            explosiveRound_ = {};
+            tapAtExplosive_ = false;
             onEnemySince_ = -1;
             waitFrames_ = 5;
             return;
@@ -368,16 +379,23 @@ void Autoplay::Update() {
             // A person sees the laser reach the enemy a moment before the finger moves. Both
             // the reaction and the finger's pace run in real time: slow motion gives the
             // player time, which is what it is for.
-            if (!LaserOnEnemy()) {
+            // A live explosive in the sight is worth a round: it takes out the group around it.
+            // One round is enough, so while that one is on its way the finger waits.
+            const double now = Time::RealTime();
+            LaserAim* laser = Laser();
+            Explosion* x = laser ? laser->ExplosiveInSight() : nullptr;
+            if (x && x->Blown()) x = nullptr;
+            if (x && explosiveRound_) return;
+            if (!x && !LaserOnEnemy()) {
                 onEnemySince_ = -1;
                 return;
             }
-            const double now = Time::RealTime();
             if (onEnemySince_ < 0) onEnemySince_ = now;
             if (now - onEnemySince_ < reactionSeconds) return;
             if (now - lastTap_ < kTapSpacing) return;
             lastTap_ = now;
             ++taps_;
+            tapAtExplosive_ = x != nullptr;
             Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
             return;
         }

@@ -18,6 +18,7 @@ namespace platform {
 class Button;
 }
 class Bullet;
+class LaserAim;
 
 struct StageResult {
     int stage = 0;
@@ -64,6 +65,7 @@ public:
 
 private:
     bool LaserOnEnemy() const;
+    LaserAim* Laser() const;
     // Each shot draws once: a miss turns it away from where the laser points.
     void OnShot();
     // Follows the enemy shots in flight: the nearest each comes to the character, and when.
@@ -91,6 +93,9 @@ private:
     int offerFrames_ = 0;
     int endFrames_ = 0;  // frames an end screen has been up before its button is pressed
     bool startStanding_ = false;
+    // The last tap was for an explosive; the round it fired, while that round exists.
+    bool tapAtExplosive_ = false;
+    platform::Ref<Bullet> explosiveRound_;
     double onEnemySince_ = -1;  // real time the laser came onto a living enemy (-1: it is not)
     int shots_ = 0;
     int hits_ = 0;

@@ -9,11 +9,13 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "core/CallbackManager.h"
+#include "core/log/Vantor.h"
 
 using namespace platform;
 
@@ -31,14 +33,22 @@ void Explosion::OnTriggerEnter(Collider& other) {
     Bullet* b = projectile.GetComponent<Bullet>();
     if (!b || !b->fromPlayer) return;
 
+    blown_ = true;
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::BIGEXPLOSION);
-    if (SceneObject* o = SplashVFX.Get()) o->SetActive(true);
+    if (SceneObject* o = SplashVFX.Get()) {
+        // Showing an effect that is already shown plays nothing: a later blast replays it.
+        if (o->ActiveSelf())
+            for (ParticleSystem* ps : o->GetComponentsInChildren<ParticleSystem>()) ps->Restart(false);
+        else
+            o->SetActive(true);
+    }
     if (SceneObject* o = idleVFX.Get()) o->SetActive(false);
     if (SceneObject* o = fireworkGO.Get()) o->SetActive(false);
 
     const Vec3 center = GetTransform().Position();
     // An object with several colliders (an enemy's head and body) is one target per blast.
     std::set<const SceneObject*> done;
+    int enemies = 0;
     for (Collider* c : Physics::OverlapSphere(center, radius)) {
         SceneObject& o = c->GetSceneObject();
         if (!done.insert(&o).second) continue;
@@ -46,6 +56,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
         if (anim && o.CompareTag("Player")) return;
         Enemy* e = o.GetComponent<Enemy>();
         if (e) {
+            ++enemies;
             e->SetHP(e->HP() - BLAST_DAMAGE);
             if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyBlasted.Raise(e);
         }
@@ -64,5 +75,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
             body->mass = 100;
         }
     }
+    Vantor::Log(GetSceneObject().Path() + ": blast at x " + std::to_string(center.x) + " reaches " +
+                std::to_string(enemies) + " enemies");
     Destroy(&projectile);
 }

@@ -24,4 +24,9 @@ public:
 
     static void Fields(platform::FieldSink& f);
     void OnTriggerEnter(platform::Collider& other) override;
+    // Whether it has blown since it was placed (it still blows again on every entry).
+    bool Blown() const { return blown_; }
+
+private:
+    bool blown_ = false;
 };

@@ -1,7 +1,12 @@
 #include "combat/LaserAim.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "combat/Player.h"
 #include "combat/Enemy.h"
+#include "combat/Explosion.h"
 #include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "platform/physics/Collider.h"
@@ -9,6 +14,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Layers.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 
@@ -106,4 +112,46 @@ bool LaserAim::OnLivingEnemy() const {
     // A fallen enemy still lies in the way; shooting it again only wastes the magazine.
     Enemy* enemy = sight.hit.collider->GetSceneObject().GetComponentInParent<Enemy>();
     return enemy && !enemy->IsDead();
+}
+
+namespace {
+// Distance along the unit ray to where it enters the box, or a negative value when it misses.
+float RayEntersBox(const Vec3& origin, const Vec3& along, const Bounds& box) {
+    float tNear = 0, tFar = std::numeric_limits<float>::infinity();
+    const Vec3 lo = box.Min(), hi = box.Max();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(along[axis]) < 1e-8f) {
+            if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) return -1;
+            continue;
+        }
+        float t0 = (lo[axis] - origin[axis]) / along[axis];
+        float t1 = (hi[axis] - origin[axis]) / along[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        tNear = std::max(tNear, t0);
+        tFar = std::min(tFar, t1);
+        if (tNear > tFar) return -1;
+    }
+    return tNear;
+}
+}  // namespace
+
+Explosion* LaserAim::ExplosiveInSight() const {
+    if (!isRendering) return nullptr;
+    SightLine sight;
+    if (!Sight(sight)) return nullptr;
+    const float solid = sight.met ? sight.hit.distance : LASER_RANGE;
+    Scene* scene = GetSceneObject().GetScene();
+    if (!scene) return nullptr;
+    Explosion* nearest = nullptr;
+    float nearestAt = solid;
+    for (Explosion* x : scene->FindObjectsOfType<Explosion>()) {
+        Collider* c = x->GetComponent<Collider>();
+        if (!c || !c->Enabled()) continue;
+        const float at = RayEntersBox(sight.origin, sight.along, c->GetBounds());
+        if (at >= 0 && at <= nearestAt) {
+            nearest = x;
+            nearestAt = at;
+        }
+    }
+    return nearest;
 }

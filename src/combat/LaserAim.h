@@ -11,6 +11,7 @@ class FieldSink;
 class LineRenderer;
 }  // namespace platform
 
+class Explosion;
 class Player;
 
 class LaserAim : public platform::Component {
@@ -35,6 +36,10 @@ public:
     // Whether a shot now would meet a living enemy: the sight is drawn and its ray, from the
     // gun through the aim target, first meets an enemy that still has health.
     bool OnLivingEnemy() const;
+    // The explosive whose trigger the sight passes through before it meets anything solid,
+    // nearest first, or nothing. The sight's own ray skips triggers, so this tests each
+    // explosive's collider bounds along it.
+    Explosion* ExplosiveInSight() const;
     // The world point the drawn line ends at: where the sight meets scenery, else
     // OPEN_SIGHT_LENGTH along it. Shots leave the muzzle towards it.
     platform::Vec3 AimPoint() const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "combat/Explosion.h"
+
 #include <cmath>
 
 #include "combat/LaserAim.h"
@@ -195,6 +197,39 @@ TEST_F(LaserTest, EnvironmentAheadEndsTheLineAtTheHitPoint) {
     wall->SetLayer(Layers::DEFAULT);
     world.Frames(1);
     EXPECT_NEAR(glm::length(laser->line->GetPosition(1) - Vec3(0, 0, 30)), 0, 1e-4);
+}
+
+TEST_F(LaserTest, TheExplosiveInSightIsTheOneBeforeAnythingSolid) {
+    const Vec3 from = laser->GetTransform().Position();
+    const Vec3 ahead = glm::normalize(player->aimTarget->GetTransform().Position() - from);
+    auto box = [&](const char* name, Vec3 at, int layer) {
+        SceneObject* o = world.Create(name);
+        o->SetLayer(layer);
+        o->GetTransform().SetPosition(at);
+        o->AddComponent<BoxCollider>()->size = Vec3(1.0f);
+        return o;
+    };
+    SceneObject* barrel = box("Barrel", from + ahead * 12.0f, Layers::DEFAULT);
+    barrel->GetComponent<BoxCollider>()->isTrigger = true;
+    Explosion* x = barrel->AddComponent<Explosion>();
+    SceneObject* aside = box("Aside", from + ahead * 6.0f + Vec3(0, 0, 3), Layers::DEFAULT);
+    aside->GetComponent<BoxCollider>()->isTrigger = true;
+    aside->AddComponent<Explosion>();
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), x);
+
+    // Scenery in front hides it; scenery behind it does not.
+    SceneObject* wall = box("Wall", from + ahead * 20.0f, Layers::ENVIRONMENT);
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), x);
+    wall->GetTransform().SetPosition(from + ahead * 8.0f);
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), nullptr);
+
+    wall->GetTransform().SetPosition(from + ahead * 20.0f);
+    laser->SetAim(false);
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), nullptr);
 }
 
 TEST_F(LaserTest, TutorialHintShowsWhenTheLaserCrossesAnEnemyOnTheFirstLevel) {

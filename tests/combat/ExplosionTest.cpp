@@ -5,6 +5,7 @@
 #include "combat/Explosion.h"
 #include "platform/scene/Transform.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/ParticleSystem.h"
 #include "screens/UIManager.h"
 
 using namespace platform;
@@ -57,6 +58,28 @@ TEST_F(ExplosionTest, EveryBlastPaysEveryEnemyInRange) {
     EXPECT_EQ(world.ui->tempKill, 0);
     EXPECT_FLOAT_EQ(b->healthFill, 1);
     EXPECT_EQ(SFXPlays(SoundManager::ClipPath(SFX::BIGEXPLOSION)), 2);
+}
+
+TEST_F(ExplosionTest, EveryBlastReplaysTheSplash) {
+    Explosion* x = Barrel(Vec3(0.0f));
+    ASSERT_NE(x, nullptr);
+    world.Frames(1);
+    std::vector<ParticleSystem*> splash = x->SplashVFX->GetComponentsInChildren<ParticleSystem>(true);
+    ASSERT_FALSE(splash.empty());
+    // Steps until the blast takes the projectile, so the splash is looked at as it starts.
+    auto blast = [&] {
+        Ref<Bullet> b(Fire(Vec3(-3, 0.6f, 0), Vec3(3, 0.6f, 0), true));
+        for (int i = 0; i < 20 && b; ++i) world.PhysicsSteps(1);
+        ASSERT_FALSE(b);
+    };
+    for (int round = 0; round < 2; ++round) {
+        blast();
+        for (ParticleSystem* ps : splash) {
+            EXPECT_TRUE(ps->IsPlaying()) << "blast " << round + 1 << ": " << ps->GetSceneObject().Name();
+            for (int i = 0; i < 200; ++i) ps->Simulate(0.05f);  // the splash burns out
+            ASSERT_FALSE(ps->IsAlive());
+        }
+    }
 }
 
 TEST_F(ExplosionTest, OnlyPlayerProjectilesSetItOff) {
