@@ -57,8 +57,12 @@ void Explosion::OnTriggerEnter(Collider& other) {
         Enemy* e = o.GetComponent<Enemy>();
         if (e) {
             ++enemies;
+            // Only a living enemy pays: a body already down pays nothing when a later round
+            // sets the barrel off again (else every round would pay the same corpses).
+            const bool wasAlive = !e->IsDead();
             e->SetHP(e->HP() - BLAST_DAMAGE);
-            if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyBlasted.Raise(e);
+            if (wasAlive)
+                if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyBlasted.Raise(e);
         }
         if (anim) anim->SetEnabled(false);
         if (e) {

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(ExplosionTest, EveryBlastPaysEveryEnemyInRange) {
+TEST_F(ExplosionTest, EveryBlastPaysEveryLivingEnemyInRange) {
     world.run->isPlaying = true;
     Explosion* x = Barrel(Vec3(0.0f));
     ASSERT_NE(x, nullptr);
@@ -38,6 +38,7 @@ TEST_F(ExplosionTest, EveryBlastPaysEveryEnemyInRange) {
     world.Frames(1);
     a->gem = 7;
     b->gem = 3;
+    b->SetHP(25);  // stands through one blast
     far->gem = 100;
 
     Ref<Bullet> first = Into(0);
@@ -50,9 +51,11 @@ TEST_F(ExplosionTest, EveryBlastPaysEveryEnemyInRange) {
     EXPECT_TRUE(x->SplashVFX->ActiveSelf());
     EXPECT_EQ(SFXPlays(SoundManager::ClipPath(SFX::BIGEXPLOSION)), 1);
 
+    ASSERT_TRUE(a->IsDead());
+    ASSERT_FALSE(b->IsDead());
     Into(0);
-    EXPECT_EQ(world.ui->tempCash, 20);
-    EXPECT_FLOAT_EQ(b->HP(), b->BaseHP() - 20);
+    EXPECT_EQ(world.ui->tempCash, 13) << "the boss, still standing, pays again; the body already down does not";
+    EXPECT_FLOAT_EQ(b->HP(), 5);
     EXPECT_FLOAT_EQ(far->HP(), far->BaseHP());
     // Blast damage is no kill: no kill count, no boss bar.
     EXPECT_EQ(world.ui->tempKill, 0);
