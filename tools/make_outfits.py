@@ -44,45 +44,45 @@ LARM, RARM = "mixamorig:LeftArm", "mixamorig:RightArm"
 
 # id: (price in gems, (shirt, trousers, hair and shoes), extra shapes)
 OUTFITS = {
-    "A002": (80, ("#E53935", "#263238", "#212121"), [
+    "A002": (160, ("#E53935", "#263238", "#212121"), [
         part(HEAD, "CapDome", "Sphere", [0, 0.22, 0], [0.29, 0.16, 0.29], "#C62828"),
         part(HEAD, "CapBrim", "Box", [0, 0.2, 0.13], [0.22, 0.025, 0.16], "#B71C1C")]),
-    "A003": (150, ("#43A047", "#5D4037", "#FFB300"), [
+    "A003": (300, ("#43A047", "#5D4037", "#FFB300"), [
         part(HEAD, "Headband", "Cylinder", [0, 0.2, 0], [0.285, 0.04, 0.285], "#FFEB3B"),
         part(SPINE, "Backpack", "Box", [0, 0.22, -0.17], [0.3, 0.34, 0.14], "#33691E")]),
-    "A004": (260, ("#8E24AA", "#ECEFF1", "#D84315"), [
+    "A004": (520, ("#8E24AA", "#ECEFF1", "#D84315"), [
         part(HEAD, "Mohawk", "Box", [0, 0.3, -0.01], [0.05, 0.14, 0.26], "#D84315")]),
-    "A005": (360, ("#FDD835", "#1A237E", "#000000"), [
+    "A005": (720, ("#FDD835", "#1A237E", "#000000"), [
         part(HEAD, "Helmet", "Sphere", [0, 0.2, 0], [0.31, 0.26, 0.31], "#F9A825"),
         part(HEAD, "Visor", "Box", [0, 0.14, 0.13], [0.24, 0.07, 0.04], "#263238", emissive="#00E5FF")]),
-    "A006": (490, ("#212121", "#212121", "#212121"), [
+    "A006": (980, ("#212121", "#212121", "#212121"), [
         part(HEAD, "Mask", "Box", [0, 0.09, 0.12], [0.27, 0.08, 0.05], "#212121"),
         part(HEAD, "Band", "Cylinder", [0, 0.2, 0], [0.28, 0.05, 0.28], "#D50000"),
         part(HEAD, "Tail", "Box", [0, 0.19, -0.17], [0.04, 0.03, 0.14], "#D50000", rot=[-25, 0, 0])]),
-    "A007": (670, ("#00897B", "#4E342E", "#6D4C41"), [
+    "A007": (1340, ("#00897B", "#4E342E", "#6D4C41"), [
         part(HEAD, "HatBrim", "Cylinder", [0, 0.22, 0], [0.46, 0.02, 0.46], "#795548"),
         part(HEAD, "HatCrown", "Cylinder", [0, 0.29, 0], [0.26, 0.13, 0.26], "#6D4C41"),
         part(SPINE, "Scarf", "Cylinder", [0, 0.44, 0], [0.3, 0.07, 0.26], "#FF7043")]),
-    "A008": (840, ("#90A4AE", "#546E7A", "#ECEFF1"), [
+    "A008": (1680, ("#90A4AE", "#546E7A", "#ECEFF1"), [
         part(HEAD, "Viking", "Sphere", [0, 0.2, 0], [0.3, 0.24, 0.3], "#9E9E9E"),
         part(HEAD, "HornLeft", "Cone", [-0.14, 0.24, 0], [0.07, 0.16, 0.07], "#FFF8E1", rot=[0, 0, 40]),
         part(HEAD, "HornRight", "Cone", [0.14, 0.24, 0], [0.07, 0.16, 0.07], "#FFF8E1", rot=[0, 0, -40]),
         part(LARM, "PadLeft", "Sphere", [0, 0.02, 0], [0.18, 0.12, 0.18], "#757575"),
         part(RARM, "PadRight", "Sphere", [0, 0.02, 0], [0.18, 0.12, 0.18], "#757575")]),
-    "A009": (1010, ("#3949AB", "#283593", "#FFFFFF"), [
+    "A009": (2020, ("#3949AB", "#283593", "#FFFFFF"), [
         part(HEAD, "Wizard", "Cone", [0, 0.22, 0], [0.32, 0.34, 0.32], "#303F9F"),
         part(HEAD, "Beard", "Cone", [0, 0.08, 0.1], [0.2, 0.16, 0.08], "#FFFFFF", rot=[180, 0, 0])]),
-    "A010": (1230, ("#F4511E", "#3E2723", "#FFCA28"), [
+    "A010": (2460, ("#F4511E", "#3E2723", "#FFCA28"), [
         part(HEAD, "CrownBand", "Cylinder", [0, 0.27, 0], [0.24, 0.06, 0.24], "#FFD600", emissive="#FFAB00"),
         part(HEAD, "CrownTip1", "Cone", [0, 0.3, 0.1], [0.06, 0.1, 0.06], "#FFD600"),
         part(HEAD, "CrownTip2", "Cone", [0.09, 0.3, -0.05], [0.06, 0.1, 0.06], "#FFD600"),
         part(HEAD, "CrownTip3", "Cone", [-0.09, 0.3, -0.05], [0.06, 0.1, 0.06], "#FFD600"),
         part(SPINE, "Cape", "Box", [0, 0.16, -0.14], [0.36, 0.5, 0.03], "#B71C1C", rot=[-8, 0, 0])]),
-    "A011": (1550, ("#ECEFF1", "#B0BEC5", "#263238"), [
+    "A011": (3100, ("#ECEFF1", "#B0BEC5", "#263238"), [
         part(HEAD, "Astro", "Sphere", [0, 0.14, 0], [0.4, 0.4, 0.4], "#FFFFFF"),
         part(HEAD, "Glass", "Sphere", [0, 0.14, 0.07], [0.3, 0.24, 0.28], "#263238", emissive="#4FC3F7"),
         part(SPINE, "Tank", "Capsule", [0, 0.22, -0.17], [0.2, 0.16, 0.14], "#CFD8DC")]),
-    "A012": (2100, ("#1B5E20", "#33691E", "#FF6F00"), [
+    "A012": (4200, ("#1B5E20", "#33691E", "#FF6F00"), [
         part(HEAD, "Beret", "Sphere", [0.03, 0.25, 0], [0.3, 0.09, 0.3], "#1B5E20", rot=[0, 0, -12]),
         part(SPINE, "Vest", "Box", [0, 0.2, 0], [0.42, 0.36, 0.26], "#4E5B31"),
         part(HIPS, "Belt", "Box", [0, 0.08, 0], [0.36, 0.06, 0.24], "#3E2723"),
@@ -90,7 +90,7 @@ OUTFITS = {
 }
 
 # The sets this tool does not write (their meshes are made elsewhere); only their price is set here.
-KEPT_WEAPONS = {"WG001": 0, "WG002": 120, "WT001": 200, "WM001": 310}
+KEPT_WEAPONS = {"WG001": 0, "WG002": 240, "WT001": 400, "WM001": 620}
 
 
 def model(name, mesh, pos, scale, color, rot=None, emissive=None):
@@ -105,30 +105,30 @@ def glb(name, part, color):
 # id: (price, category, magazine size, damage, bullet, [(piece, weapon type, placement, models)], muzzle z)
 # The muzzle sits at the end of each model's barrel (height 0.04 above the grip).
 WEAPONS = {
-    "WG003": (430, "Gun", 10, 2, "RifleBullet", [("Rifle", "GUN", "RIGHT_GUNPOINT", [
+    "WG003": (860, "Gun", 10, 2, "RifleBullet", [("Rifle", "GUN", "RIGHT_GUNPOINT", [
         glb("Model", "Rifle", "#4E342E")])], 0.66),
-    "WG004": (750, "Gun", 6, 3, "HeavyBullet", [("Revolver", "GUN", "RIGHT_GUNPOINT", [
+    "WG004": (1500, "Gun", 6, 3, "HeavyBullet", [("Revolver", "GUN", "RIGHT_GUNPOINT", [
         glb("Model", "Revolver", "#90A4AE")])], 0.31),
-    "WG005": (1120, "Gun", 14, 1, "SmallBullet", [
+    "WG005": (2240, "Gun", 14, 1, "SmallBullet", [
         (side, "GUN", place, [glb("Model", "Smg", "#37474F")])
         for side, place in (("SmgRight", "RIGHT_GUNPOINT"), ("SmgLeft", "LEFT_GUNPOINT"))], 0.35),
     # No generated model fits the blaster; it stays built from primitives with its glowing coils.
-    "WG006": (1800, "Gun", 8, 4, "PlasmaBullet", [("Blaster", "GUN", "RIGHT_GUNPOINT", [
+    "WG006": (3600, "Gun", 8, 4, "PlasmaBullet", [("Blaster", "GUN", "RIGHT_GUNPOINT", [
         model("Body", "Capsule", [0, 0.04, 0.12], [0.1, 0.2, 0.1], "#ECEFF1", rot=[90, 0, 0]),
         model("Coil1", "Cylinder", [0, 0.04, 0.3], [0.12, 0.03, 0.12], "#00E5FF", rot=[90, 0, 0], emissive="#00E5FF"),
         model("Coil2", "Cylinder", [0, 0.04, 0.38], [0.1, 0.03, 0.1], "#00E5FF", rot=[90, 0, 0], emissive="#00E5FF"),
         model("Nozzle", "Cone", [0, 0.04, 0.4], [0.08, 0.14, 0.08], "#B0BEC5", rot=[90, 0, 0]),
         model("Grip", "Box", [0, -0.08, 0.0], [0.06, 0.16, 0.08], "#455A64", rot=[-15, 0, 0])])], 0.56),
-    "WG007": (2800, "Gun", 12, 2, "GoldBullet", [
+    "WG007": (5600, "Gun", 12, 2, "GoldBullet", [
         (side, "GUN", place, [glb("Model", "Pistol", "#FFD600")])
         for side, place in (("GoldRight", "RIGHT_GUNPOINT"), ("GoldLeft", "LEFT_GUNPOINT"))], 0.3),
-    "WT002": (570, "Throwable", 4, 4, "Grenade", [("Grenade", "THROWABLE", "RIGHT_THROWABLEPOINT", [
+    "WT002": (1140, "Throwable", 4, 4, "Grenade", [("Grenade", "THROWABLE", "RIGHT_THROWABLEPOINT", [
         glb("Model", "Grenade", "#558B2F")])], 0.2),
-    "WT003": (1360, "Throwable", 8, 2, "Shuriken", [("Shuriken", "THROWABLE", "RIGHT_THROWABLEPOINT", [
+    "WT003": (2720, "Throwable", 8, 2, "Shuriken", [("Shuriken", "THROWABLE", "RIGHT_THROWABLEPOINT", [
         glb("Model", "Shuriken", "#B0BEC5")])], 0.2),
-    "WM002": (930, "Melee", 6, 3, "Slash", [("Axe", "MELEE", "RIGHT_MELEEPOINT", [
+    "WM002": (1860, "Melee", 6, 3, "Slash", [("Axe", "MELEE", "RIGHT_MELEEPOINT", [
         glb("Handle", "AxeHandle", "#795548"), glb("Head", "AxeHead", "#B0BEC5")])], 0.6),
-    "WM003": (2450, "Melee", 5, 4, "HeavySlash", [("Hammer", "MELEE", "RIGHT_MELEEPOINT", [
+    "WM003": (4900, "Melee", 5, 4, "HeavySlash", [("Hammer", "MELEE", "RIGHT_MELEEPOINT", [
         glb("Handle", "HammerHandle", "#4E342E"), glb("Head", "HammerHead", "#616161")])], 0.7),
 }
 

@@ -2,7 +2,7 @@
 """Checks the reports and save records of the shop and menu end-to-end runs.
 
 Usage: check_shop.py MODE ARGS...
-  road REPORT DATA_DIR SCREENSHOT   the shop road bought A003 and WG002 with 500 gems, equipped
+  road REPORT DATA_DIR SCREENSHOT   the shop road bought A003 and WG002 with 1000 gems, equipped
                                     both, and went on to play
   music REPORT...                   each report: music switched off, and its source muted
   selected REPORT STAGE             the stage select started STAGE
@@ -53,6 +53,9 @@ def catalogue(assets):
     return out
 
 
+START_GEMS = 1000  # the road's record holds this many gems (run_shop_check.sh)
+
+
 def road(report_path, data_dir, shot):
     r = load(report_path)
     g = r["game"]
@@ -60,7 +63,9 @@ def road(report_path, data_dir, shot):
     check(g["equippedOutfit"] == "A003" and g["equippedWeapon"] == "WG002",
           "wears A003 and holds WG002: %s %s" % (g["equippedOutfit"], g["equippedWeapon"]))
     check(g["owned"].count("A003") == 1 and g["owned"].count("WG002") == 1, "owns each once: %s" % g["owned"])
-    check(g["cash"] == 500 - 150 - 120, "paid 150 and 120 of 500: %s left" % g["cash"])
+    items = catalogue(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets"))
+    spent = items["A003"][0] + items["WG002"][0]
+    check(g["cash"] == START_GEMS - spent, "paid %d of %d: %s left" % (spent, START_GEMS, g["cash"]))
     disk = record(data_dir)
     check(disk["equippedOutfit"] == "A003" and disk["equippedWeapon"] == "WG002" and disk["cash"] == g["cash"] and
           disk["collectedSkin"].count("A003") == 1, "the record on disk says so: %s" % disk)

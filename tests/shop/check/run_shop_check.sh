@@ -28,7 +28,7 @@ road)
         echo "xvfb-run is not installed; skipping the shop road"
         exit 77
     fi
-    record "$data" 3 500
+    record "$data" 3 1000
     rm -f "$out/shop-road.json" "$out/shop-road.png"
     SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1080x1920x24" \
         "$slowfire" --input "$here/shop_road.jsonl" --frames 560 --data-dir "$data" --report "$out/shop-road.json" \
