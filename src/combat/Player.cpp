@@ -13,7 +13,6 @@
 #include "combat/Weapons.h"
 #include "content/ResourceManager.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "core/GameState.h"
@@ -282,8 +281,7 @@ void Player::Shoot(Weapon* w) {
     GameState* gs = GameState::Instance();
     SoundManager* sm = SoundManager::Instance();
     Weapons* set = weapons.Get();
-    if (run)
-        if (VibrateController* vib = run->vib.Get()) vib->Vib(50);
+    RunState::Vibrate(50);
 
     switch (w->type) {
         case Weapon::TYPE::MELEE:

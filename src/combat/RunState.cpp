@@ -13,3 +13,8 @@ void RunState::Fields(FieldSink& f) {
 }
 
 void RunState::WaitAndExecute(std::function<void()> action, float f) { StartTask(WaitThenRun(std::move(action), f)); }
+
+void RunState::Vibrate(int ms) {
+    if (RunState* run = Instance())
+        if (VibrateController* v = run->vib.Get()) v->Vib(ms);
+}

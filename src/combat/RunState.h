@@ -25,6 +25,9 @@ public:
     platform::Ref<VibrateController> vib;           // the one place that vibrates the device
 
     static void Fields(platform::FieldSink& f);
+    // Vibrates for ms milliseconds through the run's gate, so the vibration switch holds;
+    // nothing when there is no run or no gate.
+    static void Vibrate(int ms);
 
     // Runs action after |f| seconds of scaled time, or after the next physics step when f is 0.
     void WaitAndExecute(std::function<void()> action, float f);

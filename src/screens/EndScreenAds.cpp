@@ -2,7 +2,6 @@
 
 #include "combat/RunState.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "screens/UIManager.h"
 #include "services/AdsManager.h"
 #include "services/SDKController.h"
@@ -41,8 +40,7 @@ void DesignEvent(const std::string& name, int value) {
 }
 
 void Feedback(SFX sfx) {
-    if (RunState* run = RunState::Instance())
-        if (VibrateController* v = run->vib.Get()) v->Vib(50);
+    RunState::Vibrate(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx);
 }
 

@@ -2,7 +2,6 @@
 
 #include "combat/RunState.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/loop/Engine.h"
@@ -70,8 +69,7 @@ void EndScreenPayout::GemJump(const std::vector<Ref<Transform>>& getGem, const R
 void EndScreenPayout::Land(const Ref<SceneObject>& gemHolder) {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
-    if (RunState* run = RunState::Instance())
-        if (VibrateController* v = run->vib.Get()) v->Vib(50);
+    RunState::Vibrate(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::GEM);
     if (index == GEMS - 1) {
         ui->SetCash(SaturatingAdd(ui->Cash(), temp));

@@ -2,7 +2,6 @@
 
 #include "combat/RunState.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -10,14 +9,6 @@
 #include "screens/UIManager.h"
 
 using namespace platform;
-
-namespace {
-// Through the vibration switch: a player who turned vibration off feels none.
-void Vibrate50() {
-    if (RunState* run = RunState::Instance())
-        if (VibrateController* v = run->vib.Get()) v->Vib(50);
-}
-}  // namespace
 
 void StageButton::Fields(FieldSink& f) {
     f("level", &StageButton::level);
@@ -56,7 +47,7 @@ void StageButton::SelectStage() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
-    Vibrate50();
+    RunState::Vibrate(50);
     const int previous = ui->levelSelected - 1;
     if (previous >= 0 && previous < static_cast<int>(ui->stageBtn.size()))
         if (StageButton* old = ui->stageBtn[previous].Get()) {

@@ -4,7 +4,6 @@
 #include "combat/RunState.h"
 #include "combat/Weapons.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/io/Resources.h"
@@ -58,7 +57,7 @@ void UIGameplay::Pause() {
     if (!ui || !run || !run->isPlaying) return;
     if (SceneObject* offer = ui->UIInGameShop.Get(); offer && offer->ActiveInHierarchy()) return;
     ui->SetIsPaused(true);
-    if (VibrateController* v = run->vib.Get()) v->Vib(50);
+    RunState::Vibrate(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
     ui->saveTime = Time::TimeScale();
     Time::SetTimeScale(0);

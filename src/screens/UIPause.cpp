@@ -2,7 +2,6 @@
 
 #include "combat/RunState.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "platform/animation/Animator.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/FieldCodec.h"
@@ -14,8 +13,7 @@ using namespace platform;
 
 namespace {
 void Feedback(SFX sfx) {
-    if (RunState* run = RunState::Instance())
-        if (VibrateController* v = run->vib.Get()) v->Vib(50);
+    RunState::Vibrate(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx);
 }
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "combat/RunState.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
@@ -13,14 +12,6 @@
 #include "screens/UIManager.h"
 
 using namespace platform;
-
-namespace {
-// Through the vibration switch: a player who turned vibration off feels none.
-void Vibrate50() {
-    if (RunState* run = RunState::Instance())
-        if (VibrateController* v = run->vib.Get()) v->Vib(50);
-}
-}  // namespace
 
 void UIStageSelect::Fields(FieldSink& f) {
     f("anim", &UIStageSelect::anim);
@@ -44,7 +35,7 @@ void UIStageSelect::Start() {
 
 void UIStageSelect::MainMenu() {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
-    Vibrate50();
+    RunState::Vibrate(50);
     if (UIManager* ui = UIManager::Instance())
         ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, UIManager::TRANSITION_SECONDS);
 }
@@ -53,7 +44,7 @@ void UIStageSelect::PlayGame() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
-    Vibrate50();
+    RunState::Vibrate(50);
     GetSceneObject().SetActive(false);
     ui->isStageSelect = true;
     ui->StartTransition(ui->levelSelected, 0);

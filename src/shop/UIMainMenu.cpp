@@ -3,7 +3,6 @@
 #include "combat/Player.h"
 #include "combat/RunState.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/loop/Time.h"
@@ -18,8 +17,7 @@ using namespace platform;
 
 namespace {
 void Feedback(bool sound) {
-    if (RunState* run = RunState::Instance())
-        if (VibrateController* v = run->vib.Get()) v->Vib(50);
+    RunState::Vibrate(50);
     if (sound)
         if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
 }

@@ -7,7 +7,6 @@
 #include "content/ResourceManager.h"
 #include "content/SkinSO.h"
 #include "content/SoundManager.h"
-#include "content/VibrateController.h"
 #include "core/log/Vantor.h"
 #include "flow/OutfitChanger.h"
 #include "platform/animation/Animator.h"
@@ -45,11 +44,6 @@ const Color ICON_LOCKED{0.5f, 0.5f, 0.5f, 1};
 
 void Play(SFX sfx) {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx);
-}
-
-void Vibrate() {
-    if (RunState* run = RunState::Instance())
-        if (VibrateController* v = run->vib.Get()) v->Vib(50);
 }
 
 void SetLook(Ref<Image>& img, const Color& c) {
@@ -254,7 +248,7 @@ void UIShop::SetBuyShown(bool shown) {
 
 void UIShop::ButtonSkin(int index) {
     if (index < 0 || index >= static_cast<int>(uiSkinButton.size())) return;
-    Vibrate();
+    RunState::Vibrate(50);
     selectedButton = index;
     Item& item = uiSkinButton[index];
     ShowStats(item);
@@ -332,13 +326,13 @@ bool UIShop::Unlock(int index) {
 }
 
 void UIShop::BuyButton() {
-    Vibrate();
+    RunState::Vibrate(50);
     Unlock(selectedButton);
 }
 
 void UIShop::Back() {
     Play(SFX::ACCEPT);
-    Vibrate();
+    RunState::Vibrate(50);
     // Leaving the state (here or by the device's back key) restores the character: see Leave.
     if (UIManager* ui = UIManager::Instance()) ui->SetUIState(UISTATE::MAINMENU);
 }
