@@ -24,22 +24,15 @@ using namespace platform;
 namespace {
 
 struct World {
-    std::filesystem::path root;
+    fuzz::ScratchFolder folder{"animator", "Resources"};
     std::unique_ptr<Engine> engine;
     World() {
         fuzz::QuietLog();
         RegisterAnimationComponents();
-        root = std::filesystem::temp_directory_path() / ("slowfire-fuzz-animator-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "Resources");
         EngineConfig cfg;
-        cfg.assetRoot = root;
-        cfg.dataDir = root / "data";
+        cfg.assetRoot = folder.root;
+        cfg.dataDir = folder.root / "data";
         engine = std::make_unique<Engine>(cfg);
-    }
-    ~World() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

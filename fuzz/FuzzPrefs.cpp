@@ -20,13 +20,8 @@ using namespace platform;
 namespace {
 
 struct Folder {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("slowfire-fuzz-prefs-" + std::to_string(::getpid()));
-    Folder() { std::filesystem::create_directories(root / "data"); }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    fuzz::ScratchFolder scratch{"prefs", "data"};
+    const std::filesystem::path& root = scratch.root;
 };
 
 void WriteFile(const std::filesystem::path& file, const std::string& bytes) {

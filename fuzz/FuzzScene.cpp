@@ -21,17 +21,12 @@ using namespace platform;
 namespace {
 
 struct Folder {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("slowfire-fuzz-scene-" + std::to_string(::getpid()));
+    fuzz::ScratchFolder scratch{"scene"};
+    const std::filesystem::path& root = scratch.root;
     Folder() {
         fuzz::QuietLog();
         RegisterAllComponents();
         UrlOpener::SetHandler([](const std::string&) {});
-        std::filesystem::create_directories(root);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

@@ -99,7 +99,7 @@ int CountNodes(const SceneObject& o) {
 }
 
 struct World {
-    std::filesystem::path root;
+    fuzz::ScratchFolder folder{"template", "Resources/Fuzz"};
     std::unique_ptr<Engine> engine;
 
     World() {
@@ -110,8 +110,7 @@ struct World {
         RegisterRenderComponents();
         RegisterUIComponents();
         ComponentRegistry::Register<Probe>("Probe");
-        root = std::filesystem::temp_directory_path() / ("slowfire-fuzz-template-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "Resources/Fuzz");
+        const std::filesystem::path& root = folder.root;
         std::filesystem::create_directories(root / "data");
         auto write = [&](const char* name, const char* text) { std::ofstream(root / "Resources/Fuzz" / name) << text; };
         write("Leaf.json", R"({"name": "Leaf", "components": [{"type": "Probe", "i": 3, "object": ""}]})");
@@ -122,11 +121,6 @@ struct World {
         cfg.assetRoot = root;
         cfg.dataDir = root / "data";
         engine = std::make_unique<Engine>(cfg);
-    }
-    ~World() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 
