@@ -18,8 +18,14 @@ GUN = "#212121"
 MODEL = "Models/Enemy.glb#"
 
 
+# A fallen figure's bones rest on the ground with a little jitter in their joints; this lets them
+# fall asleep there (m/s and rad/s) instead of being simulated until the stage ends.
+CORPSE_SLEEP = 1.0
+
+
 def body(mass):
-    return {"type": "RigidBody", "mass": mass, "isKinematic": True, "useGravity": False, "angularDrag": 0.5}
+    return {"type": "RigidBody", "mass": mass, "isKinematic": True, "useGravity": False, "angularDrag": 0.5,
+            "sleepThreshold": CORPSE_SLEEP}
 
 
 def joint(parent, twist=20, swing=30):

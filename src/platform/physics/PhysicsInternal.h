@@ -163,6 +163,7 @@ struct BodySlot {
     float readMass = -1.0f;
     bool readUseGravity = false;
     bool canSleep = true;      // RigidBody::canSleep as applied
+    float sleepThreshold = 0.1f;  // RigidBody::sleepThreshold as applied
     PhysicsMaterial material;  // of the first solid collider, as applied
     Vec3 readWorldGravity{0.0f};
     int layer = NO_LAYER;  // of the body's object, as filtered

@@ -301,7 +301,6 @@ void Impl::AddBody(RigidBody& r) {
     bs->rb->setUserPointer(bs.get());
     bs->rb->setUserIndex(OWNER_BODY);
     bs->rb->setFlags(bs->rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    bs->rb->setSleepingThresholds(0.1f, 0.1f);
     bs->rb->setLinearVelocity(ToBt(r.velocity_));
     bs->rb->setAngularVelocity(ToBt(r.angularVelocity_));
     bs->kinematic = r.isKinematic;
@@ -595,7 +594,8 @@ bool Impl::BodyAtRest(const BodySlot& bs, bool layers) const {
     if (bs.moved || bs.syncedVersion == ~0ull || bs.needsRebuild) return false;
     const RigidBody& r = *bs.body;
     if (r.isKinematic != bs.kinematic || r.mass != bs.readMass || r.constraints != bs.constraints ||
-        r.useGravity != bs.readUseGravity || r.canSleep != bs.canSleep || !Same(gravity, bs.readWorldGravity))
+        r.useGravity != bs.readUseGravity || r.canSleep != bs.canSleep || r.sleepThreshold != bs.sleepThreshold ||
+        !Same(gravity, bs.readWorldGravity))
         return false;
     return !layers || !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
 }
@@ -840,7 +840,8 @@ void Impl::ApplyBodyMaterial(BodySlot& bs) {
 void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
     RigidBody& r = *bs.body;
     if (!force && r.isKinematic == bs.kinematic && r.mass == bs.readMass && r.constraints == bs.constraints &&
-        r.useGravity == bs.readUseGravity && r.canSleep == bs.canSleep && gravity == bs.readWorldGravity)
+        r.useGravity == bs.readUseGravity && r.canSleep == bs.canSleep && r.sleepThreshold == bs.sleepThreshold &&
+        gravity == bs.readWorldGravity)
         return;
     bs.readMass = r.mass;
     bs.readUseGravity = r.useGravity;
@@ -904,6 +905,12 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
             rb.forceActivationState(bs.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
             rb.setDeactivationTime(0);
         }
+    }
+    if (force || r.sleepThreshold != bs.sleepThreshold) {
+        bs.sleepThreshold = r.sleepThreshold;
+        // Not a number or below zero: never slow enough to sleep.
+        const float t = std::isfinite(r.sleepThreshold) ? std::max(r.sleepThreshold, 0.0f) : 0.0f;
+        rb.setSleepingThresholds(t, t);
     }
     const btVector3 g = r.useGravity && !bs.kinematic ? ToBt(gravity) : btVector3(0, 0, 0);
     if (force || g != bs.gravity) {

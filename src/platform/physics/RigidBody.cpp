@@ -34,6 +34,7 @@ void RigidBody::Fields(FieldSink& f) {
     f("isKinematic", &RigidBody::isKinematic);
     f("constraints", &RigidBody::constraints);
     f("canSleep", &RigidBody::canSleep);
+    f("sleepThreshold", &RigidBody::sleepThreshold);
 }
 
 void RigidBody::OnEnable() {

@@ -45,6 +45,9 @@ public:
     // Whether the body may fall asleep when it comes to rest (and then cost nothing per step
     // until something wakes it). Off: it stays awake, and Sleep() only stops it.
     bool canSleep = true;
+    // m/s, and rad/s for turning: a body slower than this in both for 2 s falls asleep (when
+    // it may). Higher lets a jittering pile, such as a ragdoll on the ground, come to rest.
+    float sleepThreshold = 0.1f;
 
     // m/s and rad/s in world space. Setting them on a kinematic body has no effect.
     Vec3 Velocity() const;

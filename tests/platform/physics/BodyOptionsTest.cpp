@@ -110,6 +110,42 @@ TEST_F(Material, ABodyThatMayNotSleepStaysAwakeAndSwitchingItOffWakesIt) {
     EXPECT_FALSE(canSleep->IsSleeping());
 }
 
+TEST_F(Material, ASleepThresholdLetsASlowBodyRestAndEditsApplyAtTheNextStep) {
+    struct Case {
+        const char* name;
+        float threshold;        // m/s
+        std::optional<float> later;  // set after 1 s
+        bool asleep;            // after 4 s sliding at 0.5 m/s on ice
+    };
+    const Case cases[] = {
+        {"default 0.1: stays awake", 0.1f, {}, false},
+        {"1: falls asleep", 1.0f, {}, true},
+        {"raised while sliding", 0.1f, 1.0f, true},
+        {"below zero: never slow enough", -1.0f, {}, false},
+        {"not a number: never slow enough", std::nanf(""), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* floor = Floor();
+        floor->GetComponent<BoxCollider>()->material.friction = 0.0f;
+        SceneObject* box = Make("Box", Vec3(0, 0.5f, 0));
+        Box(box, Vec3(1))->material.friction = 0.0f;
+        RigidBody* rb = Body(box);
+        rb->constraints = RigidbodyConstraints::FREEZE_ROTATION;
+        rb->sleepThreshold = c.threshold;
+        rb->SetVelocity(Vec3(0.5f, 0, 0));
+        world.Frames(50);
+        if (c.later) rb->sleepThreshold = *c.later;
+        world.Frames(150);
+        EXPECT_EQ(rb->IsSleeping(), c.asleep);
+        // Asleep it stops where it is; awake it keeps sliding.
+        EXPECT_NEAR(box->GetTransform().Position().x, c.asleep ? 1.5f : 2.0f, c.asleep ? 0.5f : 0.05f);
+        scene().Destroy(floor);
+        scene().Destroy(box);
+        world.Frames(1);
+    }
+}
+
 }  // namespace
 
 namespace {
