@@ -185,14 +185,14 @@ struct StageScript : Component {
         SceneObject* b = GetSceneObject().GetScene()->CreateObject("Bullet");
         b->SetLayer(L_BULLET);
         b->GetTransform().SetPosition(from);
-        b->AddComponent<SphereCollider>()->radius = 0.1f;
+        b->AddComponent<SphereCollider>()->SetRadius(0.1f);
         b->AddComponent<BulletProbe>();
         auto* rb = b->AddComponent<RigidBody>();
-        rb->mass = 1.0f;
-        rb->useGravity = false;
-        rb->drag = 0.0f;
-        rb->angularDrag = 0.0f;
-        rb->canSleep = false;
+        rb->SetMass(1.0f);
+        rb->SetUseGravity(false);
+        rb->SetDrag(0.0f);
+        rb->SetAngularDrag(0.0f);
+        rb->SetCanSleep(false);
         rb->SetVelocity(dir * kBulletSpeed);
         bullets.push_back({b, k});
         ++gCounts.bulletsSpawned;
@@ -219,13 +219,13 @@ StageScript* Build(Scene& scene, PhysicsWorld& world) {
 
     for (int i = 0; i < kGround; ++i) {
         SceneObject* g = Make(scene, "Ground", L_GROUND, Vec3(5.0f + 10.0f * i, -0.5f, 0));
-        g->AddComponent<BoxCollider>()->size = Vec3(10, 1, 4);
+        g->AddComponent<BoxCollider>()->SetSize(Vec3(10, 1, 4));
     }
     for (int i = 0; i < kTriggers; ++i) {
         SceneObject* z = Make(scene, "Trigger", L_TRIGGER, Vec3(25.0f + 50.0f * i, 2, 0));
         auto* box = z->AddComponent<BoxCollider>();
-        box->size = Vec3(3, 4, 4);
-        box->isTrigger = true;
+        box->SetSize(Vec3(3, 4, 4));
+        box->SetIsTrigger(true);
         z->AddComponent<TriggerZone>()->index = i;
     }
     for (int e = 0; e < kEnemies; ++e) {
@@ -234,28 +234,28 @@ StageScript* Build(Scene& scene, PhysicsWorld& world) {
             SceneObject* o = Make(scene, part.name, L_ENEMY, part.offset, &enemy->GetTransform());
             if (part.capsule) {
                 auto* c = o->AddComponent<CapsuleCollider>();
-                c->radius = part.radius;
-                c->height = part.height;
-                c->direction = 1;
+                c->SetRadius(part.radius);
+                c->SetHeight(part.height);
+                c->SetDirection(1);
             } else {
-                o->AddComponent<SphereCollider>()->radius = part.radius;
+                o->AddComponent<SphereCollider>()->SetRadius(part.radius);
             }
             auto* rb = o->AddComponent<RigidBody>();
-            rb->isKinematic = true;
-            rb->useGravity = false;
+            rb->SetIsKinematic(true);
+            rb->SetUseGravity(false);
         }
     }
     gCharacter = Make(scene, "Character", L_CHAR, kCharStart);
     auto* capsule = gCharacter->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.4f;
-    capsule->height = 1.8f;
-    capsule->direction = 1;
+    capsule->SetRadius(0.4f);
+    capsule->SetHeight(1.8f);
+    capsule->SetDirection(1);
     auto* rb = gCharacter->AddComponent<RigidBody>();
-    rb->mass = 1.0f;
-    rb->drag = 0.0f;
-    rb->angularDrag = 0.0f;
-    rb->constraints = RigidbodyConstraints::FREEZE_ROTATION;
-    rb->canSleep = false;
+    rb->SetMass(1.0f);
+    rb->SetDrag(0.0f);
+    rb->SetAngularDrag(0.0f);
+    rb->SetConstraints(RigidbodyConstraints::FREEZE_ROTATION);
+    rb->SetCanSleep(false);
 
     return Make(scene, "Script", Layers::DEFAULT, Vec3(0))->AddComponent<StageScript>();
 }

@@ -68,7 +68,7 @@ std::vector<SceneObject*> Zones(Scene& scene) {
     std::vector<SceneObject*> out;
     for (Commander* c : scene.FindObjectsOfType<Commander>()) {
         auto* box = c->GetComponent<BoxCollider>();
-        if (box && box->isTrigger) out.push_back(&c->GetSceneObject());
+        if (box && box->IsTrigger()) out.push_back(&c->GetSceneObject());
     }
     return out;
 }
@@ -83,9 +83,9 @@ std::vector<SceneObject*> Enemies(Scene& scene) {
 int NeverMoving(Scene& scene) {
     int n = 0;
     for (Collider* c : scene.FindObjectsOfType<Collider>()) {
-        if (c->isTrigger) continue;
+        if (c->IsTrigger()) continue;
         RigidBody* rb = c->AttachedRigidbody();
-        if (!rb || rb->isKinematic) ++n;
+        if (!rb || rb->IsKinematic()) ++n;
     }
     return n;
 }
@@ -128,8 +128,8 @@ Row Run(int level, int multiple) {
         const float side = i % 2 ? 1.0f : -1.0f;
         o->GetTransform().SetPosition(Vec3(0.5f * static_cast<float>(i % 800), 0.5f + static_cast<float>(i / 800),
                                            side * (kLane * kCopies + 4.0f)));
-        o->AddComponent<BoxCollider>()->size = Vec3(0.4f);
-        if (i % 4 == 0) o->AddComponent<RigidBody>()->isKinematic = true;
+        o->AddComponent<BoxCollider>()->SetSize(Vec3(0.4f));
+        if (i % 4 == 0) o->AddComponent<RigidBody>()->SetIsKinematic(true);
     }
     engine.RunFrames(kWarmFrames);
 

@@ -122,7 +122,7 @@ void Bullet::HitPlayer(Collider& other) {
     Vibrate(200);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::GETSHOOT);
     if (CallbackManager* hub = CallbackManager::Instance()) hub->PlayerHit(p, this);
-    if (RigidBody* body = p->rb.Get()) body->mass = 1;
+    if (RigidBody* body = p->rb.Get()) body->SetMass(1);
     Time::SetTimeScale(0.6f);
     Time::SetFixedDeltaTime(0.02f * Time::TimeScale());
     for (auto& part : p->rbChild)

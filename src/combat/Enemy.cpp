@@ -164,10 +164,10 @@ void Enemy::Fall() {
     for (const Ref<RigidBody>& ref : rb) {
         RigidBody* bone = ref.Get();
         if (!bone) continue;
-        bone->isKinematic = false;
-        bone->useGravity = true;
+        bone->SetIsKinematic(false);
+        bone->SetUseGravity(true);
         for (Collider* c : bone->GetSceneObject().GetComponents<Collider>()) {
-            c->isTrigger = false;
+            c->SetIsTrigger(false);
             c->SetEnabled(true);
         }
     }

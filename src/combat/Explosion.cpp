@@ -76,7 +76,7 @@ void Explosion::OnTriggerEnter(Collider& other) {
         }
         if (RigidBody* body = o.GetComponent<RigidBody>()) {
             body->AddExplosionForce(power, center, radius, UPWARDS_MODIFIER);
-            body->mass = 100;
+            body->SetMass(100);
         }
     }
     Vantor::Log(GetSceneObject().Path() + ": blast at x " + std::to_string(center.x) + " reaches " +

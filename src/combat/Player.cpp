@@ -102,10 +102,10 @@ void Player::Start() {
         if (t != &GetTransform()) restPose_.push_back({Ref<Transform>(t), t->LocalPosition(), t->LocalRotation()});
 
     rb = Ref<RigidBody>(GetComponent<RigidBody>());
-    if (RigidBody* own = rb.Get()) rootMass_ = own->mass;
+    if (RigidBody* own = rb.Get()) rootMass_ = own->Mass();
     rbChild.clear();
     for (RigidBody* body : GetSceneObject().GetComponentsInChildren<RigidBody>(true)) rbChild.emplace_back(body);
-    if (RigidBody* own = rb.Get()) own->useGravity = false;
+    if (RigidBody* own = rb.Get()) own->SetUseGravity(false);
 }
 
 void Player::Update() {
@@ -184,7 +184,7 @@ void Player::SetIdle() {
     StandIdle();
     state = CHARACTER_STATE::IDLE;
     if (Animator* anim = animator.Get()) anim->Play("IDLE");
-    if (RigidBody* own = rb.Get()) own->useGravity = true;
+    if (RigidBody* own = rb.Get()) own->SetUseGravity(true);
 }
 
 void Player::CelebrationBoss() {
@@ -195,7 +195,7 @@ void Player::CelebrationBoss() {
     StandIdle();
 
     state = CHARACTER_STATE::IDLE;
-    if (RigidBody* own = rb.Get()) own->useGravity = true;
+    if (RigidBody* own = rb.Get()) own->SetUseGravity(true);
     Tweens::Rotate(&GetTransform(), Vec3(0, 180, 0), 0.3f);
     if (Animator* anim = animator.Get()) anim->Play("WIN");
     StartTask(CelebrationTask());
@@ -401,13 +401,13 @@ void Player::SetRagdoll(bool isActive) {
     if (isActive && !ragdollOn_) {
         ragdollOn_ = true;
         if (own) {
-            rootKinematicBeforeRagdoll_ = own->isKinematic;
-            own->isKinematic = true;
+            rootKinematicBeforeRagdoll_ = own->IsKinematic();
+            own->SetIsKinematic(true);
         }
         if (capsule) capsule->SetEnabled(false);
     } else if (!isActive && ragdollOn_) {
         ragdollOn_ = false;
-        if (own) own->isKinematic = rootKinematicBeforeRagdoll_;
+        if (own) own->SetIsKinematic(rootKinematicBeforeRagdoll_);
         if (capsule) capsule->SetEnabled(true);
     }
 }
@@ -428,7 +428,7 @@ void Player::StandForNewRun() {
         body->SetVelocity(Vec3(0.0f));
         body->SetAngularVelocity(Vec3(0.0f));
     }
-    if (RigidBody* own = rb.Get()) own->mass = rootMass_;
+    if (RigidBody* own = rb.Get()) own->SetMass(rootMass_);
     metaTarget.Reset();
     upperBody.Reset();
     celebrated_ = false;

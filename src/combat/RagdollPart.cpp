@@ -76,7 +76,7 @@ void RagdollPart::SetActive(bool isActive) {
         cj->breakTorque = BreakTorque;
         cj->enableCollision = EnableCollision;
     }
-    c->isTrigger = !isActive;
-    body->useGravity = isActive;
+    c->SetIsTrigger(!isActive);
+    body->SetUseGravity(isActive);
     c->SetEnabled(isActive);
 }

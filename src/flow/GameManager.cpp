@@ -230,7 +230,7 @@ Task GameManager::LoadStageTask(int level) {
         p->GetTransform().SetParent(nullptr, true);
     }
     const int fileNumber = StageFileNumber(level);
-    if (p && p->rb) p->rb->useGravity = false;
+    if (p && p->rb) p->rb->SetUseGravity(false);
     // A stage starts at normal speed whatever the last one ended in (a hit slows time).
     if (interpolation_) StopTask(interpolation_);
     Time::SetTimeScale(1);

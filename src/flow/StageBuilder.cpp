@@ -82,7 +82,7 @@ bool StageBuilder::StandCharacter(Player& p, Commanders& stage, const std::strin
     }
     p.GetSceneObject().SetActive(true);
     p.GetTransform().SetPosition(stand->GetTransform().LocalPosition());
-    if (p.rb) p.rb->useGravity = true;
+    if (p.rb) p.rb->SetUseGravity(true);
     // A lost run leaves the character lying where it fell; the new stage gets it standing.
     p.StandForNewRun();
     p.isBossKilled = false;

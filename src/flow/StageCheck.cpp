@@ -190,7 +190,7 @@ private:
 
     static float HalfWidth(const Commander& zone) {
         const BoxCollider* box = zone.GetComponent<BoxCollider>();
-        return box ? 0.5f * std::abs(box->size.x * zone.GetTransform().LocalScale().x) : 0.5f;
+        return box ? 0.5f * std::abs(box->Size().x * zone.GetTransform().LocalScale().x) : 0.5f;
     }
 
     void CheckStage(SceneObject& root) {

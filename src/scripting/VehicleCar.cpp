@@ -17,7 +17,7 @@ using namespace platform;
 // The tween places the root; a body that kept its own velocity meanwhile (gravity builds up
 // while a teleported body flies) would land hard and leave behind the child bones it carries.
 void HoldStill(RigidBody* body) {
-    if (body && !body->isKinematic) body->SetVelocity(Vec3(0));
+    if (body && !body->IsKinematic()) body->SetVelocity(Vec3(0));
 }
 
 void VehicleCar::Fields(FieldSink& f) {

@@ -25,7 +25,7 @@ protected:
         neck->GetTransform().SetLocalPosition(Vec3(0, 1.5f, 0));
         world.player->neck = Ref<SceneObject>(neck);
         // The body reaches from the feet to above the neck, as the character's does.
-        if (auto* body = world.player->GetComponent<CapsuleCollider>()) body->center = Vec3(0, 1, 0);
+        if (auto* body = world.player->GetComponent<CapsuleCollider>()) body->SetCenter(Vec3(0, 1, 0));
     }
     double FireAt(float rise);
     Autoplay* bot = nullptr;

@@ -188,7 +188,7 @@ TEST_F(LaserTest, EnvironmentAheadEndsTheLineAtTheHitPoint) {
     wall->SetLayer(Layers::ENVIRONMENT);
     wall->GetTransform().SetPosition(from + ahead * 10.5f);
     wall->GetTransform().SetRotation(math::LookRotation(ahead));
-    wall->AddComponent<BoxCollider>()->size = Vec3(4, 4, 1);
+    wall->AddComponent<BoxCollider>()->SetSize(Vec3(4, 4, 1));
     world.Frames(1);
     const Vec3 end = laser->GetTransform().TransformPoint(laser->line->GetPosition(1));
     EXPECT_NEAR(glm::length(end - (from + ahead * 10.0f)), 0, 1e-2);
@@ -206,14 +206,14 @@ TEST_F(LaserTest, TheExplosiveInSightIsTheOneBeforeAnythingSolid) {
         SceneObject* o = world.Create(name);
         o->SetLayer(layer);
         o->GetTransform().SetPosition(at);
-        o->AddComponent<BoxCollider>()->size = Vec3(1.0f);
+        o->AddComponent<BoxCollider>()->SetSize(Vec3(1.0f));
         return o;
     };
     SceneObject* barrel = box("Barrel", from + ahead * 12.0f, Layers::DEFAULT);
-    barrel->GetComponent<BoxCollider>()->isTrigger = true;
+    barrel->GetComponent<BoxCollider>()->SetIsTrigger(true);
     Explosion* x = barrel->AddComponent<Explosion>();
     SceneObject* aside = box("Aside", from + ahead * 6.0f + Vec3(0, 0, 3), Layers::DEFAULT);
-    aside->GetComponent<BoxCollider>()->isTrigger = true;
+    aside->GetComponent<BoxCollider>()->SetIsTrigger(true);
     aside->AddComponent<Explosion>();
     world.Frames(1);
     EXPECT_EQ(laser->ExplosiveInSight(), x);
@@ -266,7 +266,7 @@ TEST_F(CharacterTest, ShotsLeaveTheMuzzleTowardsThePointTheLaserShows) {
     Transform* gunPoint = Bone(combat_test::kGunPoint);
     SceneObject* wall = world.Create("Wall");
     wall->SetLayer(Layers::ENVIRONMENT);
-    wall->AddComponent<BoxCollider>()->size = Vec3(30, 30, 0.2f);
+    wall->AddComponent<BoxCollider>()->SetSize(Vec3(30, 30, 0.2f));
     struct Case {
         const char* kind;
         float degree;  // the aim in the running plane, as SetAimDegree turns it

@@ -26,7 +26,7 @@ protected:
         neck->GetTransform().SetLocalPosition(Vec3(0, 1.5f, 0));
         world.player->neck = Ref<SceneObject>(neck);
         // Stand the test character's capsule on its feet, as a figure's is, so it covers the neck.
-        world.player->GetComponent<CapsuleCollider>()->center = Vec3(0, 1, 0);
+        world.player->GetComponent<CapsuleCollider>()->SetCenter(Vec3(0, 1, 0));
         world.run->isPlaying = true;
         world.state->isGameplay = true;
         world.ui->currState = UISTATE::GAMEPLAY;
@@ -97,7 +97,7 @@ TEST_F(BulletTest, ASpinningProjectileTurnsAboutItsForwardAxis) {
     SceneObject* o = Spawn("Prefabs/Bullets/Throwable", Vec3(0, 50, 0));
     auto* b = o->GetComponent<Bullet>();
     ASSERT_TRUE(b->isRotating);
-    o->GetComponent<RigidBody>()->useGravity = false;
+    o->GetComponent<RigidBody>()->SetUseGravity(false);
     o->GetTransform().LookAt(Vec3(10, 50, 0));
     const Vec3 forward = o->GetTransform().Forward();
     const Vec3 up = o->GetTransform().Up();
@@ -171,7 +171,7 @@ TEST_F(BulletTest, ASolidProjectileBumpingIntoAnEnemyHitsIt) {
     Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(0.0f));
     world.Frames(1);
     SceneObject* o = Spawn("Prefabs/Bullets/EnemyBullet", Vec3(-3, 0.9f, 0));
-    o->GetComponent<SphereCollider>()->isTrigger = false;
+    o->GetComponent<SphereCollider>()->SetIsTrigger(false);
     auto* b = o->GetComponent<Bullet>();
     o->GetTransform().LookAt(Vec3(3, 0.9f, 0));
     b->Launch();

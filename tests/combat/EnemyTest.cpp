@@ -298,7 +298,7 @@ SceneObject* Ground(testing_support::GameWorld& world) {
     SceneObject* g = world.Create("Ground");
     g->SetLayer(Layers::ENVIRONMENT);
     g->GetTransform().SetPosition(Vec3(0, -0.5f, 0));
-    g->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
+    g->AddComponent<BoxCollider>()->SetSize(Vec3(40, 1, 40));
     return g;
 }
 
@@ -314,7 +314,7 @@ TEST_F(EnemyTest, AKilledEnemyFallsAsARagdoll) {
     ASSERT_GE(e->rb.size(), 6u) << "hips, torso, head, arms and legs each have a body";
     world.GameSeconds(2);
     EXPECT_NEAR(head->Position().y, 1.75f, 0.05f) << "held up by the animator";
-    for (const Ref<RigidBody>& b : e->rb) EXPECT_TRUE(b->isKinematic);
+    for (const Ref<RigidBody>& b : e->rb) EXPECT_TRUE(b->IsKinematic());
 
     e->SetHP(1);
     Shot(kBodyY);
@@ -322,8 +322,8 @@ TEST_F(EnemyTest, AKilledEnemyFallsAsARagdoll) {
     EXPECT_TRUE(e->Fallen());
     world.GameSeconds(3);
     for (const Ref<RigidBody>& b : e->rb) {
-        EXPECT_FALSE(b->isKinematic);
-        EXPECT_TRUE(b->useGravity);
+        EXPECT_FALSE(b->IsKinematic());
+        EXPECT_TRUE(b->UseGravity());
     }
     EXPECT_LT(head->Position().y, 0.8f) << "the head came down";
     EXPECT_GT(head->Position().y, -0.3f) << "onto the ground, not through it";

@@ -104,7 +104,7 @@ TEST_F(ExplosionTest, BodiesInRangeAreThrownAndWeighted) {
     world.Frames(1);
     Into(0);
     world.PhysicsSteps(2);
-    EXPECT_FLOAT_EQ(body->mass, 100);
+    EXPECT_FLOAT_EQ(body->Mass(), 100);
     EXPECT_GT(body->Velocity().x, 0);  // pushed away from the barrel
 }
 

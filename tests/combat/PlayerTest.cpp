@@ -122,7 +122,7 @@ TEST_F(CharacterTest, SetIdleStandsFacingPlusXWithGravityAndIdleAnimation) {
     EXPECT_EQ(player->STATE(), CHARACTER_STATE::IDLE);
     EXPECT_NEAR(root->GetTransform().EulerAngles().y, 90, 1e-3);
     ASSERT_TRUE(player->rb);
-    EXPECT_TRUE(player->rb->useGravity);
+    EXPECT_TRUE(player->rb->UseGravity());
     Animator* anim = player->animator.Get();
     EXPECT_TRUE(anim->GetBool("IsIdle"));
     EXPECT_FALSE(anim->GetBool("IsReload"));
@@ -134,7 +134,7 @@ TEST_F(CharacterTest, BeforeFirstFrameTablesAreBuilt) {
     // Own body plus the seven bones.
     EXPECT_EQ(player->rbChild.size(), 8u);
     EXPECT_EQ(player->rb.Get(), root->GetComponent<RigidBody>());
-    EXPECT_FALSE(player->rb->useGravity);
+    EXPECT_FALSE(player->rb->UseGravity());
     EXPECT_EQ(player->ragdollParts.size(), 7u);
     const std::pair<Weapon::PLACEMENT, const char*> placements[] = {
         {Weapon::PLACEMENT::RIGHT_GUNPOINT, "Right_GunPoint"},
@@ -193,7 +193,7 @@ TEST(CharacterTables, PrefilledRagdollListIsNotCollectedAgain) {
     auto* colA = c->GetTransform().Find("mixA")->GetComponent<Collider>();
     auto* colB = c->GetTransform().Find("mixB")->GetComponent<Collider>();
     EXPECT_FALSE(colA->Enabled());
-    EXPECT_TRUE(colA->isTrigger);
+    EXPECT_TRUE(colA->IsTrigger());
     EXPECT_TRUE(colB->Enabled());
 }
 

@@ -32,9 +32,9 @@ protected:
             SCOPED_TRACE(b->GetSceneObject().Name());
             EXPECT_EQ(b->GetComponent<CharacterJoint>(), nullptr);
             Collider* c = b->GetComponent<Collider>();
-            EXPECT_TRUE(c->isTrigger);
+            EXPECT_TRUE(c->IsTrigger());
             EXPECT_FALSE(c->Enabled());
-            EXPECT_FALSE(b->useGravity);
+            EXPECT_FALSE(b->UseGravity());
         }
     }
 
@@ -67,9 +67,9 @@ protected:
             EXPECT_EQ(j->breakTorque, t.breakTorque);
             EXPECT_EQ(j->enableCollision, t.enableCollision);
             Collider* c = b->GetComponent<Collider>();
-            EXPECT_FALSE(c->isTrigger);
+            EXPECT_FALSE(c->IsTrigger());
             EXPECT_TRUE(c->Enabled());
-            EXPECT_TRUE(b->useGravity);
+            EXPECT_TRUE(b->UseGravity());
         }
     }
 
@@ -193,9 +193,9 @@ TEST(RagdollPartTest, BoneWithoutJointStillSwitchesColliderAndGravity) {
         part.SetActive(c.on);
         world.Frames(1);
         EXPECT_EQ(bone->GetComponent<CharacterJoint>(), nullptr);
-        EXPECT_EQ(bone->GetComponent<RigidBody>()->useGravity, c.on);
+        EXPECT_EQ(bone->GetComponent<RigidBody>()->UseGravity(), c.on);
         EXPECT_EQ(bone->GetComponent<Collider>()->Enabled(), c.on);
-        EXPECT_EQ(bone->GetComponent<Collider>()->isTrigger, !c.on);
+        EXPECT_EQ(bone->GetComponent<Collider>()->IsTrigger(), !c.on);
     }
     // Without a captured body nothing happens.
     RagdollPart empty;

@@ -166,7 +166,7 @@ TEST_F(LoaderFixture, PlacesOneObjectPerPhysicsStepThenTheCharacter) {
     Player* p = world->run->player.Get();
     ASSERT_TRUE(p->GetSceneObject().ActiveSelf());
     EXPECT_EQ(p->GetTransform().Position(), Vec3(2, 1, 0));
-    EXPECT_TRUE(p->rb->useGravity);
+    EXPECT_TRUE(p->rb->UseGravity());
     EXPECT_TRUE(world->game->commanders);
 
     Transform* piece = env->GetTransform().GetChild(1);

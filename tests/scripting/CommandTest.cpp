@@ -87,8 +87,8 @@ TEST(Commander, JumpLandsOnItsMarkerAlongOneArcWithTheDustWhereTheCharacterIs) {
 TEST(Commander, ALeapDoesNotLetTheBodyBuildUpSpeed) {
     ZoneWorld w;
     RigidBody* body = w.hero->rb.Get();
-    body->isKinematic = false;
-    body->useGravity = true;
+    body->SetIsKinematic(false);
+    body->SetUseGravity(true);
     SceneObject* marker = w.Create("Marker");
     marker->GetTransform().SetPosition(Vec3(8, 0, 0));
     Commander* zone = w.Zone({Cmd(ANIM_COMMAND::JUMP, marker, 3, 0.6f, "IsJump")}, 1.0f);
@@ -383,8 +383,8 @@ TEST(Commander, OnlyThePlayerTagTriggersAndTheRealContactWorks) {
     Commander* zone = w.Zone({Cmd(ANIM_COMMAND::BOSS)}, 0.5f);
     zone->GetTransform().SetPosition(Vec3(4, 1, 0));
     auto* box = zone->GetSceneObject().AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = Vec3(1, 3, 3);
+    box->SetIsTrigger(true);
+    box->SetSize(Vec3(1, 3, 3));
     SceneObject* stray = w.Create("Stray");
     stray->SetTag("Bullet");
     auto* strayCollider = stray->AddComponent<BoxCollider>();

@@ -128,14 +128,14 @@ TEST(Run, AfterALossTheNextStageStartsWithTheCharacterStanding) {
             RigidBody* b = part.Body();
             ASSERT_TRUE(b);
             EXPECT_FALSE(b->GetSceneObject().GetComponent<CharacterJoint>());
-            EXPECT_FALSE(b->useGravity);
+            EXPECT_FALSE(b->UseGravity());
         }
         for (const Ref<RigidBody>& b : p->rbChild) {
             ASSERT_TRUE(b);
             EXPECT_LT(glm::length(b->Velocity()), 1e-3f) << b->GetSceneObject().Path();
         }
-        EXPECT_FLOAT_EQ(p->rb->mass, 60.0f) << "the template's mass, not the ragdoll's";
-        EXPECT_FALSE(p->rb->isKinematic);
+        EXPECT_FLOAT_EQ(p->rb->Mass(), 60.0f) << "the template's mass, not the ragdoll's";
+        EXPECT_FALSE(p->rb->IsKinematic());
         ASSERT_TRUE(p->animator);
         EXPECT_TRUE(p->animator->Enabled());
         EXPECT_EQ(p->STATE(), CHARACTER_STATE::IDLE);

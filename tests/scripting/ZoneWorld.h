@@ -61,7 +61,7 @@ public:
         o->SetLayer(platform::Layers::PLAYER);
         o->GetTransform().SetEulerAngles(platform::Vec3(0, 90, 0));
         auto* body = o->AddComponent<platform::RigidBody>();
-        body->isKinematic = true;
+        body->SetIsKinematic(true);
         heroCollider = o->AddComponent<platform::CapsuleCollider>();
         auto* anim = o->AddComponent<platform::Animator>();
         anim->controller = GetEngine().GetResources().Load<platform::AnimatorController>("Animators/TestHero");

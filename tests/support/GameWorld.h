@@ -51,7 +51,7 @@ public:
             character->SetTag("Player");
             character->SetLayer(platform::Layers::PLAYER);
             auto* body = character->AddComponent<platform::RigidBody>();
-            body->isKinematic = true;
+            body->SetIsKinematic(true);
             character->AddComponent<platform::CapsuleCollider>();
             player = character->AddComponent<Player>();
             run->player = platform::Ref<Player>(player);

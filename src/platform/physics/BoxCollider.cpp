@@ -7,14 +7,20 @@ namespace platform {
 ColliderShape BoxCollider::Shape() const {
     ColliderShape s;
     s.kind = ColliderShape::BOX;
-    s.center = center;
-    s.size = size;
+    s.center = Center();
+    s.size = size_;
     return s;
+}
+
+void BoxCollider::SetSize(const Vec3& size) {
+    if (size == size_) return;
+    size_ = size;
+    Edited();
 }
 
 void BoxCollider::Fields(FieldSink& f) {
     Collider::Fields(f);
-    f("size", &BoxCollider::size);
+    f("size", &BoxCollider::size_);
 }
 
 }  // namespace platform

@@ -6,10 +6,15 @@ namespace platform {
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1.0f};  // full edge lengths in local space
+    // Full edge lengths in local space (default 1 × 1 × 1).
+    const Vec3& Size() const { return size_; }
+    void SetSize(const Vec3& size);
 
     ColliderShape Shape() const override;
     static void Fields(FieldSink& f);
+
+private:
+    Vec3 size_{1.0f};
 };
 
 }  // namespace platform

@@ -17,9 +17,31 @@ physics_detail::WorldShape CurrentShape(const Collider& c) {
 }  // namespace
 
 void Collider::Fields(FieldSink& f) {
-    f("isTrigger", &Collider::isTrigger);
-    f("center", &Collider::center);
-    f("material", &Collider::material);
+    f("isTrigger", &Collider::isTrigger_);
+    f("center", &Collider::center_);
+    f("material", &Collider::material_);
+}
+
+void Collider::SetIsTrigger(bool on) {
+    if (on == isTrigger_) return;
+    isTrigger_ = on;
+    Edited();
+}
+
+void Collider::SetCenter(const Vec3& center) {
+    if (center == center_) return;
+    center_ = center;
+    Edited();
+}
+
+void Collider::SetMaterial(const PhysicsMaterial& material) {
+    if (material == material_) return;
+    material_ = material;
+    Edited();
+}
+
+void Collider::Edited() {
+    if (slot_ && world_) world_->Edited(*this);
 }
 
 void PhysicsMaterial::Fields(FieldSink& f) {

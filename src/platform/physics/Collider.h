@@ -4,8 +4,10 @@
 // an ancestor (colliders on child objects join that body as a compound); without one it is
 // static. The shape itself comes from BoxCollider, SphereCollider or CapsuleCollider.
 //
-// Fields are plain members; changes take effect at the next physics step (a query sees a
-// moved transform, a new or removed collider at once, field edits only after the step).
+// Settings change through their setters, which tell the world; the change takes effect at the
+// next physics step (a query sees a moved transform, a new or removed collider at once, edits
+// only after the step). A collider whose settings and transform did not change costs the step
+// nothing.
 
 #include "platform/math/Math.h"
 #include "platform/physics/Bounds.h"
@@ -36,11 +38,16 @@ struct ColliderShape {
 
 class Collider : public Component {
 public:
-    bool isTrigger = false;
-    Vec3 center{0.0f};  // shape centre in the object's local space
+    // Overlaps only, no contact response (default false).
+    bool IsTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool on);
+    // Shape centre in the object's local space (default the origin).
+    const Vec3& Center() const { return center_; }
+    void SetCenter(const Vec3& center);
     // The surface. A body takes the material of its first solid collider (in the order they
     // were enabled); a trigger's is not used.
-    PhysicsMaterial material;
+    const PhysicsMaterial& Material() const { return material_; }
+    void SetMaterial(const PhysicsMaterial& material);
 
     // World axis-aligned box around the shape at the transform's current placement.
     Bounds GetBounds() const;
@@ -60,11 +67,18 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+protected:
+    // Tells the world that a setting changed; the shape's setters call it too.
+    void Edited();
+
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::Impl;
     PhysicsWorld* world_ = nullptr;
     physics_detail::ColliderSlot* slot_ = nullptr;
+    bool isTrigger_ = false;
+    Vec3 center_{0.0f};
+    PhysicsMaterial material_;
 };
 
 }  // namespace platform

@@ -105,7 +105,9 @@ struct ColliderSlot {
     // Read by every sync, so kept together at the front.
     const Transform* transform = nullptr;  // the collider's, cached
     uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
-    bool moved = false;  // under a transform that changed since the last sync (on movedColliderList)
+    bool moved = false;   // under a transform that changed since the last sync
+    bool queued = false;  // on dirtyColliders
+    bool edited = false;  // a setting changed since the last step
     uint64_t serial = 0;
     // The component's exact class when it is one of the engine's three, whose fields the
     // step then reads without the virtual Shape().
@@ -144,7 +146,12 @@ struct BodySlot {
     // Read by every sync, so kept together at the front.
     const Transform* transform = nullptr;  // the body's, cached
     uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
-    bool moved = false;  // under a transform that changed since the last sync (on movedBodyList)
+    bool moved = false;   // under a transform that changed since the last sync
+    bool queued = false;  // on dirtyBodies
+    bool edited = false;  // a setting changed since the last step
+    bool movedByCodeListed = false;  // on movedByCodeList
+    bool pendingQueued = false;      // on pendingBodies
+    bool stepListed = false;         // on stepBodies (scratch)
     uint64_t serial = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -249,12 +256,22 @@ struct Impl {
 
     // The scene the registered components live in; its changed-transform list says what moved.
     Scene* scene = nullptr;
-    // Slots came, went or changed attachment since the last full pass: a query must look at
-    // every slot, not just the moved ones.
-    bool structureChanged = true;
     std::vector<Transform*> changedTransforms;  // scratch for the scene's list
-    std::vector<ColliderSlot*> movedColliderList;
-    std::vector<BodySlot*> movedBodyList;
+    // The slots a sync has to look at: new ones, ones under a moved transform, ones whose
+    // settings were edited or whose attachment or build is out of date. Everything else is as
+    // built and costs a step nothing.
+    std::vector<ColliderSlot*> dirtyColliders;
+    std::vector<BodySlot*> dirtyBodies;
+    void Queue(ColliderSlot& cs);
+    void Queue(BodySlot& bs);
+    // The world's gravity changed: every body's is set again.
+    bool gravityChanged = false;
+    // Kinematic bodies moved by code in this step, written back after it.
+    std::vector<BodySlot*> movedByCodeList;
+    std::vector<BodySlot*> stepBodies;  // scratch: the bodies a step applies forces and moves to
+    // Bodies given a force or a move since the last step (others may be parked).
+    std::vector<BodySlot*> pendingBodies;
+    void QueuePending(BodySlot& bs);
 
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<std::unique_ptr<ColliderSlot>> colliders;

@@ -33,6 +33,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
         Log::Warning("PhysicsWorld: gravity must be finite; kept the old value");
         return;
     }
+    if (g != impl_->gravity) impl_->gravityChanged = true;
     impl_->gravity = g;
     if (impl_->world) impl_->world->setGravity(ToBt(g));
 }
@@ -109,6 +110,16 @@ void PhysicsWorld::Add(CharacterJoint& joint) {
 }
 void PhysicsWorld::Remove(CharacterJoint& joint) {
     if (!impl_->shutDown) impl_->RemoveJoint(joint);
+}
+void PhysicsWorld::Edited(RigidBody& body) {
+    if (impl_->shutDown || !body.slot_) return;
+    body.slot_->edited = true;
+    impl_->Queue(*body.slot_);
+}
+void PhysicsWorld::Edited(Collider& collider) {
+    if (impl_->shutDown || !collider.slot_) return;
+    collider.slot_->edited = true;
+    impl_->Queue(*collider.slot_);
 }
 
 namespace physics_detail {
@@ -303,9 +314,9 @@ void Impl::AddBody(RigidBody& r) {
     bs->rb->setFlags(bs->rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     bs->rb->setLinearVelocity(ToBt(r.velocity_));
     bs->rb->setAngularVelocity(ToBt(r.angularVelocity_));
-    bs->kinematic = r.isKinematic;
+    bs->kinematic = r.IsKinematic();
     NoteScene(r.GetSceneObject());
-    structureChanged = true;
+    Queue(*bs);
     // Placed at once, so that the body reads right before its first step.
     const Transform& t = r.GetTransform();
     TeleportBody(*bs, t.Position(), t.Rotation());
@@ -317,7 +328,10 @@ void Impl::AddBody(RigidBody& r) {
 void Impl::MarkSubtreeForAttachment(const SceneObject& root) {
     for (const auto& c : root.Components())
         if (c->SystemRole() == Component::ROLE_COLLIDER)
-            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_) cs->attachDirty = true;
+            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_) {
+                cs->attachDirty = true;
+                Queue(*cs);
+            }
     for (const auto& child : root.Children()) MarkSubtreeForAttachment(*child);
 }
 
@@ -334,11 +348,14 @@ void Impl::RemoveBody(RigidBody& r) {
         cs->childIndex = -1;
         cs->needsRebuild = true;
         cs->attachDirty = true;
+        Queue(*cs);
     }
+    if (bs->queued) std::erase(dirtyBodies, bs);
+    if (bs->movedByCodeListed) std::erase(movedByCodeList, bs);
+    if (bs->pendingQueued) std::erase(pendingBodies, bs);
     r.slot_ = nullptr;
     EraseSlot(bodies, bs);
     listsDirty = true;
-    structureChanged = true;
 }
 
 void Impl::AddCollider(Collider& c) {
@@ -353,10 +370,10 @@ void Impl::AddCollider(Collider& c) {
                                                       : ColliderSlot::EXACT_OTHER;
     cs->serial = nextSerial++;
     c.slot_ = cs.get();
+    Queue(*cs);
     colliders.push_back(std::move(cs));
     NoteScene(c.GetSceneObject());
     listsDirty = true;
-    structureChanged = true;
 }
 
 void Impl::RemoveCollider(Collider& c) {
@@ -369,13 +386,14 @@ void Impl::RemoveCollider(Collider& c) {
         for (ColliderSlot*& child : bs->children)
             if (child == cs) child = nullptr;
         bs->needsRebuild = true;
+        Queue(*bs);
     }
     // The body's compound may still hold the shape until the body is rebuilt.
     if (cs->shape) retiredShapes.push_back(std::move(cs->shape));
+    if (cs->queued) std::erase(dirtyColliders, cs);
     c.slot_ = nullptr;
     EraseSlot(colliders, cs);
     listsDirty = true;
-    structureChanged = true;
 }
 
 void Impl::AddJoint(CharacterJoint& j) {
@@ -415,14 +433,14 @@ void Impl::MarkSubtreeMoved(const SceneObject& root) {
     for (const auto& c : root.Components()) {
         const uint8_t role = c->SystemRole();
         if (role == Component::ROLE_COLLIDER) {
-            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_; cs && !cs->moved) {
+            if (ColliderSlot* cs = static_cast<Collider*>(c.get())->slot_) {
                 cs->moved = true;
-                movedColliderList.push_back(cs);
+                Queue(*cs);
             }
         } else if (role == Component::ROLE_RIGID_BODY) {
-            if (BodySlot* bs = static_cast<RigidBody*>(c.get())->slot_; bs && !bs->moved) {
+            if (BodySlot* bs = static_cast<RigidBody*>(c.get())->slot_) {
                 bs->moved = true;
-                movedBodyList.push_back(bs);
+                Queue(*bs);
             }
         }
     }
@@ -438,8 +456,8 @@ void Impl::SyncCollider(ColliderSlot& cs, bool forStep) {
     const uint64_t v = moved ? cs.transform->WorldVersion() : cs.syncedVersion;
     RefreshCollider(cs, v);
     if (v != cs.syncedVersion) movedColliders.push_back(&cs);
-    if (forStep && !(cs.collider->material == cs.material)) {
-        cs.material = cs.collider->material;
+    if (forStep && !(cs.collider->Material() == cs.material)) {
+        cs.material = cs.collider->Material();
         if (cs.object) ApplyMaterial(*cs.object, cs.material);
         if (cs.body && !cs.body->needsRebuild) ApplyBodyMaterial(*cs.body);
     }
@@ -481,22 +499,33 @@ void Impl::SyncBody(BodySlot& bs, bool forStep) {
     }
 }
 
+void Impl::Queue(ColliderSlot& cs) {
+    if (cs.queued) return;
+    cs.queued = true;
+    dirtyColliders.push_back(&cs);
+}
+
+void Impl::Queue(BodySlot& bs) {
+    if (bs.queued) return;
+    bs.queued = true;
+    dirtyBodies.push_back(&bs);
+}
+
 void Impl::Prepare(bool forStep, float step) {
     TakeChanges();
+    // After a layer or gravity change every slot is read again; otherwise only the queued ones.
+    const bool layers = forStep && SceneObject::LayerEdits() != layerEditsSeen;
+    const bool full = forStep && (layers || gravityChanged);
     // A query in a scene where nothing moved, came or went has nothing to bring up to date.
-    const bool full = forStep || structureChanged;
-    if (!full && movedColliderList.empty() && movedBodyList.empty()) return;
+    if (!forStep && dirtyColliders.empty() && dirtyBodies.empty() && !listsDirty) return;
     ++counters.syncs;
-    // Colliders first: attachment and shape changes mark their bodies for a rebuild. Only the
+    // Colliders first: attachment and shape changes queue their bodies for a rebuild. Only the
     // ones whose transform moved are placed again below.
     movedColliders.clear();
     if (full) {
-        // The step reads every slot's fields anyway; the moved flags say which to place. A
-        // slot at rest whose fields read as built is passed over with a few compares.
-        // Layers are read again only after some object's layer changed.
-        const bool layers = SceneObject::LayerEdits() != layerEditsSeen;
-        // The slots and components are scattered on the heap: each one is asked for a few
-        // places ahead, so that the compares rarely wait for memory.
+        // A slot at rest whose fields read as built is passed over with a few compares. The
+        // slots and components are scattered on the heap: each one is asked for a few places
+        // ahead, so that the compares rarely wait for memory.
         constexpr size_t kAhead = 8;
         for (size_t i = 0; i < colliders.size(); ++i) {
             if (i + 2 * kAhead < colliders.size()) __builtin_prefetch(colliders[i + 2 * kAhead].get());
@@ -506,32 +535,40 @@ void Impl::Prepare(bool forStep, float step) {
                 __builtin_prefetch(c + 64);  // the shape fields of the derived class
             }
             ColliderSlot& cs = *colliders[i];
-            if (!forStep || !ColliderAtRest(cs, layers)) SyncCollider(cs, forStep);
+            if (!ColliderAtRest(cs, layers)) SyncCollider(cs, true);
         }
         for (size_t i = 0; i < bodies.size(); ++i) {
             if (i + 2 * kAhead < bodies.size()) __builtin_prefetch(bodies[i + 2 * kAhead].get());
             if (i + kAhead < bodies.size()) __builtin_prefetch(bodies[i + kAhead]->body);
             BodySlot& bs = *bodies[i];
-            if (!forStep || !BodyAtRest(bs, layers)) SyncBody(bs, forStep);
+            if (!BodyAtRest(bs, layers)) SyncBody(bs, true);
         }
-        if (forStep) layerEditsSeen = SceneObject::LayerEdits();
-        structureChanged = false;
+        layerEditsSeen = SceneObject::LayerEdits();
+        gravityChanged = false;
     } else {
-        // In registration order, as the full pass goes, so that Bullet sees the same sequence.
+        // In registration order, as a pass over every slot would go, so that Bullet sees the
+        // same sequence. Bodies are sorted after the colliders, which may queue more of them.
         const auto bySerial = [](const auto* a, const auto* b) { return a->serial < b->serial; };
-        std::sort(movedColliderList.begin(), movedColliderList.end(), bySerial);
-        std::sort(movedBodyList.begin(), movedBodyList.end(), bySerial);
-        for (ColliderSlot* cs : movedColliderList) SyncCollider(*cs, false);
-        if (structureChanged) {
-            // A moved collider changed attachment or shape: its body may not have moved.
-            structureChanged = false;
-            for (auto& p : bodies) SyncBody(*p, false);
-        } else {
-            for (BodySlot* bs : movedBodyList) SyncBody(*bs, false);
-        }
+        std::sort(dirtyColliders.begin(), dirtyColliders.end(), bySerial);
+        for (ColliderSlot* cs : dirtyColliders) SyncCollider(*cs, forStep);
+        std::sort(dirtyBodies.begin(), dirtyBodies.end(), bySerial);
+        for (size_t i = 0; i < dirtyBodies.size(); ++i) SyncBody(*dirtyBodies[i], forStep);
     }
-    movedColliderList.clear();
-    movedBodyList.clear();
+    if (forStep) {
+        for (ColliderSlot* cs : dirtyColliders) cs->queued = cs->edited = false;
+        for (BodySlot* bs : dirtyBodies) bs->queued = bs->edited = false;
+        dirtyColliders.clear();
+        dirtyBodies.clear();
+    } else {
+        // A query leaves setting edits to the step: those slots stay queued.
+        const auto done = [](auto* slot) {
+            if (slot->edited) return false;
+            slot->queued = false;
+            return true;
+        };
+        std::erase_if(dirtyColliders, done);
+        std::erase_if(dirtyBodies, done);
+    }
     for (ColliderSlot* cs : movedColliders) UpdateColliderPose(*cs);
     RefreshLists();
     PlaceTriggers();
@@ -539,14 +576,34 @@ void Impl::Prepare(bool forStep, float step) {
     retiredShapes.clear();
     if (!forStep) return;
     for (size_t i = 0; i < joints.size(); ++i) RefreshJoint(*joints[i], step);
-    for (auto& p : bodies) {
-        BodySlot& bs = *p;
-        // A kinematic body asleep with nothing queued keeps its state (ApplyPending's own test).
-        if (bs.kinematic && !bs.hasMovePosition && !bs.hasMoveRotation && !bs.pending.any &&
-            bs.rb->getActivationState() == ISLAND_SLEEPING)
-            continue;
-        ApplyPending(bs, step);
+    // Forces and moves go to the bodies Bullet steps (the dynamic ones and the kinematic ones
+    // awake) and to those with something queued; a kinematic body asleep and parked with
+    // nothing queued keeps its state. Taken first: a move may wake a parked body, which
+    // changes the world's arrays.
+    // In registration order, as Bullet's bounds updates add pairs in the order they come.
+    stepBodies.clear();
+    const btAlignedObjectArray<btRigidBody*>& stepped = world->getNonStaticRigidBodies();
+    for (int i = 0; i < stepped.size(); ++i) {
+        auto* bs = static_cast<BodySlot*>(stepped[i]->getUserPointer());
+        bs->stepListed = true;
+        stepBodies.push_back(bs);
     }
+    for (BodySlot* bs : pendingBodies) {
+        bs->pendingQueued = false;
+        if (!bs->stepListed) stepBodies.push_back(bs);
+    }
+    pendingBodies.clear();
+    std::sort(stepBodies.begin(), stepBodies.end(), [](const BodySlot* a, const BodySlot* b) { return a->serial < b->serial; });
+    for (BodySlot* bs : stepBodies) {
+        bs->stepListed = false;
+        ApplyPending(*bs, step);
+    }
+}
+
+void Impl::QueuePending(BodySlot& bs) {
+    if (bs.pendingQueued) return;
+    bs.pendingQueued = true;
+    pendingBodies.push_back(&bs);
 }
 
 namespace {
@@ -558,18 +615,18 @@ bool ShapeAsBuilt(const Collider& c, const ColliderShape& built, uint8_t exactTy
     switch (exactType) {
         case ColliderSlot::EXACT_BOX: {
             const auto& b = static_cast<const BoxCollider&>(c);
-            return built.kind == ColliderShape::BOX && Same(b.center, built.center) && Same(b.size, built.size) &&
+            return built.kind == ColliderShape::BOX && Same(b.Center(), built.center) && Same(b.Size(), built.size) &&
                    built.radius == 0.5f && built.height == 2.0f && built.direction == 1;
         }
         case ColliderSlot::EXACT_SPHERE: {
             const auto& sp = static_cast<const SphereCollider&>(c);
-            return built.kind == ColliderShape::SPHERE && Same(sp.center, built.center) && sp.radius == built.radius &&
+            return built.kind == ColliderShape::SPHERE && Same(sp.Center(), built.center) && sp.Radius() == built.radius &&
                    Same(built.size, Vec3(1.0f)) && built.height == 2.0f && built.direction == 1;
         }
         case ColliderSlot::EXACT_CAPSULE: {
             const auto& cc = static_cast<const CapsuleCollider&>(c);
-            return built.kind == ColliderShape::CAPSULE && Same(cc.center, built.center) &&
-                   cc.radius == built.radius && cc.height == built.height && cc.direction == built.direction &&
+            return built.kind == ColliderShape::CAPSULE && Same(cc.Center(), built.center) &&
+                   cc.Radius() == built.radius && cc.Height() == built.height && cc.Direction() == built.direction &&
                    Same(built.size, Vec3(1.0f));
         }
         default: return c.Shape() == built;
@@ -583,8 +640,8 @@ bool ShapeAsBuilt(const Collider& c, const ColliderShape& built, uint8_t exactTy
 bool Impl::ColliderAtRest(const ColliderSlot& cs, bool layers) const {
     if (cs.moved || cs.syncedVersion == ~0ull || cs.attachDirty || cs.needsRebuild) return false;
     const Collider& c = *cs.collider;
-    if (c.isTrigger != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType) ||
-        !(c.material == cs.material))
+    if (c.IsTrigger() != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType) ||
+        !(c.Material() == cs.material))
         return false;
     return !layers || !cs.object || LayerOf(c.GetSceneObject()) == cs.layer;
 }
@@ -593,8 +650,8 @@ bool Impl::ColliderAtRest(const ColliderSlot& cs, bool layers) const {
 bool Impl::BodyAtRest(const BodySlot& bs, bool layers) const {
     if (bs.moved || bs.syncedVersion == ~0ull || bs.needsRebuild) return false;
     const RigidBody& r = *bs.body;
-    if (r.isKinematic != bs.kinematic || r.mass != bs.readMass || r.constraints != bs.constraints ||
-        r.useGravity != bs.readUseGravity || r.canSleep != bs.canSleep || r.sleepThreshold != bs.sleepThreshold ||
+    if (r.IsKinematic() != bs.kinematic || r.Mass() != bs.readMass || r.Constraints() != bs.constraints ||
+        r.UseGravity() != bs.readUseGravity || r.CanSleep() != bs.canSleep || r.SleepThreshold() != bs.sleepThreshold ||
         !Same(gravity, bs.readWorldGravity))
         return false;
     return !layers || !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
@@ -653,13 +710,14 @@ void Impl::RefreshCollider(ColliderSlot& cs, uint64_t version) {
                     for (ColliderSlot*& child : old->children)
                         if (child == &cs) child = nullptr;
                     old->needsRebuild = true;
+                    Queue(*old);
                 }
-                structureChanged = true;
                 cs.body = want;
                 cs.childIndex = -1;
                 if (want) {
                     want->colliders.push_back(&cs);
                     want->needsRebuild = true;
+                    Queue(*want);
                 }
                 cs.needsRebuild = true;
                 listsDirty = true;
@@ -668,17 +726,17 @@ void Impl::RefreshCollider(ColliderSlot& cs, uint64_t version) {
     }
     const Vec3 scale = moved ? cs.transform->LossyScale() : cs.scale;
     const ColliderShape wanted = c.Shape();
-    if (wanted != cs.geometry || scale != cs.scale || c.isTrigger != cs.trigger) cs.needsRebuild = true;
+    if (wanted != cs.geometry || scale != cs.scale || c.IsTrigger() != cs.trigger) cs.needsRebuild = true;
     if (!cs.needsRebuild) return;
     cs.geometry = wanted;
     cs.scale = scale;
-    cs.trigger = c.isTrigger;
+    cs.trigger = c.IsTrigger();
     BuildColliderShape(cs);
     ++counters.rebuilds;
     listsDirty = true;
     if (cs.body) {
         cs.body->needsRebuild = true;
-        structureChanged = true;
+        Queue(*cs.body);
     }
     cs.syncedVersion = ~0ull;
 }
@@ -725,7 +783,7 @@ void Impl::AddOwnObject(ColliderSlot& cs, const btTransform& pose) {
     cs.object->setWorldTransform(pose);
     cs.object->setUserPointer(&cs);
     cs.object->setUserIndex(OWNER_COLLIDER);
-    cs.material = cs.collider->material;
+    cs.material = cs.collider->Material();
     ApplyMaterial(*cs.object, cs.material);
     cs.layer = LayerOf(cs.collider->GetSceneObject());
     cs.object->setUserIndex2(cs.layer);
@@ -769,7 +827,7 @@ WorldShape Impl::ShapeOf(const ColliderSlot& cs) const {
 }
 
 float Impl::BodyMass(const BodySlot& bs) const {
-    const float m = bs.body->mass;
+    const float m = bs.body->Mass();
     if (std::isfinite(m) && m > 0.0f) return std::max(m, 1e-6f);
     if (!bs.loggedMass) {
         Log::Warning("RigidBody on " + bs.body->GetSceneObject().Path() + ": mass " + std::to_string(m) +
@@ -839,16 +897,16 @@ void Impl::ApplyBodyMaterial(BodySlot& bs) {
 
 void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
     RigidBody& r = *bs.body;
-    if (!force && r.isKinematic == bs.kinematic && r.mass == bs.readMass && r.constraints == bs.constraints &&
-        r.useGravity == bs.readUseGravity && r.canSleep == bs.canSleep && r.sleepThreshold == bs.sleepThreshold &&
+    if (!force && r.IsKinematic() == bs.kinematic && r.Mass() == bs.readMass && r.Constraints() == bs.constraints &&
+        r.UseGravity() == bs.readUseGravity && r.CanSleep() == bs.canSleep && r.SleepThreshold() == bs.sleepThreshold &&
         gravity == bs.readWorldGravity)
         return;
-    bs.readMass = r.mass;
-    bs.readUseGravity = r.useGravity;
+    bs.readMass = r.Mass();
+    bs.readUseGravity = r.UseGravity();
     bs.readWorldGravity = gravity;
     btRigidBody& rb = *bs.rb;
-    if (r.isKinematic != bs.kinematic) {
-        bs.kinematic = r.isKinematic;
+    if (r.IsKinematic() != bs.kinematic) {
+        bs.kinematic = r.IsKinematic();
         // Kinematic bodies sit in other collision groups: re-add.
         if (!force) {
             bs.needsRebuild = true;
@@ -887,9 +945,9 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
         }
         rb.updateInertiaTensor();
     }
-    if (force || r.constraints != bs.constraints) {
-        bs.constraints = r.constraints;
-        const int c = r.constraints;
+    if (force || r.Constraints() != bs.constraints) {
+        bs.constraints = r.Constraints();
+        const int c = r.Constraints();
         rb.setLinearFactor(btVector3(c & RigidbodyConstraints::FREEZE_POSITION_X ? 0 : 1,
                                      c & RigidbodyConstraints::FREEZE_POSITION_Y ? 0 : 1,
                                      c & RigidbodyConstraints::FREEZE_POSITION_Z ? 0 : 1));
@@ -897,8 +955,8 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
                                       c & RigidbodyConstraints::FREEZE_ROTATION_Y ? 0 : 1,
                                       c & RigidbodyConstraints::FREEZE_ROTATION_Z ? 0 : 1));
     }
-    if (r.canSleep != bs.canSleep) {
-        bs.canSleep = r.canSleep;
+    if (r.CanSleep() != bs.canSleep) {
+        bs.canSleep = r.CanSleep();
         // A body being built gets its state as it joins the world (AddBodyToWorld).
         if (!force && bs.inWorld) {
             world->Wake(rb);
@@ -906,13 +964,13 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
             rb.setDeactivationTime(0);
         }
     }
-    if (force || r.sleepThreshold != bs.sleepThreshold) {
-        bs.sleepThreshold = r.sleepThreshold;
+    if (force || r.SleepThreshold() != bs.sleepThreshold) {
+        bs.sleepThreshold = r.SleepThreshold();
         // Not a number or below zero: never slow enough to sleep.
-        const float t = std::isfinite(r.sleepThreshold) ? std::max(r.sleepThreshold, 0.0f) : 0.0f;
+        const float t = std::isfinite(r.SleepThreshold()) ? std::max(r.SleepThreshold(), 0.0f) : 0.0f;
         rb.setSleepingThresholds(t, t);
     }
-    const btVector3 g = r.useGravity && !bs.kinematic ? ToBt(gravity) : btVector3(0, 0, 0);
+    const btVector3 g = r.UseGravity() && !bs.kinematic ? ToBt(gravity) : btVector3(0, 0, 0);
     if (force || g != bs.gravity) {
         bs.gravity = g;
         rb.setGravity(g);
@@ -999,10 +1057,14 @@ void Impl::ApplyPending(BodySlot& bs, float step) {
             TeleportBody(bs, pos, rot);
         }
         bs.movedByCode = true;
+        if (bs.kinematic && !bs.movedByCodeListed) {
+            bs.movedByCodeListed = true;
+            movedByCodeList.push_back(&bs);
+        }
         bs.hasMovePosition = bs.hasMoveRotation = false;
     }
     if (!bs.kinematic) {
-        rb.setDamping(DampingFor(bs.body->drag, step), DampingFor(bs.body->angularDrag, step));
+        rb.setDamping(DampingFor(bs.body->Drag(), step), DampingFor(bs.body->AngularDrag(), step));
         PendingForces& p = bs.pending;
         if (p.any) {
             const float m = bs.mass;
@@ -1032,16 +1094,25 @@ void Impl::Step(float step) {
 }
 
 void Impl::WriteBack() {
+    // The dynamic bodies (all in Bullet's array; only kinematic ones are ever parked) and the
+    // kinematic ones moved by code in this step.
     std::vector<std::pair<uint64_t, BodySlot*>>& order = writeOrder;
     order.clear();
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        BodySlot* bs = bodies[i].get();
-        if (!bs->inWorld || (bs->kinematic && !bs->movedByCode)) continue;
-        order.emplace_back(static_cast<uint64_t>(Depth(bs->body->GetSceneObject())) << 32 | i, bs);
+    const btAlignedObjectArray<btRigidBody*>& stepped = world->getNonStaticRigidBodies();
+    for (int i = 0; i < stepped.size(); ++i) {
+        auto* bs = static_cast<BodySlot*>(stepped[i]->getUserPointer());
+        if (!bs->kinematic) order.emplace_back(Depth(bs->body->GetSceneObject()), bs);
     }
+    for (BodySlot* bs : movedByCodeList) {
+        bs->movedByCodeListed = false;
+        if (bs->inWorld && bs->kinematic && bs->movedByCode) order.emplace_back(Depth(bs->body->GetSceneObject()), bs);
+    }
+    movedByCodeList.clear();
     // Parents first, so each child converts its pose against its parent's new placement;
     // within a depth in registration order.
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->serial < b.second->serial;
+    });
     for (auto& [depth, bs] : order) {
         bs->movedByCode = false;
         const btTransform& w = bs->rb->getWorldTransform();

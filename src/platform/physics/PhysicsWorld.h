@@ -89,6 +89,9 @@ private:
     void Remove(Collider& collider);
     void Add(CharacterJoint& joint);
     void Remove(CharacterJoint& joint);
+    // A registered component's setting changed: the next step reads it again.
+    void Edited(RigidBody& body);
+    void Edited(Collider& collider);
 
     std::unique_ptr<physics_detail::Impl> impl_;
 };

@@ -27,14 +27,50 @@ bool Usable(const RigidBody& rb, const Vec3& v, const char* what) {
 }  // namespace
 
 void RigidBody::Fields(FieldSink& f) {
-    f("mass", &RigidBody::mass);
-    f("drag", &RigidBody::drag);
-    f("angularDrag", &RigidBody::angularDrag);
-    f("useGravity", &RigidBody::useGravity);
-    f("isKinematic", &RigidBody::isKinematic);
-    f("constraints", &RigidBody::constraints);
-    f("canSleep", &RigidBody::canSleep);
-    f("sleepThreshold", &RigidBody::sleepThreshold);
+    f("mass", &RigidBody::mass_);
+    f("drag", &RigidBody::drag_);
+    f("angularDrag", &RigidBody::angularDrag_);
+    f("useGravity", &RigidBody::useGravity_);
+    f("isKinematic", &RigidBody::isKinematic_);
+    f("constraints", &RigidBody::constraints_);
+    f("canSleep", &RigidBody::canSleep_);
+    f("sleepThreshold", &RigidBody::sleepThreshold_);
+}
+
+namespace {
+// Sets a setting and reports whether it changed (NaN never equals itself: always a change).
+template <class T>
+bool Change(T& field, T value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void RigidBody::SetMass(float kg) {
+    if (Change(mass_, kg)) Edited();
+}
+// Drag is read by every step of a dynamic body, so it needs no telling.
+void RigidBody::SetDrag(float drag) { drag_ = drag; }
+void RigidBody::SetAngularDrag(float drag) { angularDrag_ = drag; }
+void RigidBody::SetUseGravity(bool on) {
+    if (Change(useGravity_, on)) Edited();
+}
+void RigidBody::SetIsKinematic(bool on) {
+    if (Change(isKinematic_, on)) Edited();
+}
+void RigidBody::SetConstraints(int bits) {
+    if (Change(constraints_, bits)) Edited();
+}
+void RigidBody::SetCanSleep(bool on) {
+    if (Change(canSleep_, on)) Edited();
+}
+void RigidBody::SetSleepThreshold(float speed) {
+    if (Change(sleepThreshold_, speed)) Edited();
+}
+
+void RigidBody::Edited() {
+    if (slot_ && world_) world_->Edited(*this);
 }
 
 void RigidBody::OnEnable() {
@@ -61,7 +97,7 @@ void RigidBody::SetVelocity(const Vec3& v) {
         return;
     }
     slot_->rb->setLinearVelocity(ToBt(v));
-    if (v != Vec3(0.0f) && !isKinematic) slot_->rb->activate(true);
+    if (v != Vec3(0.0f) && !isKinematic_) slot_->rb->activate(true);
 }
 
 Vec3 RigidBody::AngularVelocity() const {
@@ -75,7 +111,7 @@ void RigidBody::SetAngularVelocity(const Vec3& w) {
         return;
     }
     slot_->rb->setAngularVelocity(ToBt(w));
-    if (w != Vec3(0.0f) && !isKinematic) slot_->rb->activate(true);
+    if (w != Vec3(0.0f) && !isKinematic_) slot_->rb->activate(true);
 }
 
 Vec3 RigidBody::Position() const {
@@ -114,7 +150,7 @@ Vec3 RigidBody::WorldCenterOfMass() const {
 }
 
 void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
-    if (!slot_ || isKinematic || !Usable(*this, force, "force")) return;
+    if (!slot_ || isKinematic_ || !Usable(*this, force, "force")) return;
     PendingForces& p = slot_->pending;
     switch (mode) {
         case ForceMode::Force: p.force += force; break;
@@ -123,10 +159,11 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
         case ForceMode::VelocityChange: p.velocityChange += force; break;
     }
     p.any = true;
+    world_->impl_->QueuePending(*slot_);
 }
 
 void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
-    if (!slot_ || isKinematic || !Usable(*this, torque, "torque")) return;
+    if (!slot_ || isKinematic_ || !Usable(*this, torque, "torque")) return;
     PendingForces& p = slot_->pending;
     switch (mode) {
         case ForceMode::Force: p.torque += torque; break;
@@ -135,10 +172,11 @@ void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
         case ForceMode::VelocityChange: p.angularVelocityChange += torque; break;
     }
     p.any = true;
+    world_->impl_->QueuePending(*slot_);
 }
 
 void RigidBody::AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
-    if (!slot_ || isKinematic || !Usable(*this, force, "force") || !Usable(*this, position, "force position")) return;
+    if (!slot_ || isKinematic_ || !Usable(*this, force, "force") || !Usable(*this, position, "force position")) return;
     AddForce(force, mode);
     const Vec3 turn = glm::cross(position - WorldCenterOfMass(), force);
     PendingForces& p = slot_->pending;
@@ -152,7 +190,7 @@ void RigidBody::AddForceAtPosition(const Vec3& force, const Vec3& position, Forc
 
 void RigidBody::AddExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier,
                                   ForceMode mode) {
-    if (!slot_ || isKinematic) return;
+    if (!slot_ || isKinematic_) return;
     if (!std::isfinite(force) || !Usable(*this, center, "explosion centre") || !std::isfinite(upwardsModifier) ||
         std::isnan(radius)) {
         Log::Warning("RigidBody on " + GetSceneObject().Path() + ": explosion values are not finite; ignored");
@@ -191,16 +229,18 @@ void RigidBody::MovePosition(const Vec3& position) {
     if (!slot_ || !Usable(*this, position, "move position")) return;
     slot_->hasMovePosition = true;
     slot_->movePosition = position;
+    world_->impl_->QueuePending(*slot_);
 }
 
 void RigidBody::MoveRotation(const Quat& rotation) {
     if (!slot_) return;
     slot_->hasMoveRotation = true;
     slot_->moveRotation = rotation;
+    world_->impl_->QueuePending(*slot_);
 }
 
 void RigidBody::Sleep() {
-    if (!slot_ || isKinematic) return;
+    if (!slot_ || isKinematic_) return;
     slot_->rb->setLinearVelocity(btVector3(0, 0, 0));
     slot_->rb->setAngularVelocity(btVector3(0, 0, 0));
     slot_->rb->setActivationState(ISLAND_SLEEPING);

@@ -4,7 +4,8 @@
 // kinematic bodies follow their transform and push dynamic ones. Setting the transform of any
 // body teleports it at the next step (velocity kept).
 //
-// Fields are plain members; changes take effect at the next physics step.
+// Settings change through their setters, which tell the world; the change takes effect at the
+// next physics step. A body whose settings and transform did not change costs the step nothing.
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -36,18 +37,33 @@ struct RigidbodyConstraints {
 
 class RigidBody : public Component {
 public:
-    float mass = 1.0f;          // kg, above zero
-    float drag = 0.0f;          // linear damping: v /= 1 + drag·dt each step
-    float angularDrag = 0.05f;  // the same for the angular velocity
-    bool useGravity = true;
-    bool isKinematic = false;
-    int constraints = RigidbodyConstraints::NONE;
+    // kg, above zero (default 1).
+    float Mass() const { return mass_; }
+    void SetMass(float kg);
+    // Linear damping: v /= 1 + drag·dt each step (default 0).
+    float Drag() const { return drag_; }
+    void SetDrag(float drag);
+    // The same for the angular velocity (default 0.05).
+    float AngularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float drag);
+    // Whether the world's gravity acts on it (default true).
+    bool UseGravity() const { return useGravity_; }
+    void SetUseGravity(bool on);
+    // Moved by its transform and MovePosition instead of by forces (default false).
+    bool IsKinematic() const { return isKinematic_; }
+    void SetIsKinematic(bool on);
+    // RigidbodyConstraints bits (default NONE).
+    int Constraints() const { return constraints_; }
+    void SetConstraints(int bits);
     // Whether the body may fall asleep when it comes to rest (and then cost nothing per step
-    // until something wakes it). Off: it stays awake, and Sleep() only stops it.
-    bool canSleep = true;
+    // until something wakes it). Off: it stays awake, and Sleep() only stops it. Default true.
+    bool CanSleep() const { return canSleep_; }
+    void SetCanSleep(bool on);
     // m/s, and rad/s for turning: a body slower than this in both for 2 s falls asleep (when
     // it may). Higher lets a jittering pile, such as a ragdoll on the ground, come to rest.
-    float sleepThreshold = 0.1f;
+    // Default 0.1.
+    float SleepThreshold() const { return sleepThreshold_; }
+    void SetSleepThreshold(float speed);
 
     // m/s and rad/s in world space. Setting them on a kinematic body has no effect.
     Vec3 Velocity() const;
@@ -96,6 +112,16 @@ private:
     friend struct physics_detail::Impl;
     PhysicsWorld* world_ = nullptr;
     physics_detail::BodySlot* slot_ = nullptr;
+    // Tells the world that a setting changed.
+    void Edited();
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    int constraints_ = RigidbodyConstraints::NONE;
+    bool canSleep_ = true;
+    float sleepThreshold_ = 0.1f;
     // Kept while the body is out of the simulation.
     Vec3 velocity_{0.0f};
     Vec3 angularVelocity_{0.0f};

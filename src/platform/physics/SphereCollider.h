@@ -6,10 +6,15 @@ namespace platform {
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    // Local units, before the scale (default 0.5).
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
 
     ColliderShape Shape() const override;
     static void Fields(FieldSink& f);
+
+private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace platform

@@ -28,11 +28,11 @@ TEST_F(Material, BouncinessOfBothSurfacesSetsTheRebound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject* floor = Floor();
-        floor->GetComponent<BoxCollider>()->material.bounciness = c.floor;
+        floor->GetComponent<BoxCollider>()->SetMaterial({0.5f, c.floor});
         SceneObject* ball = Make("Ball", Vec3(0, 3, 0));
-        Sphere(ball, 0.5f)->material.bounciness = c.ball;
+        Sphere(ball, 0.5f)->SetMaterial({0.5f, c.ball});
         RigidBody* rb = Body(ball);
-        rb->angularDrag = 0.0f;
+        rb->SetAngularDrag(0.0f);
         bool bounced = false;
         float peak = 0.0f;
         for (int step = 0; step < 150; ++step) {
@@ -64,17 +64,17 @@ TEST_F(Material, FrictionOfBothSurfacesSlowsASlidingBoxAndEditsApplyAtTheNextSte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject* floor = Floor();
-        floor->GetComponent<BoxCollider>()->material.friction = c.floor;
+        floor->GetComponent<BoxCollider>()->SetMaterial({c.floor, 0.0f});
         SceneObject* box = Make("Box", Vec3(0, 0.5f, 0));
         BoxCollider* collider = Box(box, Vec3(1));
-        collider->material.friction = c.box;
+        collider->SetMaterial({c.box, 0.0f});
         RigidBody* rb = Body(box);
-        rb->constraints = RigidbodyConstraints::FREEZE_ROTATION;
+        rb->SetConstraints(RigidbodyConstraints::FREEZE_ROTATION);
         rb->SetVelocity(Vec3(4, 0, 0));
         world.Frames(25);
         if (c.boxLater) {
             EXPECT_GT(rb->Velocity().x, 3.9f);
-            collider->material.friction = *c.boxLater;
+            collider->SetMaterial({*c.boxLater, 0.0f});
         }
         world.Frames(50);
         EXPECT_GE(rb->Velocity().x, c.minSpeed);
@@ -93,7 +93,7 @@ TEST_F(Material, ABodyThatMayNotSleepStaysAwakeAndSwitchingItOffWakesIt) {
     SceneObject* awake = Make("Awake", Vec3(3, 0.5f, 0));
     Box(awake, Vec3(1));
     RigidBody* neverSleeps = Body(awake);
-    neverSleeps->canSleep = false;
+    neverSleeps->SetCanSleep(false);
     world.Frames(250);  // 5 s at rest
     EXPECT_TRUE(canSleep->IsSleeping());
     EXPECT_FALSE(neverSleeps->IsSleeping());
@@ -101,10 +101,10 @@ TEST_F(Material, ABodyThatMayNotSleepStaysAwakeAndSwitchingItOffWakesIt) {
     world.Frames(1);
     EXPECT_FALSE(neverSleeps->IsSleeping());
 
-    canSleep->canSleep = false;
+    canSleep->SetCanSleep(false);
     world.Frames(1);
     EXPECT_FALSE(canSleep->IsSleeping());
-    neverSleeps->canSleep = true;
+    neverSleeps->SetCanSleep(true);
     world.Frames(250);
     EXPECT_TRUE(neverSleeps->IsSleeping());
     EXPECT_FALSE(canSleep->IsSleeping());
@@ -127,15 +127,15 @@ TEST_F(Material, ASleepThresholdLetsASlowBodyRestAndEditsApplyAtTheNextStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject* floor = Floor();
-        floor->GetComponent<BoxCollider>()->material.friction = 0.0f;
+        floor->GetComponent<BoxCollider>()->SetMaterial({0.0f, 0.0f});
         SceneObject* box = Make("Box", Vec3(0, 0.5f, 0));
-        Box(box, Vec3(1))->material.friction = 0.0f;
+        Box(box, Vec3(1))->SetMaterial({0.0f, 0.0f});
         RigidBody* rb = Body(box);
-        rb->constraints = RigidbodyConstraints::FREEZE_ROTATION;
-        rb->sleepThreshold = c.threshold;
+        rb->SetConstraints(RigidbodyConstraints::FREEZE_ROTATION);
+        rb->SetSleepThreshold(c.threshold);
         rb->SetVelocity(Vec3(0.5f, 0, 0));
         world.Frames(50);
-        if (c.later) rb->sleepThreshold = *c.later;
+        if (c.later) rb->SetSleepThreshold(*c.later);
         world.Frames(150);
         EXPECT_EQ(rb->IsSleeping(), c.asleep);
         // Asleep it stops where it is; awake it keeps sliding.
@@ -163,7 +163,7 @@ TEST_F(SharedShapes, CollidersOfTheSameScaledSizeShareOneShape) {
     };
     const Case cases[] = {
         {"twenty equal spheres", [this](SceneObject* o, int) { Sphere(o, 0.5f); }, 2},
-        {"other centres, same size", [this](SceneObject* o, int i) { Sphere(o, 0.5f)->center = Vec3(0, 0.1f * i, 0); }, 2},
+        {"other centres, same size", [this](SceneObject* o, int i) { Sphere(o, 0.5f)->SetCenter(Vec3(0, 0.1f * i, 0)); }, 2},
         {"a trigger and a solid of one size", [this](SceneObject* o, int i) { Box(o, Vec3(1), i % 3 == 0); }, 2},
         {"scaled objects: one shape per scale",
          [this](SceneObject* o, int i) {

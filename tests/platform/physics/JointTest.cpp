@@ -171,8 +171,8 @@ TEST_F(Joints, FigureFollowsItsMovingRootThenCollapsesAsOne) {
         SceneObject* o = Make(b.name, b.local, parent);
         Body(o, true, false);
         BoxCollider* c = Box(o, Vec3(0.3f, b.height, 0.2f));
-        c->center = Vec3(0, b.height / 2, 0);
-        c->isTrigger = true;
+        c->SetCenter(Vec3(0, b.height / 2, 0));
+        c->SetIsTrigger(true);
         c->SetEnabled(false);
         bones.push_back(o);
         parent = &o->GetTransform();
@@ -200,11 +200,11 @@ TEST_F(Joints, FigureFollowsItsMovingRootThenCollapsesAsOne) {
             j->connectedBody = bones[i - 1]->GetComponent<RigidBody>();
         }
         auto* c = bones[i]->GetComponent<BoxCollider>();
-        c->isTrigger = false;
+        c->SetIsTrigger(false);
         c->SetEnabled(true);
         auto* rb = bones[i]->GetComponent<RigidBody>();
-        rb->isKinematic = false;
-        rb->useGravity = true;
+        rb->SetIsKinematic(false);
+        rb->SetUseGravity(true);
     }
     world.PhysicsSteps(1);
     const float spineToHips = glm::length(bones[1]->GetTransform().Position() - bones[0]->GetTransform().Position());
@@ -231,8 +231,8 @@ TEST_F(Joints, LimbHangsDownFromItsJoint) {
     // The arm's mass sits in its collider, half a metre out from the pivot at its origin.
     SceneObject* arm = Make("Arm", Vec3(0, 3, 0));
     RigidBody* rb = Body(arm);
-    rb->angularDrag = 3;
-    Box(arm, Vec3(1, 0.2f, 0.2f))->center = Vec3(0.5f, 0, 0);
+    rb->SetAngularDrag(3);
+    Box(arm, Vec3(1, 0.2f, 0.2f))->SetCenter(Vec3(0.5f, 0, 0));
     auto* j = arm->AddComponent<CharacterJoint>();
     j->axis = Vec3(0, 0, 1);
     j->swingAxis = Vec3(0, 1, 0);
@@ -262,7 +262,7 @@ TEST_F(Joints, JointBreaksUnderTooMuchForce) {
         SCOPED_TRACE(c.name);
         SceneObject* weight = Make("Weight", Vec3(0, 3, 0));
         RigidBody* rb = Body(weight, false, true, 2);
-        Box(weight, Vec3(1, 0.2f, 0.2f))->center = Vec3(0.5f, 0, 0);
+        Box(weight, Vec3(1, 0.2f, 0.2f))->SetCenter(Vec3(0.5f, 0, 0));
         auto* j = weight->AddComponent<CharacterJoint>();
         j->swing1Limit.limit = 0;
         j->lowTwistLimit.limit = j->highTwistLimit.limit = 0;

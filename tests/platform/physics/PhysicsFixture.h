@@ -71,28 +71,28 @@ protected:
     }
     BoxCollider* Box(SceneObject* o, const Vec3& size, bool trigger = false) {
         auto* c = o->AddComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = trigger;
+        c->SetSize(size);
+        c->SetIsTrigger(trigger);
         return c;
     }
     SphereCollider* Sphere(SceneObject* o, float radius, bool trigger = false) {
         auto* c = o->AddComponent<SphereCollider>();
-        c->radius = radius;
-        c->isTrigger = trigger;
+        c->SetRadius(radius);
+        c->SetIsTrigger(trigger);
         return c;
     }
     CapsuleCollider* Capsule(SceneObject* o, float radius, float height, int direction) {
         auto* c = o->AddComponent<CapsuleCollider>();
-        c->radius = radius;
-        c->height = height;
-        c->direction = direction;
+        c->SetRadius(radius);
+        c->SetHeight(height);
+        c->SetDirection(direction);
         return c;
     }
     RigidBody* Body(SceneObject* o, bool kinematic = false, bool gravity = true, float mass = 1.0f) {
         auto* rb = o->AddComponent<RigidBody>();
-        rb->isKinematic = kinematic;
-        rb->useGravity = gravity;
-        rb->mass = mass;
+        rb->SetIsKinematic(kinematic);
+        rb->SetUseGravity(gravity);
+        rb->SetMass(mass);
         return rb;
     }
     Recorder* Record(SceneObject* o, const std::string& tag) {

@@ -80,7 +80,7 @@ TEST_F(Queries, RayHitsTheRealSurface) {
              Sphere(o, 0.5f);
          }, 3.5f, Vec3(0, 1, 0)},
         {"capsule lying along X, off centre", [&](SceneObject* o) {
-             Capsule(o, 0.5f, 4.0f, 0)->center = Vec3(1, 0, 0);
+             Capsule(o, 0.5f, 4.0f, 0)->SetCenter(Vec3(1, 0, 0));
          }, 4.5f, Vec3(0, 1, 0)},
         {"capsule end cap", [&](SceneObject* o) {
              Capsule(o, 1.0f, 4.0f, 1);
@@ -113,7 +113,7 @@ TEST_F(Queries, RayStartingInsideAColliderIgnoresIt) {
              Body(o, true);
              Capsule(o, 0.4f, 2.0f, 1);
          }},
-        {"origin on the surface", [&](SceneObject* o) { Box(o, Vec3(1, 1, 1))->center = Vec3(0, 0.5f, 0); }},
+        {"origin on the surface", [&](SceneObject* o) { Box(o, Vec3(1, 1, 1))->SetCenter(Vec3(0, 0.5f, 0)); }},
     };
     Floor();
     for (const Case& k : cases) {

@@ -36,7 +36,7 @@ TEST_F(Simulation, DroppedSphereComesToRestOnTheBox) {
         ball->GetTransform().SetLocalScale(Vec3(c.scale));
         Body(ball);
         SceneObject* holder = c.onChild ? Make("child", Vec3(0, -0.5f, 0), &ball->GetTransform()) : ball;
-        Sphere(holder, c.radius)->center = c.center;
+        Sphere(holder, c.radius)->SetCenter(c.center);
         balls.emplace_back(&c, ball);
     }
     world.PhysicsSteps(200);
@@ -81,7 +81,7 @@ TEST_F(Simulation, ChildBodiesFollowAMovedParentAndWriteBackUnderIt) {
     world.PhysicsSteps(2);
     EXPECT_NEAR(glm::length(rb->Position() - (before + Vec3(5, 0, 0))), 0.0f, 1e-4f);
 
-    rb->useGravity = true;
+    rb->SetUseGravity(true);
     world.PhysicsSteps(25);
     const Vec3 p = rb->Position();
     EXPECT_LT(p.y, 9.0f);

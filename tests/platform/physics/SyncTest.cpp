@@ -174,17 +174,17 @@ TEST_F(Sync, FieldEditsOnCollidersAtRestApplyAtTheNextStep) {
     };
     const Case cases[] = {
         {"box grows", [](Sync& t, SceneObject* o) { return t.AddBox(o, Vec3(1)); },
-         [](Collider* c) { static_cast<BoxCollider*>(c)->size = Vec3(1, 5, 1); }},
+         [](Collider* c) { static_cast<BoxCollider*>(c)->SetSize(Vec3(1, 5, 1)); }},
         {"box centre moves down", [](Sync& t, SceneObject* o) { return t.AddBox(o, Vec3(1)); },
-         [](Collider* c) { c->center = Vec3(0, -2, 0); }},
+         [](Collider* c) { c->SetCenter(Vec3(0, -2, 0)); }},
         {"sphere grows", [](Sync& t, SceneObject* o) { return t.AddSphere(o, 0.5f); },
-         [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 2.5f; }},
+         [](Collider* c) { static_cast<SphereCollider*>(c)->SetRadius(2.5f); }},
         {"capsule grows taller", [](Sync& t, SceneObject* o) { return t.AddCapsule(o, 0.3f, 1.0f, 1); },
-         [](Collider* c) { static_cast<CapsuleCollider*>(c)->height = 5.0f; }},
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->SetHeight(5.0f); }},
         {"capsule turns upright", [](Sync& t, SceneObject* o) { return t.AddCapsule(o, 0.3f, 5.0f, 0); },
-         [](Collider* c) { static_cast<CapsuleCollider*>(c)->direction = 1; }},
+         [](Collider* c) { static_cast<CapsuleCollider*>(c)->SetDirection(1); }},
         {"trigger turns solid", [](Sync& t, SceneObject* o) { return t.AddBox(o, Vec3(1, 5, 1), true); },
-         [](Collider* c) { c->isTrigger = false; }},
+         [](Collider* c) { c->SetIsTrigger(false); }},
     };
     for (bool onBody : {false, true}) {
         for (const Case& c : cases) {
@@ -211,8 +211,8 @@ TEST_F(Sync, FieldEditsOnBodiesAtRestApplyAtTheNextStep) {
         std::function<void(RigidBody*)> edit;  // afterwards the body falls
     };
     const Case cases[] = {
-        {"kinematic turns dynamic", true, true, [](RigidBody* rb) { rb->isKinematic = false; }},
-        {"gravity switched on", false, false, [](RigidBody* rb) { rb->useGravity = true; }},
+        {"kinematic turns dynamic", true, true, [](RigidBody* rb) { rb->SetIsKinematic(false); }},
+        {"gravity switched on", false, false, [](RigidBody* rb) { rb->SetUseGravity(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
