@@ -109,10 +109,6 @@ struct ColliderSlot {
     bool queued = false;  // on dirtyColliders
     bool edited = false;  // a setting changed since the last step
     uint64_t serial = 0;
-    // The component's exact class when it is one of the engine's three, whose fields the
-    // step then reads without the virtual Shape().
-    enum : uint8_t { EXACT_OTHER, EXACT_BOX, EXACT_SPHERE, EXACT_CAPSULE };
-    uint8_t exactType = EXACT_OTHER;
     BodySlot* body = nullptr;  // attachment; nullptr = static
     bool attachDirty = true;   // look for the body again: bodies came or went, or new slot
     uint64_t ancestry = 0;     // the parent chain the attachment was found on
@@ -252,7 +248,6 @@ struct Impl {
     LayerFilter layerFilter;
     bool filterChanged = false;  // objects already in the world must be filtered again
     PhysicsWorld::SyncCounters counters;
-    uint64_t layerEditsSeen = ~0ull;  // SceneObject::LayerEdits() at the last step's full pass
 
     // The scene the registered components live in; its changed-transform list says what moved.
     Scene* scene = nullptr;
@@ -264,8 +259,6 @@ struct Impl {
     std::vector<BodySlot*> dirtyBodies;
     void Queue(ColliderSlot& cs);
     void Queue(BodySlot& bs);
-    // The world's gravity changed: every body's is set again.
-    bool gravityChanged = false;
     // Kinematic bodies moved by code in this step, written back after it.
     std::vector<BodySlot*> movedByCodeList;
     std::vector<BodySlot*> stepBodies;  // scratch: the bodies a step applies forces and moves to
@@ -333,8 +326,6 @@ struct Impl {
     void TakeChanges();
     void MarkSubtreeMoved(const SceneObject& root);
     void NoteScene(const SceneObject& o);
-    bool ColliderAtRest(const ColliderSlot& cs, bool layers) const;
-    bool BodyAtRest(const BodySlot& bs, bool layers) const;
     void SyncCollider(ColliderSlot& cs, bool forStep);
     void SyncBody(BodySlot& bs, bool forStep);
     void RefreshCollider(ColliderSlot& cs, uint64_t version);

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "platform/log/Log.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsInternal.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -33,7 +29,11 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
         Log::Warning("PhysicsWorld: gravity must be finite; kept the old value");
         return;
     }
-    if (g != impl_->gravity) impl_->gravityChanged = true;
+    if (g != impl_->gravity)
+        for (auto& bs : impl_->bodies) {
+            bs->edited = true;
+            impl_->Queue(*bs);
+        }
     impl_->gravity = g;
     if (impl_->world) impl_->world->setGravity(ToBt(g));
 }
@@ -363,11 +363,6 @@ void Impl::AddCollider(Collider& c) {
     auto cs = std::make_unique<ColliderSlot>();
     cs->collider = &c;
     cs->transform = &c.GetTransform();
-    const std::type_info& type = typeid(c);
-    cs->exactType = type == typeid(BoxCollider)       ? ColliderSlot::EXACT_BOX
-                    : type == typeid(SphereCollider)  ? ColliderSlot::EXACT_SPHERE
-                    : type == typeid(CapsuleCollider) ? ColliderSlot::EXACT_CAPSULE
-                                                      : ColliderSlot::EXACT_OTHER;
     cs->serial = nextSerial++;
     c.slot_ = cs.get();
     Queue(*cs);
@@ -513,61 +508,36 @@ void Impl::Queue(BodySlot& bs) {
 
 void Impl::Prepare(bool forStep, float step) {
     TakeChanges();
-    // After a layer or gravity change every slot is read again; otherwise only the queued ones.
-    const bool layers = forStep && SceneObject::LayerEdits() != layerEditsSeen;
-    const bool full = forStep && (layers || gravityChanged);
     // A query in a scene where nothing moved, came or went has nothing to bring up to date.
     if (!forStep && dirtyColliders.empty() && dirtyBodies.empty() && !listsDirty) return;
     ++counters.syncs;
     // Colliders first: attachment and shape changes queue their bodies for a rebuild. Only the
-    // ones whose transform moved are placed again below.
+    // ones whose transform moved are placed again below. In registration order, as a pass
+    // over every slot would go, so that Bullet sees the same sequence; bodies are sorted
+    // after the colliders, which may queue more of them.
     movedColliders.clear();
-    if (full) {
-        // A slot at rest whose fields read as built is passed over with a few compares. The
-        // slots and components are scattered on the heap: each one is asked for a few places
-        // ahead, so that the compares rarely wait for memory.
-        constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < colliders.size(); ++i) {
-            if (i + 2 * kAhead < colliders.size()) __builtin_prefetch(colliders[i + 2 * kAhead].get());
-            if (i + kAhead < colliders.size()) {
-                const char* c = reinterpret_cast<const char*>(colliders[i + kAhead]->collider);
-                __builtin_prefetch(c);
-                __builtin_prefetch(c + 64);  // the shape fields of the derived class
-            }
-            ColliderSlot& cs = *colliders[i];
-            if (!ColliderAtRest(cs, layers)) SyncCollider(cs, true);
-        }
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            if (i + 2 * kAhead < bodies.size()) __builtin_prefetch(bodies[i + 2 * kAhead].get());
-            if (i + kAhead < bodies.size()) __builtin_prefetch(bodies[i + kAhead]->body);
-            BodySlot& bs = *bodies[i];
-            if (!BodyAtRest(bs, layers)) SyncBody(bs, true);
-        }
-        layerEditsSeen = SceneObject::LayerEdits();
-        gravityChanged = false;
-    } else {
-        // In registration order, as a pass over every slot would go, so that Bullet sees the
-        // same sequence. Bodies are sorted after the colliders, which may queue more of them.
-        const auto bySerial = [](const auto* a, const auto* b) { return a->serial < b->serial; };
-        std::sort(dirtyColliders.begin(), dirtyColliders.end(), bySerial);
-        for (ColliderSlot* cs : dirtyColliders) SyncCollider(*cs, forStep);
-        std::sort(dirtyBodies.begin(), dirtyBodies.end(), bySerial);
-        for (size_t i = 0; i < dirtyBodies.size(); ++i) SyncBody(*dirtyBodies[i], forStep);
-    }
+    const auto bySerial = [](const auto* a, const auto* b) { return a->serial < b->serial; };
+    std::sort(dirtyColliders.begin(), dirtyColliders.end(), bySerial);
+    for (ColliderSlot* cs : dirtyColliders) SyncCollider(*cs, forStep);
+    std::sort(dirtyBodies.begin(), dirtyBodies.end(), bySerial);
+    for (size_t i = 0; i < dirtyBodies.size(); ++i) SyncBody(*dirtyBodies[i], forStep);
     if (forStep) {
         for (ColliderSlot* cs : dirtyColliders) cs->queued = cs->edited = false;
         for (BodySlot* bs : dirtyBodies) bs->queued = bs->edited = false;
         dirtyColliders.clear();
         dirtyBodies.clear();
     } else {
-        // A query leaves setting edits to the step: those slots stay queued.
-        const auto done = [](auto* slot) {
-            if (slot->edited) return false;
-            slot->queued = false;
+        // A query leaves setting and layer edits to the step: those slots stay queued.
+        std::erase_if(dirtyColliders, [](ColliderSlot* cs) {
+            if (cs->edited || (cs->object && LayerOf(cs->collider->GetSceneObject()) != cs->layer)) return false;
+            cs->queued = false;
             return true;
-        };
-        std::erase_if(dirtyColliders, done);
-        std::erase_if(dirtyBodies, done);
+        });
+        std::erase_if(dirtyBodies, [](BodySlot* bs) {
+            if (bs->edited || (bs->inWorld && LayerOf(bs->body->GetSceneObject()) != bs->layer)) return false;
+            bs->queued = false;
+            return true;
+        });
     }
     for (ColliderSlot* cs : movedColliders) UpdateColliderPose(*cs);
     RefreshLists();
@@ -604,57 +574,6 @@ void Impl::QueuePending(BodySlot& bs) {
     if (bs.pendingQueued) return;
     bs.pendingQueued = true;
     pendingBodies.push_back(&bs);
-}
-
-namespace {
-bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-// Collider::Shape() == built, read straight from the three engine collider types (what their
-// Shape() returns) and through the virtual call for any other.
-bool ShapeAsBuilt(const Collider& c, const ColliderShape& built, uint8_t exactType) {
-    switch (exactType) {
-        case ColliderSlot::EXACT_BOX: {
-            const auto& b = static_cast<const BoxCollider&>(c);
-            return built.kind == ColliderShape::BOX && Same(b.Center(), built.center) && Same(b.Size(), built.size) &&
-                   built.radius == 0.5f && built.height == 2.0f && built.direction == 1;
-        }
-        case ColliderSlot::EXACT_SPHERE: {
-            const auto& sp = static_cast<const SphereCollider&>(c);
-            return built.kind == ColliderShape::SPHERE && Same(sp.Center(), built.center) && sp.Radius() == built.radius &&
-                   Same(built.size, Vec3(1.0f)) && built.height == 2.0f && built.direction == 1;
-        }
-        case ColliderSlot::EXACT_CAPSULE: {
-            const auto& cc = static_cast<const CapsuleCollider&>(c);
-            return built.kind == ColliderShape::CAPSULE && Same(cc.Center(), built.center) &&
-                   cc.Radius() == built.radius && cc.Height() == built.height && cc.Direction() == built.direction &&
-                   Same(built.size, Vec3(1.0f));
-        }
-        default: return c.Shape() == built;
-    }
-}
-}  // namespace
-
-// Exactly the cases in which SyncCollider(cs, true) would change nothing: placed, not under a
-// moved transform, attached, built, its fields (and scale) as built, and (when asked) its
-// layer as filtered.
-bool Impl::ColliderAtRest(const ColliderSlot& cs, bool layers) const {
-    if (cs.moved || cs.syncedVersion == ~0ull || cs.attachDirty || cs.needsRebuild) return false;
-    const Collider& c = *cs.collider;
-    if (c.IsTrigger() != cs.trigger || !Same(cs.scale, cs.scale) || !ShapeAsBuilt(c, cs.geometry, cs.exactType) ||
-        !(c.Material() == cs.material))
-        return false;
-    return !layers || !cs.object || LayerOf(c.GetSceneObject()) == cs.layer;
-}
-
-// The same for SyncBody(bs, true).
-bool Impl::BodyAtRest(const BodySlot& bs, bool layers) const {
-    if (bs.moved || bs.syncedVersion == ~0ull || bs.needsRebuild) return false;
-    const RigidBody& r = *bs.body;
-    if (r.IsKinematic() != bs.kinematic || r.Mass() != bs.readMass || r.Constraints() != bs.constraints ||
-        r.UseGravity() != bs.readUseGravity || r.CanSleep() != bs.canSleep || r.SleepThreshold() != bs.sleepThreshold ||
-        !Same(gravity, bs.readWorldGravity))
-        return false;
-    return !layers || !bs.inWorld || LayerOf(r.GetSceneObject()) == bs.layer;
 }
 
 void Impl::RefilterAll() {

@@ -27,6 +27,12 @@ bool SceneObject::ActiveInHierarchy() const {
     return true;
 }
 
+void SceneObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    GetTransform().List();
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool was = ActiveInHierarchy();

@@ -31,14 +31,9 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) {
-        if (layer == layer_) return;
-        layer_ = layer;
-        ++layerEdits_;
-    }
-    // Grows with every change of any object's layer, so that physics re-reads layers only
-    // after one.
-    static uint64_t LayerEdits() { return layerEdits_; }
+    // A change lists the object's transform on its scene's changed list (without moving it),
+    // so that physics re-reads the layer of this object only.
+    void SetLayer(int layer);
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;
@@ -136,7 +131,6 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
-    static inline uint64_t layerEdits_ = 0;
     bool activeSelf_ = true;
     bool survives_ = false;
     bool destroyRequested_ = false;

@@ -25,6 +25,10 @@ Transform::~Transform() {
 
 void Transform::Touch() {
     version_ = ++gVersion;
+    List();
+}
+
+void Transform::List() {
     if (listedIn_) return;
     // Objects outside a scene (templates, trees being built) have nobody to tell.
     if (Scene* scene = GetSceneObject().GetScene()) {

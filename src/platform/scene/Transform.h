@@ -71,8 +71,11 @@ public:
 
 private:
     friend class Scene;
+    friend class SceneObject;
     // Bumps the version and puts the transform on its scene's changed list, once until taken.
     void Touch();
+    // Only the listing: the object changed in a way physics reads (its layer) but did not move.
+    void List();
     // A new version without listing: the object was linked under another parent by the scene.
     void Relinked();
     Vec3 localPosition_{0.0f};
