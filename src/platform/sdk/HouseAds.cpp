@@ -56,6 +56,8 @@ struct HouseAdsSdk::Core {
     void Advance(double seconds) {
         std::unique_lock lock(mutex);
         if (seconds > now) now = seconds;
+        // Nothing due: waking the worker would only cost a switch of threads every frame.
+        if (!Due() && !running) return;
         released = true;
         wake.notify_all();
         idle.wait(lock, [this] { return stopping || (!Due() && !running); });
