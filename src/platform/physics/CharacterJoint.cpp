@@ -78,9 +78,10 @@ namespace physics_detail {
 
 namespace {
 
+// The first enabled body on the joint's object. Read every step, so without building a list.
 RigidBody* OwnBody(const CharacterJoint& j) {
-    for (RigidBody* r : j.GetSceneObject().GetComponents<RigidBody>())
-        if (r->IsActiveAndEnabled()) return r;
+    for (const auto& c : j.GetSceneObject().Components())
+        if (c->SystemRole() == Component::ROLE_RIGID_BODY && c->IsActiveAndEnabled()) return static_cast<RigidBody*>(c.get());
     return nullptr;
 }
 

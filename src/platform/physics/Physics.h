@@ -1,8 +1,8 @@
 #pragma once
 // Scene queries against the current engine's physics world. Each query first brings the
 // world up to date with what moved and what was created or removed, so objects moved or
-// created this frame are found; edits to collider fields (size, radius, isTrigger…) on
-// existing colliders take effect at the next physics step.
+// created this frame are found; edits to collider settings (SetSize, SetRadius,
+// SetIsTrigger…) on existing colliders take effect at the next physics step.
 #include <cstdint>
 #include <limits>
 #include <vector>

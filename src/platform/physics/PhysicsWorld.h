@@ -9,14 +9,15 @@
 // contacts are compared with the previous step. AfterSimulate then delivers exits, enters and
 // collision enters, in a stable order, to the components of both objects.
 //
-// Syncing costs what changed: transforms list themselves on their scene when set, and each
-// sync takes that list and re-places only the bodies and colliders below a listed transform;
-// a query in an unchanged scene syncs nothing. The step still reads every component's fields
-// (they are plain members), but a slot at rest costs it a few compares, and objects' layers
-// are read again only after some layer changed. Static colliders and kinematic bodies left
-// unmoved for a while are parked: out of Bullet's per-step passes over all objects, still in
-// its broad phase, so they cost nothing per step until something moves or wakes them.
-// Colliders of the same kind and scaled size share one Bullet shape.
+// Syncing costs what changed: transforms list themselves on their scene when set (and when
+// their object's layer changes), components tell the world when a setting changes, and each
+// sync looks only at the bodies and colliders so queued: new ones, ones below a listed
+// transform, edited ones. A query in an unchanged scene syncs nothing, and a step reads no
+// component that did not change. Static colliders and kinematic bodies left unmoved for a
+// while are parked: out of Bullet's per-step passes over all objects, still in its broad
+// phase, so they cost nothing per step until something moves or wakes them. Forces, moves
+// and write-back visit only the bodies Bullet steps. Colliders of the same kind and scaled
+// size share one Bullet shape.
 #include <memory>
 
 #include "platform/loop/Engine.h"

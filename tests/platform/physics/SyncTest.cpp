@@ -10,10 +10,9 @@ using physics_test::PhysicsFixture;
 namespace {
 
 class Sync : public PhysicsFixture {
-protected:
+public:
     PhysicsWorld& physics() { return world.GetEngine().GetSystem<PhysicsWorld>(); }
 
-public:
     // The fixture's shape builders for the tables' functions.
     Collider* AddBox(SceneObject* o, const Vec3& size, bool trigger = false) { return Box(o, size, trigger); }
     Collider* AddSphere(SceneObject* o, float radius) { return Sphere(o, radius); }
@@ -227,6 +226,73 @@ TEST_F(Sync, FieldEditsOnBodiesAtRestApplyAtTheNextStep) {
         scene().Destroy(o);
         world.Frames(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A query between an edit and the step brings moves up to date but leaves the edit queued.
+TEST_F(Sync, EditsMadeBeforeAQueryStillApplyAtTheStep) {
+    struct Case {
+        const char* name;
+        std::function<void(Sync&, RigidBody*)> edit;
+        std::function<bool(float)> moved;  // of the body's height after 0.5 s, from 5
+    };
+    const Case cases[] = {
+        {"gravity switched on", [](Sync&, RigidBody* rb) { rb->SetUseGravity(true); }, [](float y) { return y < 4.0f; }},
+        {"turned kinematic, then moved by code",
+         [](Sync&, RigidBody* rb) {
+             rb->SetIsKinematic(true);
+             rb->MovePosition(Vec3(0, 8, 0));
+         },
+         [](float y) { return y > 7.9f; }},
+        {"the world's gravity turned upwards",
+         [](Sync& t, RigidBody* rb) {
+             rb->SetUseGravity(true);
+             t.physics().SetGravity(Vec3(0, 9.81f, 0));
+         },
+         [](float y) { return y > 6.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = Make("Body", Vec3(0, 5, 0));
+        AddBox(o, Vec3(1));
+        RigidBody* rb = Body(o, false, false);
+        world.Frames(150);  // asleep
+        ASSERT_TRUE(rb->IsSleeping());
+        c.edit(*this, rb);
+        EXPECT_LT(HitAlongX(Vec3(-5, 5, 0)), 5.0f);  // the query sees the body where it rests
+        world.Frames(25);
+        EXPECT_TRUE(c.moved(o->GetTransform().Position().y)) << o->GetTransform().Position().y;
+        physics().SetGravity(Vec3(0, -9.81f, 0));
+        scene().Destroy(o);
+        world.Frames(1);
+    }
+}
+
+TEST_F(Sync, ComponentsEditedAndRemovedBeforeTheStepLeaveNothingBehind) {
+    SceneObject* floor = Floor();
+    SceneObject* gone = Make("Gone", Vec3(0, 3, 0));
+    Collider* goneCollider = AddBox(gone, Vec3(1));
+    RigidBody* goneBody = Body(gone);
+    SceneObject* kept = Make("Kept", Vec3(3, 0.5f, 0));
+    Collider* keptCollider = AddBox(kept, Vec3(1));
+    RigidBody* keptBody = Body(kept);
+    world.Frames(150);
+    static_cast<BoxCollider*>(goneCollider)->SetSize(Vec3(2));
+    goneBody->SetMass(5);
+    goneBody->AddForce(Vec3(0, 100, 0), ForceMode::Impulse);
+    keptBody->SetMass(3);
+    keptCollider->SetEnabled(false);  // its slot goes, the body stays
+    scene().Destroy(gone);
+    world.Frames(2);
+    keptCollider->SetEnabled(true);
+    static_cast<BoxCollider*>(keptCollider)->SetSize(Vec3(1, 3, 1));
+    world.Frames(50);
+    // The body stands on the floor on its new, taller box.
+    EXPECT_NEAR(kept->GetTransform().Position().y, 1.5f, 0.05f);
+    (void)floor;
 }
 
 }  // namespace
