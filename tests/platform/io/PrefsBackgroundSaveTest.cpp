@@ -1,7 +1,9 @@
 // Saves off the caller's thread: the caller never writes, the newest values always land, a
 // store closing with saves queued writes them, and a kill at any moment of a save leaves the
 // old or the new store whole.
+#include <algorithm>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,7 +167,6 @@ TEST(PrefsBackgroundSave, AKillDuringSavesLeavesTheOldOrTheNewStore) {
     const fs::path file = dir.Path() / "prefs.json";
     const std::string padding(256 * 1024, 'p');
     std::mt19937 rng(20261224);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
     int last = 0;
     {
         Prefs p(file);
@@ -173,6 +174,13 @@ TEST(PrefsBackgroundSave, AKillDuringSavesLeavesTheOldOrTheNewStore) {
         p.SetString("data", Record(0));
         ASSERT_TRUE(p.Save());
     }
+    std::uniform_int_distribution<long> delayUs(0, 4000);
+    // The store's file as of now: a finished save replaces it with a new one.
+    const auto fileId = [&file] {
+        struct stat st {};
+        if (stat(file.c_str(), &st) != 0) return std::pair<ino_t, long>{0, 0};
+        return std::pair<ino_t, long>{st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec};
+    };
     int sawNewer = 0;
     for (int round = 0; round < 1000; ++round) {
         int ready[2];
@@ -198,6 +206,14 @@ TEST(PrefsBackgroundSave, AKillDuringSavesLeavesTheOldOrTheNewStore) {
         char go = 0;
         ASSERT_EQ(read(ready[0], &go, 1), 1);
         close(ready[0]);
+        // Every twentieth kill comes after at least one save has finished, however slow saves are
+        // in this build (sanitizers) or under this machine's load; the others at any moment.
+        if (round % 20 == 19) {
+            const auto before = fileId();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (fileId() == before && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         kill(child, SIGKILL);
         int status = 0;
