@@ -66,7 +66,8 @@ public:
     // a body must follow its transform.
     uint64_t WorldVersion() const;
     uint64_t Version() const { return version_; }
-    // On its scene's changed list (Scene::TakeChangedTransforms) since its last change.
+    // On its scene's changed list (Scene::TakeChangedTransforms) since its last change (or its
+    // object's last layer change).
     bool Listed() const { return listedIn_ != nullptr; }
 
 private:
