@@ -29,6 +29,7 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
     Impl& impl;
     ColliderSlot& self;
     std::vector<std::pair<PairKey, PairRecord>>& out;  // duplicates removed by the caller
+    std::vector<ColliderSlot*>* with = nullptr;         // when set, the other side of each
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -53,9 +54,43 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
         const PairKey key = KeyOf(self, *os);
         const bool selfIsA = self.serial < os->serial;
         out.emplace_back(key, PairRecord{SideOf(selfIsA ? self : *os), SideOf(selfIsA ? *os : self)});
+        if (with) with->push_back(os);
         return 0;
     }
 };
+
+// Whether a trigger's overlaps are still the ones it last found. The broad phase keeps what set
+// its bounds in the last two steps (moved, woke, came, or was rebuilt or refiltered) in its
+// dynamic set and everything else in its fixed set. A trigger in the fixed set has not moved
+// since its last test, which was made while it was still in the dynamic set; an object in the
+// fixed set has not moved since it left the dynamic set, and a trigger near it was tested in
+// that time. So when the trigger, and every object it last overlapped, is fixed and nothing in
+// the dynamic set that it could pair with is near it, a new test would find what the last one
+// did.
+struct RecentNear : btDbvt::ICollide {
+    explicit RecentNear(const TriggerProbe& probe) : probe(probe) {}
+    const TriggerProbe& probe;
+    bool found = false;
+    void Process(const btDbvtNode* leaf) override {
+        if (!found && probe.needsCollision(static_cast<btBroadphaseProxy*>(leaf->data))) found = true;
+    }
+};
+
+bool StillFound(const ColliderSlot& trigger, const TriggerProbe& probe, btDbvtBroadphase& broadphase) {
+    if (!trigger.foundValid) return false;
+    const auto* proxy = static_cast<const btDbvtProxy*>(trigger.object->getBroadphaseHandle());
+    const auto fixed = [](const btCollisionObject* o) {
+        const auto* p = o ? static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()) : nullptr;
+        return p && p->stage == btDbvtBroadphase::STAGECOUNT;
+    };
+    if (!fixed(trigger.object.get())) return false;
+    for (const ColliderSlot* other : trigger.foundWith)
+        if (!fixed(other->object ? other->object.get() : other->body ? other->body->rb.get() : nullptr)) return false;
+    RecentNear near(probe);
+    btDbvt& recent = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
+    recent.collideTV(recent.m_root, btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax), near);
+    return !near.found;
+}
 
 // At most two objects hear about one side of an event.
 struct Receivers {
@@ -144,10 +179,23 @@ bool Has(const PairList& sorted, const PairKey& key) {
 }  // namespace
 
 void Impl::ForgetPairs(uint64_t serial) {
-    for (PairList* pairs : {&triggerPairs, &contactPairs})
-        pairs->erase(std::remove_if(pairs->begin(), pairs->end(),
-                                    [serial](const auto& e) { return e.first.first == serial || e.first.second == serial; }),
-                     pairs->end());
+    const auto names = [serial](const auto& e) { return e.first.first == serial || e.first.second == serial; };
+    for (PairList* pairs : {&triggerPairs, &contactPairs}) std::erase_if(*pairs, names);
+    RefreshLists();  // no slot removed since the lists were built is left in them
+    for (ColliderSlot* cs : triggerSlots) {
+        // The two lists side by side: an entry goes from both.
+        size_t kept = 0;
+        for (size_t i = 0; i < cs->found.size(); ++i) {
+            if (names(cs->found[i])) continue;
+            if (kept != i) {
+                cs->found[kept] = std::move(cs->found[i]);
+                cs->foundWith[kept] = cs->foundWith[i];
+            }
+            ++kept;
+        }
+        cs->found.resize(kept);
+        cs->foundWith.resize(kept);
+    }
 }
 
 void Impl::DetectContacts() {
@@ -155,7 +203,16 @@ void Impl::DetectContacts() {
     RefreshLists();
     for (ColliderSlot* cs : triggerSlots) {
         TriggerProbe probe(*this, *cs, nowTriggers);
+        if (StillFound(*cs, probe, *broadphase)) {
+            nowTriggers.insert(nowTriggers.end(), cs->found.begin(), cs->found.end());
+            continue;
+        }
+        const size_t from = nowTriggers.size();
+        cs->foundWith.clear();
+        probe.with = &cs->foundWith;
         world->contactTest(cs->object.get(), probe);
+        cs->found.assign(nowTriggers.begin() + static_cast<std::ptrdiff_t>(from), nowTriggers.end());
+        cs->foundValid = true;
     }
     // Every record of a pair names the same two sides, so any one of them may stay. (No
     // stable sort: it allocates a buffer on every call.)

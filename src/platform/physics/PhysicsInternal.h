@@ -100,6 +100,19 @@ constexpr int OWNER_COLLIDER = 2;
 
 struct BodySlot;
 
+// One side of a contact as seen when it was detected.
+struct ContactSide {
+    Ref<Collider> collider;
+    Ref<RigidBody> body;
+    bool trigger = false;
+};
+
+struct PairRecord {
+    ContactSide a, b;  // a has the lower serial
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;
+
 struct ColliderSlot {
     Collider* collider = nullptr;
     // Read by every sync, so kept together at the front.
@@ -125,6 +138,11 @@ struct ColliderSlot {
     int childIndex = -1;                              // in the body's compound
     int layer = NO_LAYER;                             // of the own object, as filtered
     PhysicsMaterial material;                         // as applied
+    // A trigger's overlaps as the last test found them; kept while neither it nor anything
+    // near it moved (DetectContacts).
+    std::vector<std::pair<PairKey, PairRecord>> found;
+    std::vector<ColliderSlot*> foundWith;  // the other side of each
+    bool foundValid = false;
 };
 
 // Accumulated until the next step; see RigidBody::AddForce for the modes.
@@ -203,17 +221,6 @@ struct JointSlot {
     bool warned = false;
 };
 
-// One side of a contact as seen when it was detected.
-struct ContactSide {
-    Ref<Collider> collider;
-    Ref<RigidBody> body;
-    bool trigger = false;
-};
-
-struct PairRecord {
-    ContactSide a, b;  // a has the lower serial
-};
-
 struct RawContact {
     Vec3 point{0.0f};
     Vec3 normalOnA{0.0f};  // from b towards a
@@ -229,8 +236,6 @@ struct PhysicsEvent {
     uint32_t firstContact = 0, contactCount = 0;
     Vec3 velocityA{0.0f}, velocityB{0.0f};
 };
-
-using PairKey = std::pair<uint64_t, uint64_t>;
 
 struct Impl {
     explicit Impl(PhysicsWorld& owner);

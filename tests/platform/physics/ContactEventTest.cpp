@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "platform/physics/PhysicsWorld.h"
 
 using namespace platform;
 using physics_test::PhysicsFixture;
@@ -153,4 +154,61 @@ TEST_F(ContactEvents, NoCollisionEventsWithoutADynamicBody) {
     EXPECT_EQ(events, Events{});
 }
 
+// Zones and bodies left at rest long enough to fall asleep (2 s) and sit still inside the
+// engine: every change that ends or starts an overlap still reports it, in the step it happens.
+TEST_F(ContactEvents, OverlapsThatStartOrEndAfterEverythingRestedAreReported) {
+    PhysicsWorld& physics = world.GetEngine().GetSystem<PhysicsWorld>();
+    constexpr int kZone = 13, kBody = 14;
+    SceneObject* zone = Make("Zone", Vec3(0));
+    zone->SetLayer(kZone);
+    Box(zone, Vec3(2), true);
+    Record(zone, "zone");
+    SceneObject* a = Make("A", Vec3(10, 0, 0));
+    a->SetLayer(kBody);
+    Sphere(a, 0.3f);
+    RigidBody* aBody = Body(a, true);
+    SceneObject* b = Make("B", Vec3(0.5f, 0, 0));
+    b->SetLayer(kBody);
+    Collider* bCollider = Sphere(b, 0.3f);
+    Body(b, false, false);
+    const auto rest = [&] { world.PhysicsSteps(120); };
+    struct Phase {
+        const char* name;
+        std::function<void()> change;
+        Events expected;   // in the step of the change
+        Events afterwards;  // in the 2.4 s at rest that follow
+    };
+    const Phase phases[] = {
+        {"a body starts inside", [] {}, {"zone enter B"}, {}},
+        {"a resting body teleported in", [&] { a->GetTransform().SetPosition(Vec3(-0.5f, 0, 0)); }, {"zone enter A"}, {}},
+        {"the matrix parts them", [&] { physics.SetLayersCollide(kZone, kBody, false); },
+         {"zone exit A", "zone exit B"}, {}},
+        {"the matrix joins them again", [&] { physics.SetLayersCollide(kZone, kBody, true); },
+         {"zone enter A", "zone enter B"}, {}},
+        {"a kinematic body moved out by code", [&] { aBody->MovePosition(Vec3(10, 0, 0)); }, {"zone exit A"}, {}},
+        {"a resting body's collider switched off and on",
+         [&] {
+             bCollider->SetEnabled(false);
+             world.PhysicsSteps(1);
+             bCollider->SetEnabled(true);
+         },
+         {"zone enter B"}, {}},
+        {"the zone moves away", [&] { zone->GetTransform().SetPosition(Vec3(0, 5, 0)); }, {"zone exit B"}, {}},
+        {"the zone moves back", [&] { zone->GetTransform().SetPosition(Vec3(0)); }, {"zone enter B"}, {}},
+        {"a resting body pushed out", [&] { b->GetComponent<RigidBody>()->SetVelocity(Vec3(0, 0, 20)); }, {},
+         {"zone exit B"}},
+    };
+    for (const Phase& p : phases) {
+        SCOPED_TRACE(p.name);
+        events.clear();
+        p.change();
+        world.PhysicsSteps(1);
+        EXPECT_EQ(events, p.expected);
+        events.clear();
+        rest();
+        EXPECT_EQ(events, p.afterwards);
+    }
+}
+
 }  // namespace
+
