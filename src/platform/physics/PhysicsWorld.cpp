@@ -550,8 +550,8 @@ void Impl::Prepare(bool forStep, float step) {
     // awake) and to those with something queued; a kinematic body asleep and parked with
     // nothing queued keeps its state. Taken first: a move may wake a parked body, which
     // changes the world's arrays.
-    // In registration order, as Bullet's bounds updates add pairs in the order they come.
     stepBodies.clear();
+    bool teleports = false;
     const btAlignedObjectArray<btRigidBody*>& stepped = world->getNonStaticRigidBodies();
     for (int i = 0; i < stepped.size(); ++i) {
         auto* bs = static_cast<BodySlot*>(stepped[i]->getUserPointer());
@@ -561,9 +561,14 @@ void Impl::Prepare(bool forStep, float step) {
     for (BodySlot* bs : pendingBodies) {
         bs->pendingQueued = false;
         if (!bs->stepListed) stepBodies.push_back(bs);
+        teleports = teleports || (!bs->kinematic && (bs->hasMovePosition || bs->hasMoveRotation));
     }
     pendingBodies.clear();
-    std::sort(stepBodies.begin(), stepBodies.end(), [](const BodySlot* a, const BodySlot* b) { return a->serial < b->serial; });
+    // A dynamic body moved by code is placed with its bounds, which adds Bullet's pairs in the
+    // order they come: then registration order, as a pass over every body would go. Forces and
+    // kinematic moves touch only their own body, in any order.
+    if (teleports)
+        std::sort(stepBodies.begin(), stepBodies.end(), [](const BodySlot* a, const BodySlot* b) { return a->serial < b->serial; });
     for (BodySlot* bs : stepBodies) {
         bs->stepListed = false;
         ApplyPending(*bs, step);
