@@ -61,7 +61,7 @@ bool AudioSource::CanPlay(const char* what, const std::shared_ptr<AudioClip>& c)
     return true;
 }
 
-VoiceId AudioSource::Start(const std::shared_ptr<AudioClip>& c, float scale, bool looping, bool oneShot) {
+VoiceId AudioSource::StartVoice(const std::shared_ptr<AudioClip>& c, float scale, bool looping, bool oneShot) {
     AudioPlayRequest r;
     r.clip = c;
     r.sourceName = GetSceneObject().Name();
@@ -78,13 +78,13 @@ void AudioSource::Play() {
     if (b && own_) b->Stop(own_);
     own_ = 0;
     if (!CanPlay("Play", clip)) return;
-    own_ = Start(clip, 1, loop, false);
+    own_ = StartVoice(clip, 1, loop, false);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!CanPlay("PlayOneShot", oneShot)) return;
     const float scale = volumeScale > 0 ? volumeScale : 0.0f;
-    if (VoiceId id = Start(oneShot, scale, false, true)) oneShots_.push_back({id, scale});
+    if (VoiceId id = StartVoice(oneShot, scale, false, true)) oneShots_.push_back({id, scale});
 }
 
 void AudioSource::Stop() {

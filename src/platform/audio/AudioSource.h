@@ -56,7 +56,8 @@ private:
     };
     AudioBackend* CurrentBackend() const;
     bool CanPlay(const char* what, const std::shared_ptr<AudioClip>& c);
-    VoiceId Start(const std::shared_ptr<AudioClip>& c, float scale, bool looping, bool oneShot);
+    // Named apart from the lifecycle Start, which it would hide.
+    VoiceId StartVoice(const std::shared_ptr<AudioClip>& c, float scale, bool looping, bool oneShot);
 
     AudioSystem* system_ = nullptr;
     VoiceId own_ = 0;
