@@ -221,6 +221,9 @@ StageScript* Build(Scene& scene, PhysicsWorld& world) {
         SceneObject* g = Make(scene, "Ground", L_GROUND, Vec3(5.0f + 10.0f * i, -0.5f, 0));
         g->AddComponent<BoxCollider>()->SetSize(Vec3(10, 1, 4));
     }
+    // The workload's own records, sized up front so that they add no allocation to a step.
+    gCounts.enterIds.reserve(kTriggers);
+    gCounts.exitIds.reserve(kTriggers);
     for (int i = 0; i < kTriggers; ++i) {
         SceneObject* z = Make(scene, "Trigger", L_TRIGGER, Vec3(25.0f + 50.0f * i, 2, 0));
         auto* box = z->AddComponent<BoxCollider>();
@@ -339,8 +342,15 @@ int main() {
     std::vector<uint64_t>& a = script->allocationsAtStart;
     a.push_back(allocationsAtEnd);
     int allocationFreeSteps = 0;
-    for (size_t i = 1; i < a.size(); ++i)
-        if (a[i] == a[i - 1]) ++allocationFreeSteps;
+    // Once 50 bullets are live (step 250) every container has its working size: a step that
+    // spawns, removes and queries nothing (k not a multiple of 5) should not allocate at all.
+    int steadyAllocatingSteps = 0;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == a[i - 1])
+            ++allocationFreeSteps;
+        else if (i - 1 >= 250 && (i - 1) % 5 != 0)
+            ++steadyAllocatingSteps;
+    }
     const double allocationsPerStep = static_cast<double>(a.back() - a.front()) / kSteps;
     std::vector<double> us;
     us.reserve(kSteps);
@@ -366,8 +376,9 @@ int main() {
     std::printf("  cpu_ms (all threads)  %.1f\n", static_cast<double>(cpu1 - cpu0) / 1e6);
     std::printf("  game_s_per_wall_s     %.1f\n", kSteps * kStep / (wallMs / 1000.0));
     std::printf("  peak RSS              %.1f MB (VmHWM %ld kB)\n", usage.ru_maxrss / 1024.0, hwmKb);
-    std::printf("  allocations           %.2f per step, %d of %d steps without any\n", allocationsPerStep,
-                allocationFreeSteps, kSteps);
+    std::printf("  allocations           %.2f per step, %d of %d steps without any; %d from step 250 on that\n"
+                "                        allocate without spawning, removing or querying\n",
+                allocationsPerStep, allocationFreeSteps, kSteps, steadyAllocatingSteps);
     std::printf("  syncs %llu, body poses %llu, collider poses %llu, rebuilds %llu\n",
                 static_cast<unsigned long long>(sync1.syncs - sync0.syncs),
                 static_cast<unsigned long long>(sync1.bodyPoses - sync0.bodyPoses),
@@ -410,14 +421,14 @@ int main() {
         c.overlapBullet, c.overlapMaxResults, c.bulletEnemyContacts, c.bulletGroundContacts);
     std::printf(
         "BENCH_JSON {\"mean_us\":%.2f,\"p50_us\":%.2f,\"p99_us\":%.2f,\"max_us\":%.2f,\"script_mean_us\":%.2f,"
-        "\"wall_ms\":%.2f,\"cpu_ms\":%.2f,\"build_ms\":%.2f,\"peak_rss_kb\":%ld,\"allocs_per_step\":%.2f,\"alloc_free_steps\":%d,\"trigger_enter\":%d,"
+        "\"wall_ms\":%.2f,\"cpu_ms\":%.2f,\"build_ms\":%.2f,\"peak_rss_kb\":%ld,\"allocs_per_step\":%.2f,\"alloc_free_steps\":%d,\"steady_alloc_steps\":%d,\"trigger_enter\":%d,"
         "\"trigger_exit\":%d,\"bullets_spawned\":%d,\"bullets_removed\":%d,\"bullets_live\":%d,"
         "\"bullets_hit_enemy\":%d,\"bullet_enemy_contacts\":%d,\"bullet_ground_contacts\":%d,\"ray_down_hits\":%d,"
         "\"ray_fwd_hits\":%d,\"overlap_queries\":%d,\"overlap_ground\":%d,\"overlap_enemy\":%d,\"overlap_bullet\":%d,"
         "\"end\":[%.3f,%.3f,%.3f],\"ok\":%s}\n",
         mean, Percentile(sorted, 50), Percentile(sorted, 99), sorted.back(), script->scriptSeconds * 1e6 / kSteps,
         wallMs, static_cast<double>(cpu1 - cpu0) / 1e6, buildMs, usage.ru_maxrss, allocationsPerStep,
-        allocationFreeSteps, c.triggerEnter, c.triggerExit,
+        allocationFreeSteps, steadyAllocatingSteps, c.triggerEnter, c.triggerExit,
         c.bulletsSpawned, c.bulletsRemoved, live, c.bulletsHitEnemy, c.bulletEnemyContacts, c.bulletGroundContacts,
         c.rayDownHits, c.rayFwdHits, c.overlapQueries, c.overlapGround, c.overlapEnemy, c.overlapBullet, endPos.x,
         endPos.y, endPos.z, ok ? "true" : "false");
