@@ -29,7 +29,13 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
     Impl& impl;
     ColliderSlot& self;
     std::vector<std::pair<PairKey, PairRecord>>& out;  // duplicates removed by the caller
-    std::vector<ColliderSlot*>* with = nullptr;         // when set, the other side of each
+    std::vector<ColliderSlot*>* found = nullptr;        // when set, the other side of each too
+
+    // The trigger overlaps `os`.
+    void Report(ColliderSlot& os) const {
+        const bool selfIsA = self.serial < os.serial;
+        out.emplace_back(KeyOf(self, os), PairRecord{SideOf(selfIsA ? self : os), SideOf(selfIsA ? os : self)});
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -51,10 +57,8 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
         if (!os || os == &self || !os->collider) return 0;
         if (!HasBody(self) && !HasBody(*os)) return 0;       // static vs static: nothing
         if (self.body && self.body == os->body) return 0;  // parts of one body
-        const PairKey key = KeyOf(self, *os);
-        const bool selfIsA = self.serial < os->serial;
-        out.emplace_back(key, PairRecord{SideOf(selfIsA ? self : *os), SideOf(selfIsA ? *os : self)});
-        if (with) with->push_back(os);
+        Report(*os);
+        if (found) found->push_back(os);
         return 0;
     }
 };
@@ -78,13 +82,13 @@ struct RecentNear : btDbvt::ICollide {
 
 bool StillFound(const ColliderSlot& trigger, const TriggerProbe& probe, btDbvtBroadphase& broadphase) {
     if (!trigger.foundValid) return false;
-    const auto* proxy = static_cast<const btDbvtProxy*>(trigger.object->getBroadphaseHandle());
     const auto fixed = [](const btCollisionObject* o) {
         const auto* p = o ? static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()) : nullptr;
-        return p && p->stage == btDbvtBroadphase::STAGECOUNT;
+        return p && p->stage == btDbvtBroadphase::STAGECOUNT ? p : nullptr;
     };
-    if (!fixed(trigger.object.get())) return false;
-    for (const ColliderSlot* other : trigger.foundWith)
+    const btDbvtProxy* proxy = fixed(trigger.object.get());
+    if (!proxy) return false;
+    for (const ColliderSlot* other : trigger.found)
         if (!fixed(other->object ? other->object.get() : other->body ? other->body->rb.get() : nullptr)) return false;
     RecentNear near(probe);
     btDbvt& recent = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
@@ -182,20 +186,8 @@ void Impl::ForgetPairs(uint64_t serial) {
     const auto names = [serial](const auto& e) { return e.first.first == serial || e.first.second == serial; };
     for (PairList* pairs : {&triggerPairs, &contactPairs}) std::erase_if(*pairs, names);
     RefreshLists();  // no slot removed since the lists were built is left in them
-    for (ColliderSlot* cs : triggerSlots) {
-        // The two lists side by side: an entry goes from both.
-        size_t kept = 0;
-        for (size_t i = 0; i < cs->found.size(); ++i) {
-            if (names(cs->found[i])) continue;
-            if (kept != i) {
-                cs->found[kept] = std::move(cs->found[i]);
-                cs->foundWith[kept] = cs->foundWith[i];
-            }
-            ++kept;
-        }
-        cs->found.resize(kept);
-        cs->foundWith.resize(kept);
-    }
+    for (ColliderSlot* cs : triggerSlots)
+        std::erase_if(cs->found, [serial](const ColliderSlot* other) { return other->serial == serial; });
 }
 
 void Impl::DetectContacts() {
@@ -204,14 +196,12 @@ void Impl::DetectContacts() {
     for (ColliderSlot* cs : triggerSlots) {
         TriggerProbe probe(*this, *cs, nowTriggers);
         if (StillFound(*cs, probe, *broadphase)) {
-            nowTriggers.insert(nowTriggers.end(), cs->found.begin(), cs->found.end());
+            for (ColliderSlot* other : cs->found) probe.Report(*other);
             continue;
         }
-        const size_t from = nowTriggers.size();
-        cs->foundWith.clear();
-        probe.with = &cs->foundWith;
+        cs->found.clear();
+        probe.found = &cs->found;
         world->contactTest(cs->object.get(), probe);
-        cs->found.assign(nowTriggers.begin() + static_cast<std::ptrdiff_t>(from), nowTriggers.end());
         cs->foundValid = true;
     }
     // Every record of a pair names the same two sides, so any one of them may stay. (No

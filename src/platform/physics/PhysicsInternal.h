@@ -100,19 +100,6 @@ constexpr int OWNER_COLLIDER = 2;
 
 struct BodySlot;
 
-// One side of a contact as seen when it was detected.
-struct ContactSide {
-    Ref<Collider> collider;
-    Ref<RigidBody> body;
-    bool trigger = false;
-};
-
-struct PairRecord {
-    ContactSide a, b;  // a has the lower serial
-};
-
-using PairKey = std::pair<uint64_t, uint64_t>;
-
 struct ColliderSlot {
     Collider* collider = nullptr;
     // Read by every sync, so kept together at the front.
@@ -138,10 +125,9 @@ struct ColliderSlot {
     int childIndex = -1;                              // in the body's compound
     int layer = NO_LAYER;                             // of the own object, as filtered
     PhysicsMaterial material;                         // as applied
-    // A trigger's overlaps as the last test found them; kept while neither it nor anything
-    // near it moved (DetectContacts).
-    std::vector<std::pair<PairKey, PairRecord>> found;
-    std::vector<ColliderSlot*> foundWith;  // the other side of each
+    // A trigger's overlaps as the last test found them (the other side of each), kept while
+    // neither it nor anything near it moved (DetectContacts).
+    std::vector<ColliderSlot*> found;
     bool foundValid = false;
 };
 
@@ -163,7 +149,7 @@ struct BodySlot {
     bool moved = false;   // under a transform that changed since the last sync
     bool queued = false;  // on dirtyBodies
     bool edited = false;  // a setting changed since the last step
-    bool movedByCodeListed = false;  // on movedByCodeList
+    bool movedByCode = false;        // kinematic, moved by code in this step: on movedByCodeList
     bool pendingQueued = false;      // on pendingBodies
     bool stepListed = false;         // on stepBodies (scratch)
     uint64_t serial = 0;
@@ -193,7 +179,6 @@ struct BodySlot {
     bool hasMovePosition = false, hasMoveRotation = false;
     Vec3 movePosition{0.0f};
     Quat moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool movedByCode = false;  // this step: write back even when kinematic
     Vec3 preStepVelocity{0.0f};
 };
 
@@ -221,6 +206,17 @@ struct JointSlot {
     bool warned = false;
 };
 
+// One side of a contact as seen when it was detected.
+struct ContactSide {
+    Ref<Collider> collider;
+    Ref<RigidBody> body;
+    bool trigger = false;
+};
+
+struct PairRecord {
+    ContactSide a, b;  // a has the lower serial
+};
+
 struct RawContact {
     Vec3 point{0.0f};
     Vec3 normalOnA{0.0f};  // from b towards a
@@ -236,6 +232,8 @@ struct PhysicsEvent {
     uint32_t firstContact = 0, contactCount = 0;
     Vec3 velocityA{0.0f}, velocityB{0.0f};
 };
+
+using PairKey = std::pair<uint64_t, uint64_t>;
 
 struct Impl {
     explicit Impl(PhysicsWorld& owner);
@@ -289,7 +287,7 @@ struct Impl {
     std::vector<ColliderSlot*> bodyTriggers;  // the triggers among them that ride a body
     // Scratch kept between syncs so that a step allocates nothing in the steady state.
     std::vector<ColliderSlot*> movedColliders;
-    std::vector<std::pair<uint64_t, BodySlot*>> writeOrder;  // (depth, position) packed
+    std::vector<std::pair<uint64_t, BodySlot*>> writeOrder;  // (depth, body)
 
     // Pairs touching after the last step, sorted by key. Vectors, reused, so that a step
     // allocates nothing once they have grown.

@@ -351,7 +351,7 @@ void Impl::RemoveBody(RigidBody& r) {
         Queue(*cs);
     }
     if (bs->queued) std::erase(dirtyBodies, bs);
-    if (bs->movedByCodeListed) std::erase(movedByCodeList, bs);
+    if (bs->movedByCode) std::erase(movedByCodeList, bs);
     if (bs->pendingQueued) std::erase(pendingBodies, bs);
     r.slot_ = nullptr;
     EraseSlot(bodies, bs);
@@ -494,17 +494,19 @@ void Impl::SyncBody(BodySlot& bs, bool forStep) {
     }
 }
 
-void Impl::Queue(ColliderSlot& cs) {
-    if (cs.queued) return;
-    cs.queued = true;
-    dirtyColliders.push_back(&cs);
+namespace {
+// Puts a slot on a list once; `listed` says that it is there.
+template <class Slot>
+void ListOnce(bool& listed, std::vector<Slot*>& list, Slot& slot) {
+    if (listed) return;
+    listed = true;
+    list.push_back(&slot);
 }
+}  // namespace
 
-void Impl::Queue(BodySlot& bs) {
-    if (bs.queued) return;
-    bs.queued = true;
-    dirtyBodies.push_back(&bs);
-}
+void Impl::Queue(ColliderSlot& cs) { ListOnce(cs.queued, dirtyColliders, cs); }
+void Impl::Queue(BodySlot& bs) { ListOnce(bs.queued, dirtyBodies, bs); }
+void Impl::QueuePending(BodySlot& bs) { ListOnce(bs.pendingQueued, pendingBodies, bs); }
 
 void Impl::Prepare(bool forStep, float step) {
     TakeChanges();
@@ -573,12 +575,6 @@ void Impl::Prepare(bool forStep, float step) {
         bs->stepListed = false;
         ApplyPending(*bs, step);
     }
-}
-
-void Impl::QueuePending(BodySlot& bs) {
-    if (bs.pendingQueued) return;
-    bs.pendingQueued = true;
-    pendingBodies.push_back(&bs);
 }
 
 void Impl::RefilterAll() {
@@ -980,11 +976,8 @@ void Impl::ApplyPending(BodySlot& bs, float step) {
         } else {
             TeleportBody(bs, pos, rot);
         }
-        bs.movedByCode = true;
-        if (bs.kinematic && !bs.movedByCodeListed) {
-            bs.movedByCodeListed = true;
-            movedByCodeList.push_back(&bs);
-        }
+        // A dynamic body is written back anyway; a kinematic one only when moved like this.
+        if (bs.kinematic) ListOnce(bs.movedByCode, movedByCodeList, bs);
         bs.hasMovePosition = bs.hasMoveRotation = false;
     }
     if (!bs.kinematic) {
@@ -1028,8 +1021,8 @@ void Impl::WriteBack() {
         if (!bs->kinematic) order.emplace_back(Depth(bs->body->GetSceneObject()), bs);
     }
     for (BodySlot* bs : movedByCodeList) {
-        bs->movedByCodeListed = false;
-        if (bs->inWorld && bs->kinematic && bs->movedByCode) order.emplace_back(Depth(bs->body->GetSceneObject()), bs);
+        bs->movedByCode = false;
+        if (bs->inWorld && bs->kinematic) order.emplace_back(Depth(bs->body->GetSceneObject()), bs);
     }
     movedByCodeList.clear();
     // Parents first, so each child converts its pose against its parent's new placement;
@@ -1038,7 +1031,6 @@ void Impl::WriteBack() {
         return a.first != b.first ? a.first < b.first : a.second->serial < b.second->serial;
     });
     for (auto& [depth, bs] : order) {
-        bs->movedByCode = false;
         const btTransform& w = bs->rb->getWorldTransform();
         if (w == bs->lastPose) continue;
         const Quat rot = FromBt(w.getRotation());
