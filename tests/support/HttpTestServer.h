@@ -3,20 +3,19 @@
 // with a set status and body (byte ranges honoured, so media players can seek), or hangs
 // without a word until the server stops. Unknown paths get 404. Records each request's target
 // (path and query) in order. Port 0 picks a free port.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/LoopbackSocket.h"
+#include "support/TempDir.h"
 
 namespace testing_support {
 
@@ -30,22 +29,8 @@ public:
     };
 
     HttpTestServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        accept_ = std::thread([this] { AcceptLoop(); });
+        fd_ = ListenOnLoopback(0, port_);
+        if (fd_ >= 0) accept_ = std::thread([this] { AcceptLoop(); });
     }
     ~HttpTestServer() { Stop(); }
 
@@ -58,10 +43,7 @@ public:
         routes_[path] = std::move(route);
     }
     void SetFile(const std::string& path, const std::string& file, const std::string& contentType) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Set(path, {200, ss.str(), contentType, false});
+        Set(path, {200, ReadBytes(file), contentType, false});
     }
     std::vector<std::string> Targets() const {
         std::lock_guard lock(mutex_);
@@ -100,15 +82,8 @@ private:
     }
 
     void Serve(int c) {
-        std::string request;
-        char buf[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            request.append(buf, static_cast<size_t>(n));
-        }
-        const size_t a = request.find(' '), b = request.find(' ', a + 1);
-        std::string target = a != std::string::npos && b != std::string::npos ? request.substr(a + 1, b - a - 1) : "";
+        const std::string request = ReadRequestHead(c);
+        const std::string target = RequestTarget(request);
         Route route{404, "not found", "text/plain", false};
         {
             std::unique_lock lock(mutex_);

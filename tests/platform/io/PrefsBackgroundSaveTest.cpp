@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using platform::LogCapture;
 using platform::LogLevel;
 using platform::Prefs;
+using testing_support::ReadBytes;
 using testing_support::TempDir;
 
 namespace {
@@ -152,11 +153,6 @@ TEST(PrefsBackgroundSave, ClosingWritesWhatIsQueuedAndFailuresAreReported) {
     p.SaveInBackground();
     EXPECT_TRUE(p.Flush());
     EXPECT_EQ(Prefs(file).GetInt("n"), 20);
-}
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A child process saves record after record in the background and is killed at a random

@@ -25,14 +25,10 @@ namespace fs = std::filesystem;
 using platform::LogCapture;
 using platform::LogLevel;
 using platform::Prefs;
+using testing_support::ReadBytes;
 using testing_support::TempDir;
 
 namespace {
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);

@@ -2,8 +2,6 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests: answers every GET with the status it is told
 // to and records each request's target (path and query), in order. Port 0 picks a free port;
 // a stopped server can start again on the same one.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/LoopbackSocket.h"
 
 namespace testing_support {
 
@@ -30,21 +30,8 @@ public:
 
     bool Start(int port) {
         Stop();
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return false;
-        }
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = ListenOnLoopback(port, port_);
+        if (fd_ < 0) return false;
         running_ = true;
         thread_ = std::thread([this, fd = fd_] { Serve(fd); });
         return true;
@@ -64,17 +51,10 @@ private:
         while (running_) {
             const int c = ::accept(listening, nullptr, nullptr);
             if (c < 0) return;
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            const size_t a = request.find(' '), b = request.find(' ', a + 1);
-            if (a != std::string::npos && b != std::string::npos) {
+            const std::string target = RequestTarget(ReadRequestHead(c));
+            if (!target.empty()) {
                 std::lock_guard lock(mutex_);
-                targets_.push_back(request.substr(a + 1, b - a - 1));
+                targets_.push_back(target);
             }
             const int status = status_;
             const std::string body = status == 200 ? "ok" : "down";
