@@ -87,6 +87,11 @@ public:
     // After a step: kinematic bodies that fell asleep in it are parked at the next step.
     void NoteSleepers();
 
+protected:
+    // Bullet's prediction, less two computations whose results nothing reads or that come out
+    // as zero: a sleeping body at rest, and the gyroscopic term of a body that does not turn.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+
 private:
     static bool Parks(const btCollisionObject& o);
     btAlignedObjectArray<btCollisionObject*> allObjects_;

@@ -252,6 +252,25 @@ void StepWorld::NoteSleepers() {
         }
 }
 
+void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+    const btVector3 zero(0, 0, 0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        const bool still = body->getAngularVelocity() == zero;
+        // A body falls asleep with its velocities zeroed and is moved only by what wakes it;
+        // its predicted pose is read only while it is awake, and damping leaves zero as it is.
+        if (body->getActivationState() == ISLAND_SLEEPING && still && body->getLinearVelocity() == zero) continue;
+        // The solver's implicit gyroscopic impulse is exactly zero without turning; nothing
+        // between here and the solver changes the angular velocity.
+        const int flags = body->getFlags();
+        const int gyro = still ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        if (gyro != flags) body->setFlags(gyro);
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 Impl::Impl(PhysicsWorld& w) : owner(w) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
@@ -1035,7 +1054,7 @@ void Impl::WriteBack() {
         if (w == bs->lastPose) continue;
         const Quat rot = FromBt(w.getRotation());
         Transform& t = bs->body->GetTransform();
-        t.SetPositionAndRotation(FromBt(w.getOrigin()) - rot * bs->com, rot);
+        t.SetSimulatedPose(FromBt(w.getOrigin()) - rot * bs->com, rot);
         bs->lastPose = w;
         // Bullet computed the bounds before integrating; queries and trigger tests need these.
         world->updateSingleAabb(bs->rb.get());

@@ -107,6 +107,18 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetRotation(q);
 }
 
+void Transform::SetSimulatedPose(const Vec3& p, const Quat& q) {
+    if (Transform* parent = Parent()) {
+        localPosition_ = Vec3(glm::inverse(parent->LocalToWorldMatrix()) * Vec4(p, 1.0f));
+        localRotation_ = glm::normalize(glm::inverse(parent->Rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    version_ = ++gVersion;
+    if (!GetSceneObject().Children().empty()) List();
+}
+
 Vec3 Transform::LossyScale() const {
     Vec3 s = localScale_;
     for (Transform* p = Parent(); p; p = p->Parent()) s *= p->localScale_;

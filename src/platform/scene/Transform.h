@@ -32,6 +32,10 @@ public:
     void SetEulerAngles(const Vec3& degrees) { SetRotation(math::Euler(degrees)); }
     Vec3 LossyScale() const;
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
+    // Physics writing back a pose it simulated: the same placement as SetPositionAndRotation,
+    // but the transform goes on the changed list only when it has children (whose bodies and
+    // colliders follow it); its own were placed by the step that computed the pose.
+    void SetSimulatedPose(const Vec3& p, const Quat& q);
 
     Vec3 Forward() const { return math::Forward(Rotation()); }
     Vec3 Right() const { return math::Right(Rotation()); }
