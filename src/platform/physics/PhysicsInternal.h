@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -65,7 +66,9 @@ struct LayerFilter : btOverlapFilterCallback {
 // and kinematic bodies asleep are left out of the object arrays that Bullet walks every step
 // (bounds, kinematic state, activation, islands). They keep their broad-phase entries, so
 // contacts and queries find them as before; the rest keep their order, so a step computes
-// exactly what it would with them in. A parked object has world array index -1.
+// exactly what it would with them in. A parked object has world array index -1. Objects
+// added and removed while parked ones are out change the full arrays as Bullet would; the
+// stepped arrays follow where that keeps their order, and are rebuilt otherwise.
 class StepWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -94,6 +97,10 @@ protected:
 
 private:
     static bool Parks(const btCollisionObject& o);
+    // Takes `o` out of the full arrays as Bullet's own removal would, when Bullet's removal
+    // from the stepped arrays then keeps them in the full arrays' order; false (and nothing
+    // done) otherwise.
+    bool RemoveInOrder(btCollisionObject& o, btRigidBody* body);
     btAlignedObjectArray<btCollisionObject*> allObjects_;
     btAlignedObjectArray<btRigidBody*> allNonStatic_;
     bool filtered_ = false;
@@ -185,6 +192,10 @@ struct BodySlot {
     Vec3 movePosition{0.0f};
     Quat moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 preStepVelocity{0.0f};
+    // Drag, angular drag and step length the damping was last computed from (NaN: never).
+    float dampedDrag = std::numeric_limits<float>::quiet_NaN();
+    float dampedAngularDrag = std::numeric_limits<float>::quiet_NaN();
+    float dampedStep = std::numeric_limits<float>::quiet_NaN();
 };
 
 struct JointSettings {

@@ -187,25 +187,66 @@ bool StepWorld::Parks(const btCollisionObject& o) {
     return o.isStaticObject() || (o.isKinematicObject() && o.getActivationState() == ISLAND_SLEEPING);
 }
 
+// Bullet appends a new object (a body to both arrays; its addRigidBody calls
+// addCollisionObject), so it is last in the full order too; a parked one comes off the end
+// of the stepped arrays again.
 void StepWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
-    Unfilter();
     btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
-}
-void StepWorld::removeCollisionObject(btCollisionObject* o) {
-    Unfilter();
-    btDiscreteDynamicsWorld::removeCollisionObject(o);
+    if (!filtered_) return;
+    allObjects_.push_back(o);
+    if (Parks(*o)) {
+        m_collisionObjects.pop_back();
+        o->setWorldArrayIndex(-1);
+    }
 }
 void StepWorld::addRigidBody(btRigidBody* body) {
-    Unfilter();
+    const int before = m_nonStaticRigidBodies.size();
     btDiscreteDynamicsWorld::addRigidBody(body);
+    if (filtered_ && m_nonStaticRigidBodies.size() > before) {
+        allNonStatic_.push_back(body);
+        if (body->getWorldArrayIndex() < 0) m_nonStaticRigidBodies.pop_back();
+    }
 }
 void StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
-    Unfilter();
+    const int before = m_nonStaticRigidBodies.size();
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (filtered_ && m_nonStaticRigidBodies.size() > before) {
+        allNonStatic_.push_back(body);
+        if (body->getWorldArrayIndex() < 0) m_nonStaticRigidBodies.pop_back();
+    }
+}
+void StepWorld::removeCollisionObject(btCollisionObject* o) {
+    // Bodies go through removeRigidBody.
+    if (!btRigidBody::upcast(o) && filtered_ && !RemoveInOrder(*o, nullptr)) Unfilter();
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
 }
 void StepWorld::removeRigidBody(btRigidBody* body) {
-    Unfilter();
+    if (filtered_ && !RemoveInOrder(*body, body)) Unfilter();
     btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+// Bullet removes by moving the last object into the gap. When the object and the one moved
+// are both stepped, Bullet's removal from the stepped arrays is the same move there (the last
+// stepped object is the last object); when both are parked, the stepped arrays do not change.
+bool StepWorld::RemoveInOrder(btCollisionObject& o, btRigidBody* body) {
+    const bool stepped = o.getWorldArrayIndex() >= 0;
+    const auto keepsOrder = [stepped, &o](const btCollisionObject* last) {
+        return last == &o || (last->getWorldArrayIndex() >= 0) == stepped;
+    };
+    const int i = allObjects_.findLinearSearch(&o);
+    if (i == allObjects_.size() || !keepsOrder(allObjects_[allObjects_.size() - 1])) return false;
+    int j = allNonStatic_.size();
+    if (body) {
+        j = allNonStatic_.findLinearSearch(body);
+        if (j < allNonStatic_.size() && !keepsOrder(allNonStatic_[allNonStatic_.size() - 1])) return false;
+    }
+    allObjects_.swap(i, allObjects_.size() - 1);
+    allObjects_.pop_back();
+    if (j < allNonStatic_.size()) {
+        allNonStatic_.swap(j, allNonStatic_.size() - 1);
+        allNonStatic_.pop_back();
+    }
+    return true;
 }
 
 void StepWorld::Filter() {
@@ -1000,7 +1041,13 @@ void Impl::ApplyPending(BodySlot& bs, float step) {
         bs.hasMovePosition = bs.hasMoveRotation = false;
     }
     if (!bs.kinematic) {
-        rb.setDamping(DampingFor(bs.body->Drag(), step), DampingFor(bs.body->AngularDrag(), step));
+        const float drag = bs.body->Drag(), angularDrag = bs.body->AngularDrag();
+        if (drag != bs.dampedDrag || angularDrag != bs.dampedAngularDrag || step != bs.dampedStep) {
+            rb.setDamping(DampingFor(drag, step), DampingFor(angularDrag, step));
+            bs.dampedDrag = drag;
+            bs.dampedAngularDrag = angularDrag;
+            bs.dampedStep = step;
+        }
         PendingForces& p = bs.pending;
         if (p.any) {
             const float m = bs.mass;
@@ -1014,7 +1061,7 @@ void Impl::ApplyPending(BodySlot& bs, float step) {
             rb.activate(true);
         }
     }
-    bs.pending = PendingForces{};
+    if (bs.pending.any) bs.pending = PendingForces{};
     bs.preStepVelocity = FromBt(rb.getLinearVelocity());
 }
 

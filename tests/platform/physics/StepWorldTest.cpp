@@ -1,0 +1,187 @@
+// The engine's world against Bullet's own: with objects added, removed and woken between steps,
+// the arrays Bullet walks must stay the unparked objects in Bullet's order, and the bodies (which
+// fall, pile up, spin and fall asleep) must end up exactly where Bullet alone puts them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/physics/PhysicsInternal.h"
+
+using platform::physics_detail::StepWorld;
+
+namespace {
+
+// Bullet's world pieces, one set per world.
+template <class World>
+struct Rig {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world{&dispatcher, &broadphase, &solver, &config};
+    // As the engine runs it: Bullet refreshes only the bounds of what is awake.
+    Rig() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+    }
+};
+
+enum Kind { STATIC, KINEMATIC, DYNAMIC };
+
+// The same object made once for each world; user index 3 names the pair.
+struct Twin {
+    Kind kind;
+    int id;
+    std::unique_ptr<btCollisionObject> object[2];
+};
+
+class StepWorldOrder : public ::testing::Test {
+protected:
+    Rig<btDiscreteDynamicsWorld> plain;
+    Rig<StepWorld> parking;
+    btBoxShape ground{btVector3(3, 0.5f, 3)};
+    btSphereShape ball{0.3f};
+    std::vector<std::unique_ptr<Twin>> live;
+    int nextId = 0;
+    btScalar savedDeactivation = gDeactivationTime;
+
+    // Kinematic bodies fall asleep (and are parked) within a few steps.
+    void SetUp() override { gDeactivationTime = 0.05f; }
+    void TearDown() override {
+        for (auto& t : live) Remove(*t);
+        gDeactivationTime = savedDeactivation;
+    }
+
+    btDynamicsWorld& WorldOf(int side) { return side == 0 ? static_cast<btDynamicsWorld&>(plain.world) : parking.world; }
+
+    void Add(Kind kind, const btVector3& at) {
+        auto t = std::make_unique<Twin>();
+        t->kind = kind;
+        t->id = nextId++;
+        for (int side = 0; side < 2; ++side) {
+            btTransform pose(btQuaternion::getIdentity(), at);
+            if (kind == STATIC) {
+                auto o = std::make_unique<btCollisionObject>();
+                o->setCollisionShape(&ground);
+                o->setWorldTransform(pose);
+                o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+                o->forceActivationState(ISLAND_SLEEPING);
+                o->setUserIndex3(t->id);
+                WorldOf(side).addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::DefaultFilter);
+                t->object[side] = std::move(o);
+            } else {
+                const btScalar mass = kind == DYNAMIC ? 1.0f : 0.0f;
+                btVector3 inertia(0, 0, 0);
+                if (mass > 0) ball.calculateLocalInertia(mass, inertia);
+                auto rb = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &ball, inertia));
+                rb->setWorldTransform(pose);
+                rb->setInterpolationWorldTransform(pose);
+                // Massless bodies come out static; a kinematic one is not (as the engine makes them).
+                if (kind == KINEMATIC)
+                    rb->setCollisionFlags((rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                          btCollisionObject::CF_KINEMATIC_OBJECT);
+                rb->setUserIndex3(t->id);
+                if (kind == KINEMATIC)
+                    WorldOf(side).addRigidBody(rb.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::DefaultFilter);
+                else
+                    WorldOf(side).addRigidBody(rb.get());
+                t->object[side] = std::move(rb);
+            }
+        }
+        live.push_back(std::move(t));
+    }
+
+    void Remove(Twin& t) {
+        for (int side = 0; side < 2; ++side) WorldOf(side).removeCollisionObject(t.object[side].get());
+    }
+
+    void RemoveAt(size_t index) {
+        Remove(*live[index]);
+        live.erase(live.begin() + static_cast<long>(index));
+    }
+
+    // Moves a kinematic body by a little, which wakes it.
+    void Nudge(Twin& t) {
+        for (int side = 0; side < 2; ++side) {
+            auto* rb = btRigidBody::upcast(t.object[side].get());
+            btTransform pose = rb->getWorldTransform();
+            pose.getOrigin() += btVector3(0.01f, 0, 0);
+            rb->setWorldTransform(pose);
+            if (side == 1)
+                parking.world.Wake(*rb);
+            else
+                rb->activate(true);
+        }
+    }
+
+    void Step() {
+        plain.world.stepSimulation(1.0f / 60.0f, 0);
+        parking.world.Filter();
+        parking.world.stepSimulation(1.0f / 60.0f, 0);
+        parking.world.NoteSleepers();
+    }
+
+    static bool Parked(const btCollisionObject& o) {
+        return o.isStaticObject() || (o.isKinematicObject() && o.getActivationState() == ISLAND_SLEEPING);
+    }
+
+    // The parking world's arrays, once filtered, are the plain world's without the parked ones.
+    void ExpectSameOrder(const char* when) {
+        parking.world.Filter();
+        std::vector<int> expectObjects, gotObjects, expectBodies, gotBodies;
+        const auto& all = plain.world.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i)
+            if (!Parked(*all[i])) expectObjects.push_back(all[i]->getUserIndex3());
+        const auto& stepped = parking.world.getCollisionObjectArray();
+        for (int i = 0; i < stepped.size(); ++i) {
+            gotObjects.push_back(stepped[i]->getUserIndex3());
+            EXPECT_EQ(stepped[i]->getWorldArrayIndex(), i) << when;
+        }
+        const auto& plainBodies = plain.world.getNonStaticRigidBodies();
+        for (int i = 0; i < plainBodies.size(); ++i)
+            if (!Parked(*plainBodies[i])) expectBodies.push_back(plainBodies[i]->getUserIndex3());
+        const auto& parkingBodies = parking.world.getNonStaticRigidBodies();
+        for (int i = 0; i < parkingBodies.size(); ++i) gotBodies.push_back(parkingBodies[i]->getUserIndex3());
+        ASSERT_EQ(gotObjects, expectObjects) << when;
+        ASSERT_EQ(gotBodies, expectBodies) << when;
+    }
+
+    void ExpectSamePlaces(const char* when) {
+        for (const auto& t : live) {
+            if (t->kind != DYNAMIC) continue;
+            const btTransform& a = t->object[0]->getWorldTransform();
+            const btTransform& b = t->object[1]->getWorldTransform();
+            ASSERT_TRUE(a == b) << when << ": body " << t->id << " at y " << a.getOrigin().y() << " against "
+                                << b.getOrigin().y();
+        }
+    }
+};
+
+TEST_F(StepWorldOrder, AddsRemovesAndWakesBetweenStepsKeepBulletsOrderAndResults) {
+    for (int i = 0; i < 6; ++i) Add(STATIC, btVector3(6.0f * i, -0.5f, 0));
+    for (int i = 0; i < 8; ++i) Add(KINEMATIC, btVector3(3.0f * i, 0.6f, 1.0f));
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        const int roll = static_cast<int>(rng() % 10);
+        if (roll < 3) {
+            // A ball dropped onto the floor near the others, so that they touch and pile up.
+            Add(DYNAMIC, btVector3(static_cast<float>(rng() % 30), 1.0f + static_cast<float>(rng() % 3), 0.2f * (rng() % 5)));
+        } else if (roll < 5 && !live.empty()) {
+            RemoveAt(rng() % live.size());
+        } else if (roll < 6) {
+            Add(rng() % 2 ? STATIC : KINEMATIC, btVector3(static_cast<float>(rng() % 30), 0.6f, -1.0f));
+        } else if (roll < 7) {
+            for (auto& t : live)
+                if (t->kind == KINEMATIC && rng() % 4 == 0) Nudge(*t);
+        }
+        ExpectSameOrder("after a change");
+        for (int s = 0; s < 3; ++s) Step();
+        ExpectSameOrder("after steps");
+        ExpectSamePlaces(("after steps, round " + std::to_string(round) + " roll " + std::to_string(roll)).c_str());
+    }
+}
+
+}  // namespace
