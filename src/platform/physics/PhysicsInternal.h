@@ -126,6 +126,7 @@ struct ColliderSlot {
     uint64_t ancestry = 0;     // the parent chain the attachment was found on
     bool needsRebuild = true;
     bool loggedInvalid = false;
+    bool listedTrigger = false;  // on triggerSlots as the lists were last built
     // As built:
     ColliderShape geometry;
     Vec3 scale{1.0f};
@@ -297,13 +298,19 @@ struct Impl {
     std::shared_ptr<btCollisionShape> SharedShape(const ScaledShape& dims);
     size_t LiveShapes() const;
     uint64_t nextSerial = 1;
-    // Derived lists, rebuilt when colliders come, go or change kind.
+    // Derived lists, rebuilt when a trigger comes, goes, is rebuilt or changes body.
     bool listsDirty = true;
+    // The lists need building again after a change to this slot.
+    void TriggerChanged(const ColliderSlot& cs) { listsDirty = listsDirty || cs.trigger || cs.listedTrigger; }
     std::vector<ColliderSlot*> triggerSlots;  // triggers with their own object
     std::vector<ColliderSlot*> bodyTriggers;  // the triggers among them that ride a body
     // Scratch kept between syncs so that a step allocates nothing in the steady state.
     std::vector<ColliderSlot*> movedColliders;
-    std::vector<std::pair<uint64_t, BodySlot*>> writeOrder;  // (depth, body)
+    struct WriteEntry {
+        uint64_t depth = 0, serial = 0;
+        BodySlot* body = nullptr;
+    };
+    std::vector<WriteEntry> writeOrder;
 
     // Pairs touching after the last step, sorted by key. Vectors, reused, so that a step
     // allocates nothing once they have grown.

@@ -404,6 +404,7 @@ void Impl::RemoveBody(RigidBody& r) {
     r.angularVelocity_ = FromBt(bs->rb->getAngularVelocity());
     RemoveBodyFromWorld(*bs);
     for (ColliderSlot* cs : bs->colliders) {
+        TriggerChanged(*cs);
         cs->body = nullptr;
         cs->childIndex = -1;
         cs->needsRebuild = true;
@@ -415,7 +416,6 @@ void Impl::RemoveBody(RigidBody& r) {
     if (bs->pendingQueued) std::erase(pendingBodies, bs);
     r.slot_ = nullptr;
     EraseSlot(bodies, bs);
-    listsDirty = true;
 }
 
 void Impl::AddCollider(Collider& c) {
@@ -428,7 +428,7 @@ void Impl::AddCollider(Collider& c) {
     Queue(*cs);
     colliders.push_back(std::move(cs));
     NoteScene(c.GetSceneObject());
-    listsDirty = true;
+    // Listed once built (a new slot has no object yet).
 }
 
 void Impl::RemoveCollider(Collider& c) {
@@ -446,9 +446,9 @@ void Impl::RemoveCollider(Collider& c) {
     // The body's compound may still hold the shape until the body is rebuilt.
     if (cs->shape) retiredShapes.push_back(std::move(cs->shape));
     if (cs->queued) std::erase(dirtyColliders, cs);
+    TriggerChanged(*cs);
     c.slot_ = nullptr;
     EraseSlot(colliders, cs);
-    listsDirty = true;
 }
 
 void Impl::AddJoint(CharacterJoint& j) {
@@ -651,7 +651,8 @@ void Impl::RefreshLists() {
     triggerSlots.clear();
     bodyTriggers.clear();
     for (auto& cs : colliders) {
-        if (!cs->trigger || !cs->object) continue;
+        cs->listedTrigger = cs->trigger && cs->object;
+        if (!cs->listedTrigger) continue;
         triggerSlots.push_back(cs.get());
         if (cs->body) bodyTriggers.push_back(cs.get());
     }
@@ -700,7 +701,7 @@ void Impl::RefreshCollider(ColliderSlot& cs, uint64_t version) {
                     Queue(*want);
                 }
                 cs.needsRebuild = true;
-                listsDirty = true;
+                TriggerChanged(cs);
             }
         }
     }
@@ -713,7 +714,7 @@ void Impl::RefreshCollider(ColliderSlot& cs, uint64_t version) {
     cs.trigger = c.IsTrigger();
     BuildColliderShape(cs);
     ++counters.rebuilds;
-    listsDirty = true;
+    TriggerChanged(cs);
     if (cs.body) {
         cs.body->needsRebuild = true;
         Queue(*cs.body);
@@ -1078,27 +1079,31 @@ void Impl::Step(float step) {
 
 void Impl::WriteBack() {
     // The dynamic bodies (all in Bullet's array; only kinematic ones are ever parked) and the
-    // kinematic ones moved by code in this step.
-    std::vector<std::pair<uint64_t, BodySlot*>>& order = writeOrder;
+    // kinematic ones moved by code in this step, those that moved.
+    std::vector<WriteEntry>& order = writeOrder;
     order.clear();
+    const auto moved = [&order](BodySlot* bs) {
+        if (!(bs->rb->getWorldTransform() == bs->lastPose))
+            order.push_back(WriteEntry{static_cast<uint64_t>(Depth(bs->body->GetSceneObject())), bs->serial, bs});
+    };
     const btAlignedObjectArray<btRigidBody*>& stepped = world->getNonStaticRigidBodies();
     for (int i = 0; i < stepped.size(); ++i) {
         auto* bs = static_cast<BodySlot*>(stepped[i]->getUserPointer());
-        if (!bs->kinematic) order.emplace_back(Depth(bs->body->GetSceneObject()), bs);
+        if (!bs->kinematic) moved(bs);
     }
     for (BodySlot* bs : movedByCodeList) {
         bs->movedByCode = false;
-        if (bs->inWorld && bs->kinematic) order.emplace_back(Depth(bs->body->GetSceneObject()), bs);
+        if (bs->inWorld && bs->kinematic) moved(bs);
     }
     movedByCodeList.clear();
     // Parents first, so each child converts its pose against its parent's new placement;
     // within a depth in registration order.
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second->serial < b.second->serial;
+    std::sort(order.begin(), order.end(), [](const WriteEntry& a, const WriteEntry& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.serial < b.serial;
     });
-    for (auto& [depth, bs] : order) {
+    for (const WriteEntry& entry : order) {
+        BodySlot* bs = entry.body;
         const btTransform& w = bs->rb->getWorldTransform();
-        if (w == bs->lastPose) continue;
         const Quat rot = FromBt(w.getRotation());
         Transform& t = bs->body->GetTransform();
         t.SetSimulatedPose(FromBt(w.getOrigin()) - rot * bs->com, rot);
