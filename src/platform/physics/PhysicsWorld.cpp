@@ -305,7 +305,8 @@ void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
         // The solver's implicit gyroscopic impulse is exactly zero without turning; nothing
         // between here and the solver changes the angular velocity.
         const int flags = body->getFlags();
-        const int gyro = still ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        const int gyro = still ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                               : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
         if (gyro != flags) body->setFlags(gyro);
         body->applyDamping(timeStep);
         body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());

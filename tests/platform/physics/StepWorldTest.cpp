@@ -55,7 +55,9 @@ protected:
         gDeactivationTime = savedDeactivation;
     }
 
-    btDynamicsWorld& WorldOf(int side) { return side == 0 ? static_cast<btDynamicsWorld&>(plain.world) : parking.world; }
+    btDynamicsWorld& WorldOf(int side) {
+        return side == 0 ? static_cast<btDynamicsWorld&>(plain.world) : parking.world;
+    }
 
     void Add(Kind kind, const btVector3& at) {
         auto t = std::make_unique<Twin>();
@@ -70,13 +72,15 @@ protected:
                 o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
                 o->forceActivationState(ISLAND_SLEEPING);
                 o->setUserIndex3(t->id);
-                WorldOf(side).addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::DefaultFilter);
+                WorldOf(side).addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                                 btBroadphaseProxy::DefaultFilter);
                 t->object[side] = std::move(o);
             } else {
                 const btScalar mass = kind == DYNAMIC ? 1.0f : 0.0f;
                 btVector3 inertia(0, 0, 0);
                 if (mass > 0) ball.calculateLocalInertia(mass, inertia);
-                auto rb = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &ball, inertia));
+                auto rb = std::make_unique<btRigidBody>(
+                    btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &ball, inertia));
                 rb->setWorldTransform(pose);
                 rb->setInterpolationWorldTransform(pose);
                 // Massless bodies come out static; a kinematic one is not (as the engine makes them).
@@ -85,7 +89,8 @@ protected:
                                           btCollisionObject::CF_KINEMATIC_OBJECT);
                 rb->setUserIndex3(t->id);
                 if (kind == KINEMATIC)
-                    WorldOf(side).addRigidBody(rb.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::DefaultFilter);
+                    WorldOf(side).addRigidBody(rb.get(), btBroadphaseProxy::KinematicFilter,
+                                               btBroadphaseProxy::DefaultFilter);
                 else
                     WorldOf(side).addRigidBody(rb.get());
                 t->object[side] = std::move(rb);
@@ -168,7 +173,8 @@ TEST_F(StepWorldOrder, AddsRemovesAndWakesBetweenStepsKeepBulletsOrderAndResults
         const int roll = static_cast<int>(rng() % 10);
         if (roll < 3) {
             // A ball dropped onto the floor near the others, so that they touch and pile up.
-            Add(DYNAMIC, btVector3(static_cast<float>(rng() % 30), 1.0f + static_cast<float>(rng() % 3), 0.2f * (rng() % 5)));
+            Add(DYNAMIC,
+                btVector3(static_cast<float>(rng() % 30), 1.0f + static_cast<float>(rng() % 3), 0.2f * (rng() % 5)));
         } else if (roll < 5 && !live.empty()) {
             RemoveAt(rng() % live.size());
         } else if (roll < 6) {
