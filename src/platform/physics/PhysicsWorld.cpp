@@ -233,16 +233,19 @@ bool StepWorld::RemoveInOrder(btCollisionObject& o, btRigidBody* body) {
     const auto keepsOrder = [stepped, &o](const btCollisionObject* last) {
         return last == &o || (last->getWorldArrayIndex() >= 0) == stepped;
     };
-    const int i = allObjects_.findLinearSearch(&o);
-    if (i == allObjects_.size() || !keepsOrder(allObjects_[allObjects_.size() - 1])) return false;
-    int j = allNonStatic_.size();
-    if (body) {
-        j = allNonStatic_.findLinearSearch(body);
-        if (j < allNonStatic_.size() && !keepsOrder(allNonStatic_[allNonStatic_.size() - 1])) return false;
-    }
+    // From the end: what comes and goes is mostly what came last.
+    const auto find = [](const auto& array, const auto* x) {
+        int k = array.size() - 1;
+        while (k >= 0 && array[k] != x) --k;
+        return k;
+    };
+    const int i = find(allObjects_, &o);
+    if (i < 0 || !keepsOrder(allObjects_[allObjects_.size() - 1])) return false;
+    const int j = body ? find(allNonStatic_, body) : -1;
+    if (j >= 0 && !keepsOrder(allNonStatic_[allNonStatic_.size() - 1])) return false;
     allObjects_.swap(i, allObjects_.size() - 1);
     allObjects_.pop_back();
-    if (j < allNonStatic_.size()) {
+    if (j >= 0) {
         allNonStatic_.swap(j, allNonStatic_.size() - 1);
         allNonStatic_.pop_back();
     }
@@ -308,7 +311,9 @@ void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
         const int gyro = still ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
                                : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
         if (gyro != flags) body->setFlags(gyro);
-        body->applyDamping(timeStep);
+        // Without damping (and the engine never asks for Bullet's additional damping) this
+        // multiplies both velocities by pow(1, step), which is exactly 1.
+        if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
         body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
 }

@@ -88,6 +88,9 @@ protected:
                     rb->setCollisionFlags((rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                           btCollisionObject::CF_KINEMATIC_OBJECT);
                 rb->setUserIndex3(t->id);
+                // Some balls are damped (some only in turning), most are not.
+                if (kind == DYNAMIC && t->id % 3 == 0) rb->setDamping(0.2f, 0.4f);
+                if (kind == DYNAMIC && t->id % 3 == 1) rb->setDamping(0.0f, 0.6f);
                 if (kind == KINEMATIC)
                     WorldOf(side).addRigidBody(rb.get(), btBroadphaseProxy::KinematicFilter,
                                                btBroadphaseProxy::DefaultFilter);
