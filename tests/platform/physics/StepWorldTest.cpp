@@ -172,16 +172,18 @@ TEST_F(StepWorldOrder, AddsRemovesAndWakesBetweenStepsKeepBulletsOrderAndResults
     for (int i = 0; i < 6; ++i) Add(STATIC, btVector3(6.0f * i, -0.5f, 0));
     for (int i = 0; i < 8; ++i) Add(KINEMATIC, btVector3(3.0f * i, 0.6f, 1.0f));
     std::mt19937 rng(11);
+    const auto draw = [&rng](int n) { return static_cast<float>(rng() % static_cast<unsigned>(n)); };
     for (int round = 0; round < 400; ++round) {
         const int roll = static_cast<int>(rng() % 10);
         if (roll < 3) {
             // A ball dropped onto the floor near the others, so that they touch and pile up.
-            Add(DYNAMIC,
-                btVector3(static_cast<float>(rng() % 30), 1.0f + static_cast<float>(rng() % 3), 0.2f * (rng() % 5)));
+            const float x = draw(30), y = 1.0f + draw(3), z = 0.2f * draw(5);
+            Add(DYNAMIC, btVector3(x, y, z));
         } else if (roll < 5 && !live.empty()) {
             RemoveAt(rng() % live.size());
         } else if (roll < 6) {
-            Add(rng() % 2 ? STATIC : KINEMATIC, btVector3(static_cast<float>(rng() % 30), 0.6f, -1.0f));
+            const Kind kind = rng() % 2 ? STATIC : KINEMATIC;
+            Add(kind, btVector3(draw(30), 0.6f, -1.0f));
         } else if (roll < 7) {
             for (auto& t : live)
                 if (t->kind == KINEMATIC && rng() % 4 == 0) Nudge(*t);
