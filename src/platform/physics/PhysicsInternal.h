@@ -91,8 +91,8 @@ public:
     void NoteSleepers();
 
 protected:
-    // Bullet's prediction, less two computations whose results nothing reads or that come out
-    // as zero: a sleeping body at rest, and the gyroscopic term of a body that does not turn.
+    // Bullet's prediction, less what cannot change anything: a sleeping body at rest, damping
+    // that is zero, and the gyroscopic term of a body that does not turn.
     void predictUnconstraintMotion(btScalar timeStep) override;
 
 private:

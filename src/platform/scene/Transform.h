@@ -71,7 +71,8 @@ public:
     uint64_t WorldVersion() const;
     uint64_t Version() const { return version_; }
     // On its scene's changed list (Scene::TakeChangedTransforms) since its last change (or its
-    // object's last layer change).
+    // object's last layer change); a simulated pose written back to a childless transform is
+    // not listed (SetSimulatedPose).
     bool Listed() const { return listedIn_ != nullptr; }
 
 private:

@@ -80,6 +80,29 @@ TEST_F(Sync, AFallingBodyIsFoundWhereTheLastStepLeftIt) {
     }
 }
 
+TEST_F(Sync, WhatHangsUnderAFallingBodyFollowsItsFall) {
+    // The write-back places the body itself; a kinematic body below it, and a trigger below
+    // that, are carried by the sync that follows.
+    SceneObject* ball = Make("Ball", Vec3(3, 50, 0));
+    Sphere(ball, 0.5f);
+    Body(ball);
+    SceneObject* rider = Make("Rider", Vec3(4, 0, 0), &ball->GetTransform());
+    Sphere(rider, 0.5f);
+    Body(rider, true);
+    SceneObject* grandchild = Make("Tag", Vec3(0, 0, 4), &rider->GetTransform());
+    Box(grandchild, Vec3(1, 1, 1), true);
+    int tagged = 0;
+    for (int i = 0; i < 30; ++i) {
+        world.PhysicsSteps(1);
+        const Vec3 p = ball->GetTransform().Position();
+        ASSERT_NEAR(HitAlongX(Vec3(0, p.y, 0)), 2.5f, 1e-3f) << "step " << i;
+        // The ball is left behind by a ray that starts past it: the rider is hit next.
+        ASSERT_NEAR(HitAlongX(Vec3(4, p.y, 0)), 2.5f, 1e-3f) << "step " << i;
+        tagged += static_cast<int>(Physics::OverlapSphere(Vec3(7, p.y, 4), 0.2f).size());
+    }
+    EXPECT_EQ(tagged, 30);
+}
+
 TEST_F(Sync, AnUnmovedSceneIsNotSyncedAgain) {
     Floor();
     for (int i = 0; i < 20; ++i) {
