@@ -81,7 +81,8 @@ namespace {
 // The first enabled body on the joint's object. Read every step, so without building a list.
 RigidBody* OwnBody(const CharacterJoint& j) {
     for (const auto& c : j.GetSceneObject().Components())
-        if (c->SystemRole() == Component::ROLE_RIGID_BODY && c->IsActiveAndEnabled()) return static_cast<RigidBody*>(c.get());
+        if (c->SystemRole() == Component::ROLE_RIGID_BODY && c->IsActiveAndEnabled())
+            return static_cast<RigidBody*>(c.get());
     return nullptr;
 }
 

@@ -101,6 +101,8 @@ private:
     // from the stepped arrays then keeps them in the full arrays' order; false (and nothing
     // done) otherwise.
     bool RemoveInOrder(btCollisionObject& o, btRigidBody* body);
+    // After Bullet's addRigidBody, which had `before` non-static bodies: the full array follows.
+    void AddedBody(btRigidBody& body, int before);
     btAlignedObjectArray<btCollisionObject*> allObjects_;
     btAlignedObjectArray<btRigidBody*> allNonStatic_;
     bool filtered_ = false;
@@ -279,6 +281,9 @@ struct Impl {
     std::vector<BodySlot*> dirtyBodies;
     void Queue(ColliderSlot& cs);
     void Queue(BodySlot& bs);
+    // A setting changed: queued for the step, which reads it again (a query leaves it queued).
+    void QueueEdited(ColliderSlot& cs);
+    void QueueEdited(BodySlot& bs);
     // Kinematic bodies moved by code in this step, written back after it.
     std::vector<BodySlot*> movedByCodeList;
     std::vector<BodySlot*> stepBodies;  // scratch: the bodies a step applies forces and moves to

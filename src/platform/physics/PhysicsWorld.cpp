@@ -30,10 +30,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
         return;
     }
     if (g != impl_->gravity)
-        for (auto& bs : impl_->bodies) {
-            bs->edited = true;
-            impl_->Queue(*bs);
-        }
+        for (auto& bs : impl_->bodies) impl_->QueueEdited(*bs);
     impl_->gravity = g;
     if (impl_->world) impl_->world->setGravity(ToBt(g));
 }
@@ -112,14 +109,10 @@ void PhysicsWorld::Remove(CharacterJoint& joint) {
     if (!impl_->shutDown) impl_->RemoveJoint(joint);
 }
 void PhysicsWorld::Edited(RigidBody& body) {
-    if (impl_->shutDown || !body.slot_) return;
-    body.slot_->edited = true;
-    impl_->Queue(*body.slot_);
+    if (!impl_->shutDown && body.slot_) impl_->QueueEdited(*body.slot_);
 }
 void PhysicsWorld::Edited(Collider& collider) {
-    if (impl_->shutDown || !collider.slot_) return;
-    collider.slot_->edited = true;
-    impl_->Queue(*collider.slot_);
+    if (!impl_->shutDown && collider.slot_) impl_->QueueEdited(*collider.slot_);
 }
 
 namespace physics_detail {
@@ -202,18 +195,17 @@ void StepWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
 void StepWorld::addRigidBody(btRigidBody* body) {
     const int before = m_nonStaticRigidBodies.size();
     btDiscreteDynamicsWorld::addRigidBody(body);
-    if (filtered_ && m_nonStaticRigidBodies.size() > before) {
-        allNonStatic_.push_back(body);
-        if (body->getWorldArrayIndex() < 0) m_nonStaticRigidBodies.pop_back();
-    }
+    AddedBody(*body, before);
 }
 void StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
     const int before = m_nonStaticRigidBodies.size();
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-    if (filtered_ && m_nonStaticRigidBodies.size() > before) {
-        allNonStatic_.push_back(body);
-        if (body->getWorldArrayIndex() < 0) m_nonStaticRigidBodies.pop_back();
-    }
+    AddedBody(*body, before);
+}
+void StepWorld::AddedBody(btRigidBody& body, int before) {
+    if (!filtered_ || m_nonStaticRigidBodies.size() == before) return;  // static: not in that array
+    allNonStatic_.push_back(&body);
+    if (body.getWorldArrayIndex() < 0) m_nonStaticRigidBodies.pop_back();
 }
 void StepWorld::removeCollisionObject(btCollisionObject* o) {
     // Bodies go through removeRigidBody.
@@ -573,6 +565,14 @@ void ListOnce(bool& listed, std::vector<Slot*>& list, Slot& slot) {
 void Impl::Queue(ColliderSlot& cs) { ListOnce(cs.queued, dirtyColliders, cs); }
 void Impl::Queue(BodySlot& bs) { ListOnce(bs.queued, dirtyBodies, bs); }
 void Impl::QueuePending(BodySlot& bs) { ListOnce(bs.pendingQueued, pendingBodies, bs); }
+void Impl::QueueEdited(ColliderSlot& cs) {
+    cs.edited = true;
+    Queue(cs);
+}
+void Impl::QueueEdited(BodySlot& bs) {
+    bs.edited = true;
+    Queue(bs);
+}
 
 void Impl::Prepare(bool forStep, float step) {
     TakeChanges();
@@ -636,7 +636,8 @@ void Impl::Prepare(bool forStep, float step) {
     // order they come: then registration order, as a pass over every body would go. Forces and
     // kinematic moves touch only their own body, in any order.
     if (teleports)
-        std::sort(stepBodies.begin(), stepBodies.end(), [](const BodySlot* a, const BodySlot* b) { return a->serial < b->serial; });
+        std::sort(stepBodies.begin(), stepBodies.end(),
+                  [](const BodySlot* a, const BodySlot* b) { return a->serial < b->serial; });
     for (BodySlot* bs : stepBodies) {
         bs->stepListed = false;
         ApplyPending(*bs, step);

@@ -63,8 +63,8 @@ public:
 
     // Transforms set (or re-parented) since the list was last taken, each once, and those of
     // objects whose layer changed; a change also moves the listed transform's subtree, which
-    // the taker walks. Physics takes the list
-    // once per sync, so an unchanged scene costs it nothing.
+    // the taker walks. Physics takes the list once per sync, so an unchanged scene costs it
+    // nothing.
     bool HasChangedTransforms() const { return !changedTransforms_.empty(); }
     // Swaps the list into `out` (emptied first, capacity kept), in no particular order; a
     // transform destroyed after its change has left the list.

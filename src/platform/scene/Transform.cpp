@@ -76,11 +76,15 @@ Vec3 Transform::Position() const {
     return localPosition_;
 }
 
-void Transform::SetPosition(const Vec3& world) {
+void Transform::PlaceAt(const Vec3& world) {
     if (Transform* p = Parent())
         localPosition_ = Vec3(glm::inverse(p->LocalToWorldMatrix()) * Vec4(world, 1.0f));
     else
         localPosition_ = world;
+}
+
+void Transform::SetPosition(const Vec3& world) {
+    PlaceAt(world);
     Touch();
 }
 
@@ -94,11 +98,15 @@ Quat Transform::Rotation() const {
     return worldRotation_;
 }
 
-void Transform::SetRotation(const Quat& world) {
+void Transform::TurnTo(const Quat& world) {
     if (Transform* p = Parent())
         localRotation_ = glm::normalize(glm::inverse(p->Rotation()) * world);
     else
         localRotation_ = glm::normalize(world);
+}
+
+void Transform::SetRotation(const Quat& world) {
+    TurnTo(world);
     Touch();
 }
 
@@ -108,13 +116,8 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 void Transform::SetSimulatedPose(const Vec3& p, const Quat& q) {
-    if (Transform* parent = Parent()) {
-        localPosition_ = Vec3(glm::inverse(parent->LocalToWorldMatrix()) * Vec4(p, 1.0f));
-        localRotation_ = glm::normalize(glm::inverse(parent->Rotation()) * q);
-    } else {
-        localPosition_ = p;
-        localRotation_ = glm::normalize(q);
-    }
+    PlaceAt(p);
+    TurnTo(q);
     version_ = ++gVersion;
     if (!GetSceneObject().Children().empty()) List();
 }

@@ -82,6 +82,10 @@ private:
     void Touch();
     // Only the listing: the object changed in a way physics reads (its layer) but did not move.
     void List();
+    // The local position and rotation that put it at a world position or rotation (no version
+    // bump, no listing).
+    void PlaceAt(const Vec3& world);
+    void TurnTo(const Quat& world);
     // A new version without listing: the object was linked under another parent by the scene.
     void Relinked();
     Vec3 localPosition_{0.0f};
