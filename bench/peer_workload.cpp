@@ -368,7 +368,10 @@ int main() {
 
     std::printf("peer workload: %d steps of %.2f s\n", kSteps, kStep);
     std::printf("  build_ms              %.2f\n", buildMs);
-    std::printf("  collision shapes      %zu at the end (one for all ground boxes, one for all triggers, one per enemy part size, ...)\n", shapes);
+    std::printf(
+        "  collision shapes      %zu at the end (one for all ground boxes, one for all triggers, one per enemy part "
+        "size, ...)\n",
+        shapes);
     std::printf("  step mean / p50 / p99 / max  %.1f / %.1f / %.1f / %.1f us\n", mean, Percentile(sorted, 50),
                 Percentile(sorted, 99), sorted.back());
     std::printf("  script_mean_us        %.1f\n", script->scriptSeconds * 1e6 / kSteps);
@@ -376,9 +379,10 @@ int main() {
     std::printf("  cpu_ms (all threads)  %.1f\n", static_cast<double>(cpu1 - cpu0) / 1e6);
     std::printf("  game_s_per_wall_s     %.1f\n", kSteps * kStep / (wallMs / 1000.0));
     std::printf("  peak RSS              %.1f MB (VmHWM %ld kB)\n", usage.ru_maxrss / 1024.0, hwmKb);
-    std::printf("  allocations           %.2f per step, %d of %d steps without any; %d from step 250 on that\n"
-                "                        allocate without spawning, removing or querying\n",
-                allocationsPerStep, allocationFreeSteps, kSteps, steadyAllocatingSteps);
+    std::printf(
+        "  allocations           %.2f per step, %d of %d steps without any; %d from step 250 on that\n"
+        "                        allocate without spawning, removing or querying\n",
+        allocationsPerStep, allocationFreeSteps, kSteps, steadyAllocatingSteps);
     std::printf("  syncs %llu, body poses %llu, collider poses %llu, rebuilds %llu\n",
                 static_cast<unsigned long long>(sync1.syncs - sync0.syncs),
                 static_cast<unsigned long long>(sync1.bodyPoses - sync0.bodyPoses),
@@ -421,17 +425,18 @@ int main() {
         c.overlapBullet, c.overlapMaxResults, c.bulletEnemyContacts, c.bulletGroundContacts);
     std::printf(
         "BENCH_JSON {\"mean_us\":%.2f,\"p50_us\":%.2f,\"p99_us\":%.2f,\"max_us\":%.2f,\"script_mean_us\":%.2f,"
-        "\"wall_ms\":%.2f,\"cpu_ms\":%.2f,\"build_ms\":%.2f,\"peak_rss_kb\":%ld,\"allocs_per_step\":%.2f,\"alloc_free_steps\":%d,\"steady_alloc_steps\":%d,\"trigger_enter\":%d,"
+        "\"wall_ms\":%.2f,\"cpu_ms\":%.2f,\"build_ms\":%.2f,\"peak_rss_kb\":%ld,\"allocs_per_step\":%.2f,\"alloc_free_"
+        "steps\":%d,\"steady_alloc_steps\":%d,\"trigger_enter\":%d,"
         "\"trigger_exit\":%d,\"bullets_spawned\":%d,\"bullets_removed\":%d,\"bullets_live\":%d,"
         "\"bullets_hit_enemy\":%d,\"bullet_enemy_contacts\":%d,\"bullet_ground_contacts\":%d,\"ray_down_hits\":%d,"
         "\"ray_fwd_hits\":%d,\"overlap_queries\":%d,\"overlap_ground\":%d,\"overlap_enemy\":%d,\"overlap_bullet\":%d,"
         "\"end\":[%.3f,%.3f,%.3f],\"ok\":%s}\n",
         mean, Percentile(sorted, 50), Percentile(sorted, 99), sorted.back(), script->scriptSeconds * 1e6 / kSteps,
         wallMs, static_cast<double>(cpu1 - cpu0) / 1e6, buildMs, usage.ru_maxrss, allocationsPerStep,
-        allocationFreeSteps, steadyAllocatingSteps, c.triggerEnter, c.triggerExit,
-        c.bulletsSpawned, c.bulletsRemoved, live, c.bulletsHitEnemy, c.bulletEnemyContacts, c.bulletGroundContacts,
-        c.rayDownHits, c.rayFwdHits, c.overlapQueries, c.overlapGround, c.overlapEnemy, c.overlapBullet, endPos.x,
-        endPos.y, endPos.z, ok ? "true" : "false");
+        allocationFreeSteps, steadyAllocatingSteps, c.triggerEnter, c.triggerExit, c.bulletsSpawned, c.bulletsRemoved,
+        live, c.bulletsHitEnemy, c.bulletEnemyContacts, c.bulletGroundContacts, c.rayDownHits, c.rayFwdHits,
+        c.overlapQueries, c.overlapGround, c.overlapEnemy, c.overlapBullet, endPos.x, endPos.y, endPos.z,
+        ok ? "true" : "false");
     if (!ok) std::printf("FAIL: counts differ from the workload's expected counts\n");
     return ok ? 0 : 1;
 }

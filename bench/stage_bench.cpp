@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "flow/GameManager.h"
 #include "app/RegisterComponents.h"
+#include "flow/GameManager.h"
 #include "platform/animation/RegisterAnimation.h"
 #include "platform/audio/RegisterAudio.h"
 #include "platform/log/Log.h"

@@ -35,10 +35,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStages = 20;
-constexpr int kCopies = 10;          // enemies and zones: the stage's own and nine copies
-constexpr float kLane = 12.0f;       // z between copies: wider than a zone (8)
+constexpr int kCopies = 10;     // enemies and zones: the stage's own and nine copies
+constexpr float kLane = 12.0f;  // z between copies: wider than a zone (8)
 constexpr int kWarmFrames = 90;
-constexpr int kTimedFrames = 900;    // 30 s of game time at the headless 1/30 s a frame
+constexpr int kTimedFrames = 900;  // 30 s of game time at the headless 1/30 s a frame
 
 struct Stage {
     Engine* engine;
@@ -178,8 +178,8 @@ int main() {
 
     std::printf("stress stage: stage %d with %d copies of its enemies and zones, idle headless frames of 1/30 s\n",
                 busiest, kCopies);
-    std::printf("  %-9s %9s %8s %6s %10s %10s %10s\n", "multiple", "objects", "enemies", "zones", "mean us",
-                "p50 us", "p99 us");
+    std::printf("  %-9s %9s %8s %6s %10s %10s %10s\n", "multiple", "objects", "enemies", "zones", "mean us", "p50 us",
+                "p99 us");
     std::vector<Row> rows;
     for (int multiple : {1, 10, 100}) {
         rows.push_back(Run(busiest, multiple));
@@ -193,8 +193,7 @@ int main() {
     std::printf(
         "BENCH_JSON {\"stage\":%d,\"enemies\":%d,\"zones\":%d,\"p99_us\":%.2f,\"mean_us\":%.2f,"
         "\"curve\":[[%d,%.2f,%.2f],[%d,%.2f,%.2f],[%d,%.2f,%.2f]],\"growth\":%.3f,\"object_growth\":%.1f}\n",
-        busiest, rows[0].enemies, rows[0].zones, rows[0].p99, rows[0].mean, rows[0].objects, rows[0].mean,
-        rows[0].p99, rows[1].objects, rows[1].mean, rows[1].p99, rows[2].objects, rows[2].mean, rows[2].p99, growth,
-        objectGrowth);
+        busiest, rows[0].enemies, rows[0].zones, rows[0].p99, rows[0].mean, rows[0].objects, rows[0].mean, rows[0].p99,
+        rows[1].objects, rows[1].mean, rows[1].p99, rows[2].objects, rows[2].mean, rows[2].p99, growth, objectGrowth);
     return 0;
 }

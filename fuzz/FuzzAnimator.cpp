@@ -46,7 +46,8 @@ void CheckIndices(const AnimatorController& c) {
         for (const AnimatorTransition& t : layer.transitions) {
             FUZZ_CHECK(t.from == AnimatorTransition::ANY_STATE || (t.from >= 0 && t.from < states));
             FUZZ_CHECK(t.to >= 0 && t.to < states);
-            for (const AnimatorCondition& cond : t.conditions) FUZZ_CHECK(cond.parameter >= 0 && cond.parameter < params);
+            for (const AnimatorCondition& cond : t.conditions)
+                FUZZ_CHECK(cond.parameter >= 0 && cond.parameter < params);
         }
     }
 }

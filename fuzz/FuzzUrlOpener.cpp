@@ -14,7 +14,8 @@ using namespace platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<std::string> handed;
-    static const bool setUp = (fuzz::QuietLog(), UrlOpener::SetHandler([](const std::string& url) { handed.push_back(url); }), true);
+    static const bool setUp =
+        (fuzz::QuietLog(), UrlOpener::SetHandler([](const std::string& url) { handed.push_back(url); }), true);
     (void)setUp;
     handed.clear();
     const std::string url(reinterpret_cast<const char*>(data), size);

@@ -3,9 +3,9 @@
 #include "combat/Explosion.h"
 #include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/CharacterJoint.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "combat/LaserAim.h"
 #include "combat/Player.h"
 #include "combat/RunState.h"
+#include "content/SkinSO.h"
 #include "core/UserData.h"
 #include "core/log/Vantor.h"
 #include "flow/GameManager.h"
@@ -23,20 +24,19 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/sdk/HouseAds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UIScrollSnapping.h"
 #include "screens/UILose.h"
 #include "screens/UIManager.h"
 #include "screens/UIWin.h"
-#include "platform/sdk/HouseAds.h"
 #include "services/AdsManager.h"
 #include "services/HouseAdsScreen.h"
 #include "services/SDKController.h"
 #include "shop/UIInGameShop.h"
 #include "shop/UIMainMenu.h"
 #include "shop/UIShop.h"
-#include "platform/ui/UIScrollSnapping.h"
-#include "content/SkinSO.h"
 
 using namespace platform;
 
@@ -194,8 +194,8 @@ bool Autoplay::FinishedAll() {
         gems += r.gems;
     }
     Print("autoplay: " + std::to_string(results.size()) + " stage(s), " + std::to_string(won) + " won, " +
-          std::to_string(results.size() - won) + " lost, " + std::to_string(kills) + " kills, " +
-          std::to_string(gems) + " gems");
+          std::to_string(results.size() - won) + " lost, " + std::to_string(kills) + " kills, " + std::to_string(gems) +
+          " gems");
     Application::Quit();
     return true;
 }
@@ -335,8 +335,8 @@ void Autoplay::Update() {
             Player* p = run->player.Get();
             SceneObject* menu = ui->UIMainMenu.Get();
             // The stage builds behind the menu; the run can start once the character stands.
-            if (!p || !p->GetSceneObject().ActiveInHierarchy() || !gm->commanders || ui->TransitionRunning() ||
-                !menu || !menu->ActiveInHierarchy()) {
+            if (!p || !p->GetSceneObject().ActiveInHierarchy() || !gm->commanders || ui->TransitionRunning() || !menu ||
+                !menu->ActiveInHierarchy()) {
                 standingFrames_ = 0;
                 return;
             }
@@ -424,7 +424,7 @@ void Autoplay::ShopStep() {
         LeaveShop();
         return;
     }
-    if (s->uiSkinButton.empty()) return;  // the cards come with the shop's first frame
+    if (s->uiSkinButton.empty()) return;       // the cards come with the shop's first frame
     if (s->pager && s->pager->isLerp) return;  // a card is pressed where it comes to rest
     if (buying_ >= 0) {
         const UIShop::Item& item = s->uiSkinButton[buying_];

@@ -29,10 +29,10 @@ struct StageResult {
     int taps = 0;
     // When the bot pressed PLAY: the character stood (ragdoll off, animator on, hips up).
     bool startStanding = false;
-    int shots = 0;  // projectiles the character fired
-    int hits = 0;   // of them, hits on enemies
+    int shots = 0;       // projectiles the character fired
+    int hits = 0;        // of them, hits on enemies
     std::string bought;  // with shopping on: the catalogue id bought after this stage ("" none)
-    int missed = 0;  // of the shots, those the bot sent off the enemy (--bot-miss)
+    int missed = 0;      // of the shots, those the bot sent off the enemy (--bot-miss)
     // The closest call, in game seconds: over the enemy shots of this stage that did not hit the
     // character, the smallest time from the shot leaving the enemy's gun to the moment it passed
     // nearest the character's neck (where the hit test would have caught it). -1: no shot was dodged.
@@ -42,13 +42,13 @@ struct StageResult {
 
 class Autoplay : public platform::Component {
 public:
-    int stageFirst = 0;  // 0: start at the saved level
-    int stageLast = 0;   // 0: one stage
-    bool neverTap = false;  // press the buttons, never shoot
+    int stageFirst = 0;            // 0: start at the saved level
+    int stageLast = 0;             // 0: one stage
+    bool neverTap = false;         // press the buttons, never shoot
     double reactionSeconds = 0.2;  // real seconds the laser must lie on a living enemy before a tap
     double missRate = 0;           // probability (0..1) that a shot of the bot goes off the enemy
     uint64_t missSeed = 1;         // seeds the bot's own draws (the run's --seed), apart from the game's
-    bool shop = false;  // after each win: buy and equip the cheapest affordable item in the shop
+    bool shop = false;             // after each win: buy and equip the cheapest affordable item in the shop
     std::vector<StageResult> results;
 
     // Writes `level` as the saved level of the current engine's store (before the screen
@@ -115,11 +115,11 @@ private:
     bool missSeeded_ = false;
     struct EnemyShot {
         platform::Ref<Bullet> bullet;
-        double fired = 0;          // game time the shot left the gun
-        double nearest = 1e30;     // smallest distance to the character's neck so far, in units
-        double nearestAt = 0;      // game time of that distance
-        bool passed = false;       // the distance has grown again since: the shot went by
-        bool hit = false;          // it hit the character
+        double fired = 0;       // game time the shot left the gun
+        double nearest = 1e30;  // smallest distance to the character's neck so far, in units
+        double nearestAt = 0;   // game time of that distance
+        bool passed = false;    // the distance has grown again since: the shot went by
+        bool hit = false;       // it hit the character
     };
     std::vector<EnemyShot> enemyShots_;
 };

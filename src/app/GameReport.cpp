@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "content/SoundManager.h"
 #include "platform/app/App.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/scene/FieldCodec.h"
 #include "screens/UIManager.h"
 #include "services/SDKController.h"
-#include "content/SoundManager.h"
-#include "platform/audio/AudioSource.h"
 
 void AddGameReportSection() {
     platform::App::AddReportSection("game", [] {
@@ -42,7 +42,8 @@ void AddGameReportSection() {
         if (RunState* run = RunState::Instance())
             if (Player* p = run->player.Get()) {
                 const platform::Vec3 at = p->GetTransform().Position();
-                j["character"] = {{"active", p->GetSceneObject().ActiveInHierarchy()}, {"x", at.x}, {"y", at.y}, {"z", at.z}};
+                j["character"] = {
+                    {"active", p->GetSceneObject().ActiveInHierarchy()}, {"x", at.x}, {"y", at.y}, {"z", at.z}};
             }
         return j;
     });
@@ -66,7 +67,8 @@ void AddGameReportSection() {
             for (const SDKController::SentEvent& e : sdk->sent) {
                 nlohmann::json value;
                 std::visit([&](const auto& v) { value = v; }, e.value);
-                list.push_back({{"service", e.service}, {"name", e.name}, {"parameter", e.parameter}, {"value", value}});
+                list.push_back(
+                    {{"service", e.service}, {"name", e.name}, {"parameter", e.parameter}, {"value", value}});
             }
         } else if (UIManager* ui = UIManager::Instance()) {
             for (const UIManager::AnalyticEvent& e : ui->analytics)
@@ -83,10 +85,19 @@ void AddGameReportSection() {
     platform::App::AddReportSection("stages", [] {
         nlohmann::json list = nlohmann::json::array();
         for (const StageResult& r : Autoplay::ReportedResults()) {
-            list.push_back({{"stage", r.stage}, {"result", r.result}, {"kills", r.kills}, {"gems", r.gems},
-                            {"gameSeconds", r.gameSeconds}, {"taps", r.taps}, {"startStanding", r.startStanding},
-                            {"shots", r.shots}, {"hits", r.hits}, {"missed", r.missed}, {"shotDown", r.shotDown},
-                            {"closestCall", r.closestCall < 0 ? nlohmann::json(nullptr) : nlohmann::json(r.closestCall)}});
+            list.push_back(
+                {{"stage", r.stage},
+                 {"result", r.result},
+                 {"kills", r.kills},
+                 {"gems", r.gems},
+                 {"gameSeconds", r.gameSeconds},
+                 {"taps", r.taps},
+                 {"startStanding", r.startStanding},
+                 {"shots", r.shots},
+                 {"hits", r.hits},
+                 {"missed", r.missed},
+                 {"shotDown", r.shotDown},
+                 {"closestCall", r.closestCall < 0 ? nlohmann::json(nullptr) : nlohmann::json(r.closestCall)}});
             if (!r.bought.empty()) list.back()["bought"] = r.bought;
         }
         return list;

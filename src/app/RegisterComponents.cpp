@@ -10,8 +10,8 @@
 #include "platform/render/RegisterRender.h"
 #include "platform/ui/RegisterUI.h"
 #include "screens/RegisterScreens.h"
-#include "services/RegisterServices.h"
 #include "scripting/RegisterScripting.h"
+#include "services/RegisterServices.h"
 #include "shop/RegisterShop.h"
 
 void RegisterAllComponents() {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/RegisterComponents.h"
-#include "platform/app/App.h"
-#include "platform/app/AppOptions.h"
 #include "app/Autoplay.h"
 #include "app/GameReport.h"
+#include "app/RegisterComponents.h"
 #include "flow/StageCheck.h"
+#include "platform/app/App.h"
+#include "platform/app/AppOptions.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Scene.h"
 

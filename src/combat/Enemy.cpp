@@ -11,12 +11,12 @@
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/scene/Layers.h"
-#include "platform/physics/Physics.h"
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
@@ -117,7 +117,8 @@ void Enemy::LateUpdate() {
 void Enemy::KillFeedback() {
     // The gems burst out of the body and the view jolts; neither touches physics or time.
     if (ResourceManager* rm = ResourceManager::Instance())
-        rm->StartParticle(GEM_POP_VFX, GetTransform().Position() + Vec3(0, 1.2f, 0), math::Euler(Vec3(-90, 0, 0)), 1.5f);
+        rm->StartParticle(GEM_POP_VFX, GetTransform().Position() + Vec3(0, 1.2f, 0), math::Euler(Vec3(-90, 0, 0)),
+                          1.5f);
     if (RenderSystem* rs = RenderSystem::Current()) rs->ShakeCamera(isBoss ? 0.35f : 0.18f, isBoss ? 0.6f : 0.3f);
 }
 

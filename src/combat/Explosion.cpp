@@ -5,6 +5,8 @@
 #include "combat/Bullet.h"
 #include "combat/Enemy.h"
 #include "content/SoundManager.h"
+#include "core/CallbackManager.h"
+#include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -14,8 +16,6 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
-#include "core/CallbackManager.h"
-#include "core/log/Vantor.h"
 
 using namespace platform;
 

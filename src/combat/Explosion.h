@@ -12,13 +12,13 @@ class SceneObject;
 
 class Explosion : public platform::Component {
 public:
-    platform::Ref<platform::SceneObject> idleVFX;    // hidden by the blast
-    platform::Ref<platform::SceneObject> SplashVFX;  // shown by the blast
-    platform::Ref<platform::SceneObject> fireworkGO; // hidden by the blast
-    float radius = 10;   // metres the blast reaches
-    float power = 100;   // explosion force at the centre (falls off to 0 at radius)
-    static constexpr float BLAST_DAMAGE = 10;       // health taken from every enemy in reach
-    static constexpr float UPWARDS_MODIFIER = 10;   // metres below the centre the push appears to come from
+    platform::Ref<platform::SceneObject> idleVFX;     // hidden by the blast
+    platform::Ref<platform::SceneObject> SplashVFX;   // shown by the blast
+    platform::Ref<platform::SceneObject> fireworkGO;  // hidden by the blast
+    float radius = 10;                                // metres the blast reaches
+    float power = 100;                                // explosion force at the centre (falls off to 0 at radius)
+    static constexpr float BLAST_DAMAGE = 10;         // health taken from every enemy in reach
+    static constexpr float UPWARDS_MODIFIER = 10;     // metres below the centre the push appears to come from
     // An enemy's bones get power x this as a change of speed (m/s at the centre).
     static constexpr float BONE_THROW_SECONDS = 0.12f;
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "combat/Player.h"
 #include "combat/Enemy.h"
 #include "combat/Explosion.h"
+#include "combat/Player.h"
 #include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "platform/physics/Collider.h"
@@ -55,8 +55,8 @@ void LaserAim::Update() {
 
 namespace {
 // The sight passes through the character's own body and projectiles in flight.
-constexpr uint32_t SIGHT_MASK = Layers::DEFAULT_RAYCAST & ~(1u << Layers::PLAYER) & ~(1u << Layers::RAGDOLL) &
-                                ~(1u << Layers::BULLET);
+constexpr uint32_t SIGHT_MASK =
+    Layers::DEFAULT_RAYCAST & ~(1u << Layers::PLAYER) & ~(1u << Layers::RAGDOLL) & ~(1u << Layers::BULLET);
 }  // namespace
 
 bool LaserAim::Sight(SightLine& line) const {

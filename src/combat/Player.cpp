@@ -9,11 +9,11 @@
 #include "combat/LaserAim.h"
 #include "combat/LookAt.h"
 #include "combat/MetaTarget.h"
+#include "combat/RunState.h"
 #include "combat/Weapon.h"
 #include "combat/Weapons.h"
 #include "content/ResourceManager.h"
 #include "content/SoundManager.h"
-#include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "core/GameState.h"
 #include "core/log/Vantor.h"
@@ -142,7 +142,8 @@ void Player::AlignToGround(const Vec3& rayDirection) {
     Transform& t = GetTransform();
     RaycastHit hit;
     if (!Physics::Raycast(t.Position(), rayDirection, hit, GROUND_RAY_LENGTH, Layers::ALL) || !hit.collider) return;
-    const Quat blend = math::Slerp(t.Rotation(), hit.collider->GetTransform().Rotation(), rotSmoothing * Time::DeltaTime());
+    const Quat blend =
+        math::Slerp(t.Rotation(), hit.collider->GetTransform().Rotation(), rotSmoothing * Time::DeltaTime());
     const Vec3 current = t.EulerAngles();
     t.SetEulerAngles(Vec3(math::ToEuler(blend).x, current.y, current.z));
 }
@@ -227,7 +228,8 @@ void Player::EquipWeapon(Weapons* set) {
     if (!set) return;
     // A set arrives straight from its load, before its first frame would list its pieces.
     if (set->weapons.empty())
-        for (Weapon* piece : set->GetSceneObject().GetComponentsInChildren<Weapon>(true)) set->weapons.emplace_back(piece);
+        for (Weapon* piece : set->GetSceneObject().GetComponentsInChildren<Weapon>(true))
+            set->weapons.emplace_back(piece);
     for (const Ref<Weapon>& ref : set->weapons) {
         Weapon* piece = ref.Get();
         if (!piece) continue;
@@ -296,11 +298,10 @@ void Player::Shoot(Weapon* w) {
             if (sm) sm->PlaySFX(SFX::PISTOL1);
             if (gs && gs->useSkin == SKIN::Gun && set && !set->weapons.empty() && set->weapons[0])
                 if (ResourceManager* rm = ResourceManager::Instance())
-                    rm->StartParticle("Bullet_Shell", set->weapons[0]->GetTransform().Position(), Quat(1, 0, 0, 0), 4.0f);
+                    rm->StartParticle("Bullet_Shell", set->weapons[0]->GetTransform().Position(), Quat(1, 0, 0, 0),
+                                      4.0f);
             break;
-        default:
-            Vantor::LogWarning("Invalid WeaponTYPE!");
-            return;
+        default: Vantor::LogWarning("Invalid WeaponTYPE!"); return;
     }
 
     Transform* muzzle = w->firePoint.Get();

@@ -19,10 +19,10 @@ class FieldSink;
 
 class RunState : public SceneSingleton<RunState> {
 public:
-    platform::Ref<Player> player;                   // the character in play (none before the outfit loads)
-    bool isPlaying = false;                         // the run is on: the character walks, hits count
+    platform::Ref<Player> player;                     // the character in play (none before the outfit loads)
+    bool isPlaying = false;                           // the run is on: the character walks, hits count
     std::vector<platform::Ref<Bullet>> bulletHolder;  // the player's projectiles fired this stage
-    platform::Ref<VibrateController> vib;           // the one place that vibrates the device
+    platform::Ref<VibrateController> vib;             // the one place that vibrates the device
 
     static void Fields(platform::FieldSink& f);
     // Vibrates for ms milliseconds through the run's gate, so the vibration switch holds;

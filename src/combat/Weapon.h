@@ -46,9 +46,9 @@ struct platform::EnumNames<Weapon::TYPE> {
 static_assert(platform::EnumNames<Weapon::TYPE>::names.size() == static_cast<size_t>(Weapon::TYPE::MELEE) + 1);
 template <>
 struct platform::EnumNames<Weapon::PLACEMENT> {
-    static constexpr std::array<const char*, 7> names{"NONE",          "RIGHT_GUNPOINT",       "RIGHT_THROWABLEPOINT",
-                                                      "RIGHT_MELEEPOINT", "LEFT_GUNPOINT", "LEFT_THROWABLEPOINT",
-                                                      "LEFT_MELEEPOINT"};
+    static constexpr std::array<const char*, 7> names{
+        "NONE",          "RIGHT_GUNPOINT",      "RIGHT_THROWABLEPOINT", "RIGHT_MELEEPOINT",
+        "LEFT_GUNPOINT", "LEFT_THROWABLEPOINT", "LEFT_MELEEPOINT"};
 };
 static_assert(platform::EnumNames<Weapon::PLACEMENT>::names.size() ==
               static_cast<size_t>(Weapon::PLACEMENT::LEFT_MELEEPOINT) + 1);

@@ -2,12 +2,12 @@
 
 #include "combat/Weapon.h"
 #include "content/SoundManager.h"
+#include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
-#include "core/CallbackManager.h"
 
 using namespace platform;
 

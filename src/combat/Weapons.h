@@ -20,9 +20,9 @@ public:
     std::string id;  // the set's object name, taken before the first frame
     // The pieces; when the template leaves it empty, every Weapon of the set's hierarchy.
     std::vector<platform::Ref<Weapon>> weapons;
-    int ammo_ = 0;    // rounds left; use ammo()/Setammo()
-    int damage = 1;   // damage of each projectile fired from this set
-    int MAX_AMMO = 6; // magazine size, also the HUD's round icons
+    int ammo_ = 0;         // rounds left; use ammo()/Setammo()
+    int damage = 1;        // damage of each projectile fired from this set
+    int MAX_AMMO = 6;      // magazine size, also the HUD's round icons
     int totalWeapons = 0;  // pieces of the set, counted before the first frame
     int counter = -1;      // index of the piece that fired last (-1: none yet)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/SkinSO.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/io/Resources.h"
@@ -11,7 +12,6 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
-#include "content/SkinSO.h"
 
 using namespace platform;
 
@@ -19,9 +19,7 @@ void ResourceManager::Fields(FieldSink& f) { f("aimTargetPrefab", &ResourceManag
 
 void ResourceManager::Awake() { EngineService<ResourceManager>::Set(this); }
 
-void ResourceManager::OnDestroy() {
-    EngineService<ResourceManager>::Clear(this);
-}
+void ResourceManager::OnDestroy() { EngineService<ResourceManager>::Clear(this); }
 
 Task ResourceManager::Preload() {
     for (auto& entry : Engine::Current()->GetResources().LoadAll<SkinSO>(SKIN_PATH)) skin.push_back(entry);
@@ -46,7 +44,8 @@ void ResourceManager::StartParticle(const std::string& obj, Vec3 pos, Quat rot, 
 Task ResourceManager::ParticleTask(std::string obj, Vec3 pos, Quat rot, float time) {
     co_await WaitForFixedUpdate();
     Ref<SceneObject> effect;
-    co_await LoadParticle(PARTICLE_PATH + obj, [&effect](SceneObject* o) { effect = Ref<SceneObject>(o); }, nullptr);
+    co_await LoadParticle(
+        PARTICLE_PATH + obj, [&effect](SceneObject* o) { effect = Ref<SceneObject>(o); }, nullptr);
     co_await WaitForFixedUpdate();
     if (SceneObject* e = effect.Get()) {
         e->GetTransform().SetPosition(pos);

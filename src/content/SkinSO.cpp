@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "core/log/Vantor.h"
-#include "platform/scene/JsonRecord.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/JsonRecord.h"
 #include "platform/scene/Template.h"
 
 void SkinProperty::Fields(platform::FieldSink& f) {

@@ -17,7 +17,6 @@ template <class E>
 struct EnumNames;
 }  // namespace platform
 
-
 struct SkinProperty {
     std::string id;
     std::shared_ptr<platform::Template> skinObj;

@@ -12,13 +12,13 @@ using namespace platform;
 
 namespace {
 constexpr std::array<const char*, SoundManager::SFX_COUNT> kSfxPaths = {
-    "Prefabs/Audio/SFX/SelectButton",   "Prefabs/Audio/SFX/DeclineButton", "Prefabs/Audio/SFX/WinSection",
-    "Prefabs/Audio/SFX/Win",            "Prefabs/Audio/SFX/Lose",          "Prefabs/Audio/SFX/BuyButton",
-    "Prefabs/Audio/SFX/EquipObject",    "Prefabs/Audio/SFX/ChangeWeapon",  "Prefabs/Audio/SFX/ChangeSuit",
-    "Prefabs/Audio/SFX/Checkpoint",     "Prefabs/Audio/SFX/FastSlash",     "Prefabs/Audio/SFX/Explosion",
-    "Prefabs/Audio/SFX/BigExplosion",   "Prefabs/Audio/SFX/ThrowingObject", "Prefabs/Audio/SFX/NormalPistol1",
-    "Prefabs/Audio/SFX/NormalPistol2",  "Prefabs/Audio/SFX/NormalPistol3", "Prefabs/Audio/SFX/GrumletHitted",
-    "Prefabs/Audio/SFX/get_gem",        "Prefabs/Audio/SFX/Reload",        "Prefabs/Audio/SFX/Empty_Gun_Lose",
+    "Prefabs/Audio/SFX/SelectButton",  "Prefabs/Audio/SFX/DeclineButton",  "Prefabs/Audio/SFX/WinSection",
+    "Prefabs/Audio/SFX/Win",           "Prefabs/Audio/SFX/Lose",           "Prefabs/Audio/SFX/BuyButton",
+    "Prefabs/Audio/SFX/EquipObject",   "Prefabs/Audio/SFX/ChangeWeapon",   "Prefabs/Audio/SFX/ChangeSuit",
+    "Prefabs/Audio/SFX/Checkpoint",    "Prefabs/Audio/SFX/FastSlash",      "Prefabs/Audio/SFX/Explosion",
+    "Prefabs/Audio/SFX/BigExplosion",  "Prefabs/Audio/SFX/ThrowingObject", "Prefabs/Audio/SFX/NormalPistol1",
+    "Prefabs/Audio/SFX/NormalPistol2", "Prefabs/Audio/SFX/NormalPistol3",  "Prefabs/Audio/SFX/GrumletHitted",
+    "Prefabs/Audio/SFX/get_gem",       "Prefabs/Audio/SFX/Reload",         "Prefabs/Audio/SFX/Empty_Gun_Lose",
     "Prefabs/Audio/SFX/GetShooted"};
 }  // namespace
 
@@ -37,9 +37,7 @@ void SoundManager::Start() {
     audioSourceBGM->playOnAwake = false;
 }
 
-void SoundManager::OnDestroy() {
-    EngineService<SoundManager>::Clear(this);
-}
+void SoundManager::OnDestroy() { EngineService<SoundManager>::Clear(this); }
 
 Task SoundManager::Preload() {
     SFXClip.assign(SFX_COUNT, nullptr);

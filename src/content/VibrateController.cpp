@@ -1,7 +1,7 @@
 #include "content/VibrateController.h"
 
-#include "platform/device/Vibration.h"
 #include "core/GameState.h"
+#include "platform/device/Vibration.h"
 
 static bool VibrationAllowed() {
     GameState* gs = GameState::Instance();

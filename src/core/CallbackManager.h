@@ -16,22 +16,22 @@ class Bullet;
 namespace platform {
 class Task;
 enum class HouseAdKind : int;
-}
+}  // namespace platform
 
 class CallbackManager : public SceneSingleton<CallbackManager> {
 public:
     // Combat: hits and kills.
     Event<Player*> OnPlayerKilled;
-    Event<Enemy*> OnEnemyKilled;         // an enemy's health ran out during play (its gems count)
+    Event<Enemy*> OnEnemyKilled;  // an enemy's health ran out during play (its gems count)
     Event<Player*, Bullet*> OnPlayerHit;
     Event<Enemy*, Bullet*> OnEnemyHit;
-    Event<bool> OnHitEffect;             // an enemy took a hit; true on the head (hit overlay)
-    Event<Enemy*> OnEnemyBlasted;        // an explosion caught an enemy (its gems count)
-    Event<int> OnReload;                 // a weapon set refilled its magazine to this many rounds
-    Event<> OnLaserOnEnemy;              // the laser sight lies on an enemy this frame
-    Event<> OnBossCelebrated;            // the boss celebration ended: the stage is won
-    Event<Player*> OnPlayerStarted;      // a character came into play and wants its saved weapon
-    Event<int> OnShot;                   // the character fired; the ammunition it had before the shot
+    Event<bool> OnHitEffect;              // an enemy took a hit; true on the head (hit overlay)
+    Event<Enemy*> OnEnemyBlasted;         // an explosion caught an enemy (its gems count)
+    Event<int> OnReload;                  // a weapon set refilled its magazine to this many rounds
+    Event<> OnLaserOnEnemy;               // the laser sight lies on an enemy this frame
+    Event<> OnBossCelebrated;             // the boss celebration ended: the stage is won
+    Event<Player*> OnPlayerStarted;       // a character came into play and wants its saved weapon
+    Event<int> OnShot;                    // the character fired; the ammunition it had before the shot
     Event<Enemy*, Bullet*> OnEnemyFired;  // an enemy's shot left its gun towards the character
 
     // Scripting: what trigger zones ask of the game flow.
@@ -40,17 +40,17 @@ public:
     Event<> OnFinishZone;                  // FINISH_GAME: the stage ends (offer or win)
 
     // Flow: the stage and the run, for the screens.
-    Event<int> OnStageLoading;           // a stage load began for this level
-    Event<int> OnStageLoaded;            // the stage of this level is built and the character stands
+    Event<int> OnStageLoading;  // a stage load began for this level
+    Event<int> OnStageLoaded;   // the stage of this level is built and the character stands
     Event<> OnGameWon;
     Event<> OnGameLost;
-    Event<> OnInGameShop;                // the airdrop ending began; the HUD makes way
-    Event<> OnOfferDue;                  // the crate has landed: show the offer, or finish the stage
+    Event<> OnInGameShop;                      // the airdrop ending began; the HUD makes way
+    Event<> OnOfferDue;                        // the crate has landed: show the offer, or finish the stage
     Event<const std::string&> OnStageAborted;  // the stage could not be built or ran past its limit (why)
     // Start-up: subscribers append the tasks start-up must run, in order, before the content.
     Event<std::vector<platform::Task>&> OnPreload;
-    Event<> OnServicesReady;             // content and sound tables are loaded
-    Event<> OnLoadingComplete;           // start-up is over
+    Event<> OnServicesReady;    // content and sound tables are loaded
+    Event<> OnLoadingComplete;  // start-up is over
 
     // Services: the house ads' full-screen screens. A subscriber puts the ad up and answers
     // through AdsManager::CloseHouseAd (closed, or played to the end) or FailHouseAd.

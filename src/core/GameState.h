@@ -8,9 +8,9 @@
 
 class GameState : public SceneSingleton<GameState> {
 public:
-    UserData userData;          // the live record; loaded when the screen layer starts
-    bool isGameplay = false;    // the HUD is up and taps may fire (false in menus and end screens)
-    bool isPaused = false;      // the pause dialog is open; time-scale slides stop
-    bool cantPause = false;     // the stage is ending; the pause button is refused
-    SKIN useSkin = SKIN::Gun;   // the kind of the equipped weapon (hit overlays, shell casings)
+    UserData userData;         // the live record; loaded when the screen layer starts
+    bool isGameplay = false;   // the HUD is up and taps may fire (false in menus and end screens)
+    bool isPaused = false;     // the pause dialog is open; time-scale slides stop
+    bool cantPause = false;    // the stage is ending; the pause button is refused
+    SKIN useSkin = SKIN::Gun;  // the kind of the equipped weapon (hit overlays, shell casings)
 };

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "core/log/Vantor.h"
-#include "platform/scene/JsonRecord.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/JsonRecord.h"
 
 void E_Vector::Fields(platform::FieldSink& f) {
     f("x", &E_Vector::x);

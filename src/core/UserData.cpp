@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/log/Vantor.h"
-#include "platform/scene/JsonRecord.h"
 #include "platform/io/Prefs.h"
 #include "platform/loop/Engine.h"
+#include "platform/scene/JsonRecord.h"
 
 void UserData::Fields(platform::FieldSink& f) {
     f("level", &UserData::level);
@@ -95,5 +95,6 @@ int UserData::ClampLevel(long long value) {
 
 int SaturatingAdd(int a, int b) {
     const long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

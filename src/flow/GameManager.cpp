@@ -132,8 +132,8 @@ Task GameManager::UseWeaponTask(std::string weaponId) {
     co_await rm->LoadWeapons(weaponId, take, nullptr);
     if (!delivered && !weaponId.empty() && weaponId != DEFAULT_WEAPON) {
         // An unknown saved weapon would leave the character unarmed in every stage.
-        Vantor::LogError("UseWeapon: no weapon set \"Prefabs/Weapons/" + weaponId + "\"; using \"" +
-                         DEFAULT_WEAPON + "\"");
+        Vantor::LogError("UseWeapon: no weapon set \"Prefabs/Weapons/" + weaponId + "\"; using \"" + DEFAULT_WEAPON +
+                         "\"");
         co_await rm->LoadWeapons(DEFAULT_WEAPON, take, nullptr);
     }
     Weapons* set = delivered.Get();

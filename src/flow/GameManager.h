@@ -28,17 +28,17 @@ class SceneObject;
 
 class GameManager : public SceneSingleton<GameManager> {
 public:
-    platform::Ref<Commanders> commanders;            // the root of the stage built last (none while loading)
-    platform::Ref<ScreenOptimizer> screenOptimizer;  // the frame-rate check started after start-up
+    platform::Ref<Commanders> commanders;              // the root of the stage built last (none while loading)
+    platform::Ref<ScreenOptimizer> screenOptimizer;    // the frame-rate check started after start-up
     platform::Ref<platform::SceneObject> environment;  // "Environment", the parent of the stage's objects
-    std::shared_ptr<E_Environment> e_environment;    // the stage record built last, with its reset records
+    std::shared_ptr<E_Environment> e_environment;      // the stage record built last, with its reset records
 
-    static constexpr int TARGET_FRAME_RATE = 30;        // frames per second asked of the device
-    static constexpr float OFFER_DELAY_SECONDS = 3.0f;  // scaled seconds from the crate's drop to the offer
-    static constexpr float CRATE_FALL_SECONDS = 1.0f;   // the crate's fall to the character's height
-    static constexpr float PHYSICS_STEP_SECONDS = 0.02f;  // the physics step at time scale 1
+    static constexpr int TARGET_FRAME_RATE = 30;            // frames per second asked of the device
+    static constexpr float OFFER_DELAY_SECONDS = 3.0f;      // scaled seconds from the crate's drop to the offer
+    static constexpr float CRATE_FALL_SECONDS = 1.0f;       // the crate's fall to the character's height
+    static constexpr float PHYSICS_STEP_SECONDS = 0.02f;    // the physics step at time scale 1
     static constexpr const char* DEFAULT_WEAPON = "WG001";  // equipped when the asked-for set has no template
-                                                           // (an empty id asks for none)
+                                                            // (an empty id asks for none)
 
     // Game seconds a run may last before it is stopped as stuck (ten times the longest stage).
     float stageTimeLimitSeconds = 900;
@@ -80,9 +80,9 @@ private:
     platform::TaskHandle interpolation_;
     platform::TaskHandle loading_;
     platform::TaskHandle weaponLoad_;
-    uint64_t stageLoads_ = 0;   // counts LoadStageTask starts; an older load quits when it sees a newer
-    bool stageOver_ = false;    // the stage was won or lost
-    double runSeconds_ = 0;     // game seconds the run of this stage has been on
-    int loadedLevel_ = 0;       // the level of the last load
-    int activeLoads_ = 0;       // LoadStageTask frames alive (stopped ones included until they unwind)
+    uint64_t stageLoads_ = 0;  // counts LoadStageTask starts; an older load quits when it sees a newer
+    bool stageOver_ = false;   // the stage was won or lost
+    double runSeconds_ = 0;    // game seconds the run of this stage has been on
+    int loadedLevel_ = 0;      // the level of the last load
+    int activeLoads_ = 0;      // LoadStageTask frames alive (stopped ones included until they unwind)
 };

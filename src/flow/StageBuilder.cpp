@@ -30,8 +30,8 @@ std::shared_ptr<E_Environment> StageBuilder::Read(const std::string& text, const
     std::shared_ptr<E_Environment> env = E_Environment::Parse(text, file);
     if (!env) return env;
     if (env->objs.size() > MAX_OBJECTS) {
-        Vantor::LogError("Stage file " + file + " has " + std::to_string(env->objs.size()) + " objects; only the first " +
-                         std::to_string(MAX_OBJECTS) + " are placed");
+        Vantor::LogError("Stage file " + file + " has " + std::to_string(env->objs.size()) +
+                         " objects; only the first " + std::to_string(MAX_OBJECTS) + " are placed");
         env->objs.resize(MAX_OBJECTS);
     }
     env->FillDicts(file);

@@ -24,7 +24,7 @@ public:
     // (logged): the loader places one a physics step, so they bound a stage's load time.
     static std::shared_ptr<E_Environment> Read(const std::string& text, const std::string& file);
     static constexpr size_t MAX_FILE_BYTES = size_t{4} << 20;  // shipped stages are under 10 KiB
-    static constexpr size_t MAX_OBJECTS = 2000;                 // about 40 s of placing
+    static constexpr size_t MAX_OBJECTS = 2000;                // about 40 s of placing
 
     // Clones the template object `index` (1-based) names, places it under root with the file's
     // position, rotation and scale (stored x 1000) and records the reset placement of each

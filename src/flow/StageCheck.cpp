@@ -126,7 +126,8 @@ private:
             const int entry = static_cast<int>(i) + 1;
             SceneObject* clone = nullptr;
             Logged(entry, [&] {
-                clone = StageBuilder::Place(engine.GetScene(), engine.GetResources(), *env, env->objs[i], entry, *root, file_);
+                clone = StageBuilder::Place(engine.GetScene(), engine.GetResources(), *env, env->objs[i], entry, *root,
+                                            file_);
             });
             if (clone) entries_[clone] = entry;
         }
@@ -163,7 +164,8 @@ private:
         const std::string what = "command " + std::to_string(index) + " (" + KindName(c.anim) + ")";
         if (!std::isfinite(c.fTime) || c.fTime < 0) Fault(at, what + ": fTime out of range (negative time)");
         if (!std::isfinite(c.fValue)) Fault(at, what + ": fValue out of range: not a finite number");
-        const bool needsDestination = IsLeap(c.anim) || c.anim == ANIM_COMMAND::CAR || c.anim == ANIM_COMMAND::ENEMY_SHOOT;
+        const bool needsDestination =
+            IsLeap(c.anim) || c.anim == ANIM_COMMAND::CAR || c.anim == ANIM_COMMAND::ENEMY_SHOOT;
         if (needsDestination && !c.destination) {
             Fault(at, what + ": its destination resolves to nothing");
         } else if (c.anim == ANIM_COMMAND::ENEMY_SHOOT && !c.destination->GetComponent<Enemy>()) {
@@ -215,7 +217,8 @@ private:
                 Fault(at, "interpolateEnter out of range (negative time)");
             if (!std::isfinite(zone->timeSlowDown) || zone->timeSlowDown <= 0)
                 Fault(at, "timeSlowDown out of range: the time scale must stay above 0");
-            if (MetaTarget* window = zone->metaTarget.Get(); window && (!std::isfinite(window->duration) || window->duration < 0))
+            if (MetaTarget* window = zone->metaTarget.Get();
+                window && (!std::isfinite(window->duration) || window->duration < 0))
                 Fault(window->GetSceneObject(), "duration out of range (negative time)");
             const std::vector<Command> none;
             const std::vector<Command>& commands = zone->commands ? *zone->commands : none;
@@ -228,7 +231,8 @@ private:
                 }
                 if (c.anim == ANIM_COMMAND::BOSS) bossFight = true;
                 if (c.anim == ANIM_COMMAND::START_GAME && stand &&
-                    std::abs(zone->GetTransform().Position().x - stand->GetTransform().Position().x) <= HalfWidth(*zone))
+                    std::abs(zone->GetTransform().Position().x - stand->GetTransform().Position().x) <=
+                        HalfWidth(*zone))
                     start = zone;
             }
             if (!commands.empty() && !zone->isFlip) route.push_back(zone);
@@ -260,8 +264,8 @@ private:
             RaycastHit hit;
             if (!Physics::Raycast(feet + Vec3(0, lift, 0), Vec3(0, -1, 0), hit, lift + StageCheck::GROUND_TOLERANCE,
                                   1u << Layers::ENVIRONMENT))
-                Fault(at, "enemy standing on nothing: no ground within " + std::to_string(StageCheck::GROUND_TOLERANCE).substr(0, 3) +
-                              " units below it");
+                Fault(at, "enemy standing on nothing: no ground within " +
+                              std::to_string(StageCheck::GROUND_TOLERANCE).substr(0, 3) + " units below it");
         }
     }
 
@@ -278,7 +282,8 @@ std::vector<StageFault> StageCheck::CheckText(const std::filesystem::path& asset
     return Checker(assetRoot, file).Run(text);
 }
 
-std::vector<StageFault> StageCheck::CheckFile(const std::filesystem::path& assetRoot, const std::filesystem::path& file) {
+std::vector<StageFault> StageCheck::CheckFile(const std::filesystem::path& assetRoot,
+                                              const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {{file.string(), 0, "cannot be read"}};
     std::stringstream text;

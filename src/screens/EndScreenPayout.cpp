@@ -43,8 +43,8 @@ void EndScreenPayout::GemJump(const std::vector<Ref<Transform>>& getGem, const R
     for (const Ref<Transform>& g : getGem) flying += g ? 1 : 0;
     if (!target || flying != GEMS) {
         // Without six gems and a place to land, the balance still gets exactly the stage's gems.
-        Vantor::LogError("End screen: " + std::to_string(flying) + " gem image(s) and " +
-                         (target ? "a" : "no") + " cash icon; crediting " + std::to_string(ui->tempCash) + " at once");
+        Vantor::LogError("End screen: " + std::to_string(flying) + " gem image(s) and " + (target ? "a" : "no") +
+                         " cash icon; crediting " + std::to_string(ui->tempCash) + " at once");
         ui->SetCash(SaturatingAdd(ui->Cash(), ui->tempCash));
         RefreshCash(true);
         if (SceneObject* holder = gemHolder.Get()) holder->SetActive(false);

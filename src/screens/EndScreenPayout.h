@@ -29,7 +29,7 @@ struct EndScreenPayout {
     static constexpr int GEMS = 6;
     static constexpr float SCATTER_SECONDS = 0.2f;
     static constexpr float FLIGHT_DELAY_SECONDS = 0.3f;
-    static constexpr float FLIGHT_SECONDS = 1.0f;      // of gem 0; each later gem takes 0.1 s longer
+    static constexpr float FLIGHT_SECONDS = 1.0f;  // of gem 0; each later gem takes 0.1 s longer
     static constexpr float FLIGHT_STEP_SECONDS = 0.1f;
 
     // The remainder for the sixth gem of a `tempCash` payout; sets isMore at the threshold.

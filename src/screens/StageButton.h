@@ -18,10 +18,10 @@ class StageButton : public platform::Component {
 public:
     int level = 0;  // the stage number
     platform::Ref<platform::Text> levelText, stageText, statusText;
-    platform::Ref<platform::Button> unlocked;           // interactable exactly when the stage is unlocked
-    std::vector<platform::Color> colorChange;           // [0] normal text colour, [1] selected
-    platform::Ref<platform::SceneObject> selectPanel;   // the highlight
-    platform::Ref<platform::SceneObject> locked;        // the lock cover
+    platform::Ref<platform::Button> unlocked;          // interactable exactly when the stage is unlocked
+    std::vector<platform::Color> colorChange;          // [0] normal text colour, [1] selected
+    platform::Ref<platform::SceneObject> selectPanel;  // the highlight
+    platform::Ref<platform::SceneObject> locked;       // the lock cover
 
     static void Fields(platform::FieldSink& f);
     void Start() override;

@@ -13,8 +13,8 @@ class Button;
 
 // One stage of the list.
 struct Level {
-    int levelText = 0;       // the stage number
-    bool isUnlock = false;   // playable from the stage select
+    int levelText = 0;      // the stage number
+    bool isUnlock = false;  // playable from the stage select
     platform::Ref<platform::Button> levelSelect;
 };
 

@@ -20,10 +20,10 @@ public:
     static constexpr float BAR_SECONDS = 0.5f;    // each step of the bar
     static constexpr float LABEL_SECONDS = 0.5f;  // each label of the cycle, scaled time
 
-    platform::Ref<platform::Animator> anim;        // state "Exit"
+    platform::Ref<platform::Animator> anim;  // state "Exit"
     platform::Ref<platform::Text> text_Loading;
-    platform::Ref<platform::Image> loading_fill;   // its fill amount (0..1) is the bar
-    std::vector<float> barSteps;                   // the values the bar was sent to, in order
+    platform::Ref<platform::Image> loading_fill;  // its fill amount (0..1) is the bar
+    std::vector<float> barSteps;                  // the values the bar was sent to, in order
 
     static void Fields(platform::FieldSink& f);
     void Start() override;

@@ -26,9 +26,9 @@ public:
     platform::Ref<platform::Animator> anim;
     platform::Ref<platform::Button> nothanks;  // the plain claim; label noThanks_Text
     platform::Ref<platform::Button> skipLevel;
-    platform::Ref<platform::Text> noThanks_Text;  // "Claim: N Gem"
-    platform::Ref<platform::Text> kill_Text;      // "X" + kills (layout only)
-    platform::Ref<platform::Text> levelText;      // "Lv " + the stage just played (layout only)
+    platform::Ref<platform::Text> noThanks_Text;             // "Claim: N Gem"
+    platform::Ref<platform::Text> kill_Text;                 // "X" + kills (layout only)
+    platform::Ref<platform::Text> levelText;                 // "Lv " + the stage just played (layout only)
     std::vector<platform::Ref<platform::Transform>> getGem;  // the six flying gems
     platform::Ref<platform::SceneObject> gemHolder;          // their parent, shown during a payout
 
@@ -36,7 +36,7 @@ public:
     EndScreenPayout payout{25, 5, {0, -164}, {0, -259}, true};
 
     static constexpr float INTERSTITIAL_DELAY_SECONDS = 1.0f;
-    static constexpr float FADE_DELAY_SECONDS = 2.0f;       // after a payout began
+    static constexpr float FADE_DELAY_SECONDS = 2.0f;        // after a payout began
     static constexpr float EMPTY_FADE_DELAY_SECONDS = 0.5f;  // when nothing was earned
 
     static void Fields(platform::FieldSink& f);

@@ -110,8 +110,8 @@ void UIManager::RepairSavedIds() {
         (entry->skinProperty.SkinType() == SKIN::Outfit ? outfits : weapons).push_back(entry->skinProperty.Id());
     UserData& data = Data();
     if (data.RepairIds(outfits, weapons))
-        Vantor::LogError("Save record names items the catalogue does not hold; repaired (outfit " + data.equippedOutfit +
-                         ", weapon " + data.equippedWeapon + ")");
+        Vantor::LogError("Save record names items the catalogue does not hold; repaired (outfit " +
+                         data.equippedOutfit + ", weapon " + data.equippedWeapon + ")");
 }
 
 void UIManager::OnDestroy() { EngineService<UIManager>::Clear(this); }
@@ -335,7 +335,7 @@ void UIManager::UITransition(Animator* anim, const std::string& strAnim, SceneOb
 }
 
 Task UIManager::UITransitionTask(Ref<Animator> anim, std::string strAnim, Ref<SceneObject> thisObj, UISTATE nextState,
-                              float duration) {
+                                 float duration) {
     if (Animator* a = anim.Get(); a && a->GetSceneObject().ActiveInHierarchy()) a->Play(strAnim, -1, 0);
     co_await WaitForSecondsRealtime(duration);
     Show(thisObj.Get(), false);
@@ -383,7 +383,8 @@ void UIManager::Update() {
         BackKey();
     }
     // The tutorial's tap check.
-    if (SceneObject* hint = UITutorial.Get(); isTutorial && hint && hint->ActiveInHierarchy() && Input::GetMouseButtonDown(0))
+    if (SceneObject* hint = UITutorial.Get();
+        isTutorial && hint && hint->ActiveInHierarchy() && Input::GetMouseButtonDown(0))
         StartTask(WaitTutorial());
 }
 
@@ -407,7 +408,8 @@ void UIManager::BackKey() {
             if (::UIWin* win = uiWin.Get(); win && win->claim && win->claim->Interactable()) win->Claim();
             break;
         case UISTATE::LOSE:
-            if (::UILose* lose = uiLose.Get(); lose && lose->nothanks && lose->nothanks->Interactable()) lose->NoThanks();
+            if (::UILose* lose = uiLose.Get(); lose && lose->nothanks && lose->nothanks->Interactable())
+                lose->NoThanks();
             break;
         case UISTATE::LEAVECONFIRM:
             if (::UILeaveConfirm* leave = uiLeaveConfirm.Get()) leave->No();
@@ -615,7 +617,8 @@ Task UIManager::ReloadBulletTask(int totalBullet) {
         hud = uiGameplay.Get();
         if (!hud || i >= hud->bulletHolder.size()) co_return;
         if (UIBullet* b = hud->bulletHolder[i].Get())
-            if (Animator* a = b->bulletFillAnim.Get(); a && a->GetSceneObject().ActiveInHierarchy()) a->Play("Reload", -1, 0);
+            if (Animator* a = b->bulletFillAnim.Get(); a && a->GetSceneObject().ActiveInHierarchy())
+                a->Play("Reload", -1, 0);
         co_await WaitForSeconds(RELOAD_STEP_SECONDS);
     }
 }
@@ -674,20 +677,29 @@ Task UIManager::Preload() {
 
     uiLoading = Ref<::UILoading>(ControllerOf<::UILoading>(UILoading.Get()));
     if (SceneObject* loading = UILoading.Get()) loading->GetTransform().SetSiblingIndex(1);
-    co_await Load(ui + "UIMainMenu", [&](SceneObject* o) {
-        UIMainMenu = Ref<SceneObject>(o);
-        if (o) o->GetTransform().SetSiblingIndex(0);
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UISetting", [&](SceneObject* o) {
-        UISetting = Ref<SceneObject>(o);
-        hidden(o);
-    }, root);
-    co_await Load(ui + "StageSelection", [&](SceneObject* o) {
-        UIStageSelect = Ref<SceneObject>(o);
-        uiStageSelect = Ref<::UIStageSelect>(ControllerOf<::UIStageSelect>(o));
-        hidden(o);
-    }, root);
+    co_await Load(
+        ui + "UIMainMenu",
+        [&](SceneObject* o) {
+            UIMainMenu = Ref<SceneObject>(o);
+            if (o) o->GetTransform().SetSiblingIndex(0);
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UISetting",
+        [&](SceneObject* o) {
+            UISetting = Ref<SceneObject>(o);
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "StageSelection",
+        [&](SceneObject* o) {
+            UIStageSelect = Ref<SceneObject>(o);
+            uiStageSelect = Ref<::UIStageSelect>(ControllerOf<::UIStageSelect>(o));
+            hidden(o);
+        },
+        root);
     stageOrganizer = Ref<StageOrganizer>(GetComponent<StageOrganizer>());
     if (!stageOrganizer) stageOrganizer = Ref<StageOrganizer>(GetSceneObject().AddComponent<StageOrganizer>());
     co_await stageOrganizer->PreLoad();
@@ -704,88 +716,133 @@ Task UIManager::Preload() {
                              std::to_string(e + 1));
             break;
         }
-        co_await Load(ui + "StageButton", [&](SceneObject* o) {
-            stageBtnObj = Ref<SceneObject>(o);
-            StageButton* b = ControllerOf<StageButton>(o);
-            StageOrganizer* organizer = stageOrganizer.Get();
-            if (!b || !organizer || e >= organizer->levelList.size()) return;
-            const ::Level& entry = organizer->levelList[e];
-            if (levelStage < static_cast<int>(stageBtn.size())) stageBtn[levelStage] = Ref<StageButton>(b);
-            if (select) select->stage.emplace_back(b);
-            if (Text* t = b->levelText.Get()) t->SetText(std::to_string(entry.levelText));
-            b->level = entry.levelText;
-            if (Button* button = b->unlocked.Get()) button->SetInteractable(entry.isUnlock);
-        }, pageRoot);
+        co_await Load(
+            ui + "StageButton",
+            [&](SceneObject* o) {
+                stageBtnObj = Ref<SceneObject>(o);
+                StageButton* b = ControllerOf<StageButton>(o);
+                StageOrganizer* organizer = stageOrganizer.Get();
+                if (!b || !organizer || e >= organizer->levelList.size()) return;
+                const ::Level& entry = organizer->levelList[e];
+                if (levelStage < static_cast<int>(stageBtn.size())) stageBtn[levelStage] = Ref<StageButton>(b);
+                if (select) select->stage.emplace_back(b);
+                if (Text* t = b->levelText.Get()) t->SetText(std::to_string(entry.levelText));
+                b->level = entry.levelText;
+                if (Button* button = b->unlocked.Get()) button->SetInteractable(entry.isUnlock);
+            },
+            pageRoot);
         ++levelStage;
         if (levelStage % UIStageSelect::PER_PAGE == 0) ++page;
     }
     if (::UILoading* l = uiLoading.Get()) l->SetLoadingValue(0.2f);
 
-    co_await Load(ui + "UITutorial", [&](SceneObject* o) {
-        UITutorial = Ref<SceneObject>(o);
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UIGameplay", [&](SceneObject* o) {
-        UIGameplay = Ref<SceneObject>(o);
-        uiGameplay = Ref<::UIGameplay>(ControllerOf<::UIGameplay>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UIRaycast", [&](SceneObject* o) {
-        UIRaycast = Ref<SceneObject>(o);
-        hidden(o);
-    }, root);
-    co_await Load(ui + "Transition", [&](SceneObject* o) {
-        transition = Ref<SceneObject>(o);
-        uiTransition = Ref<::UITransition>(ControllerOf<::UITransition>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UIPause", [&](SceneObject* o) {
-        UIPause = Ref<SceneObject>(o);
-        uiPause = Ref<::UIPause>(ControllerOf<::UIPause>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UIWin", [&](SceneObject* o) {
-        UIWin = Ref<SceneObject>(o);
-        uiWin = Ref<::UIWin>(ControllerOf<::UIWin>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UILeaveConfirm", [&](SceneObject* o) {
-        UILeaveConfirm = Ref<SceneObject>(o);
-        uiLeaveConfirm = Ref<::UILeaveConfirm>(ControllerOf<::UILeaveConfirm>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UILose", [&](SceneObject* o) {
-        UILose = Ref<SceneObject>(o);
-        uiLose = Ref<::UILose>(ControllerOf<::UILose>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UIShop", [&](SceneObject* o) {
-        UIShop = Ref<SceneObject>(o);
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UICash", [&](SceneObject* o) {
-        UICash = Ref<SceneObject>(o);
-        uiCash = Ref<::UICash>(ControllerOf<::UICash>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UILevel", [&](SceneObject* o) {
-        UILevel = Ref<SceneObject>(o);
-        uiLevel = Ref<::UILevel>(ControllerOf<::UILevel>(o));
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UIVFX", [&](SceneObject* o) {
-        UIVFX = Ref<SceneObject>(o);
-        uiVFX = Ref<::UIVFX>(ControllerOf<::UIVFX>(o));
-    }, root);
-    co_await Load(ui + "UIInGameShop", [&](SceneObject* o) {
-        UIInGameShop = Ref<SceneObject>(o);
-        hidden(o);
-    }, root);
-    co_await Load(ui + "UIFade", [&](SceneObject* o) {
-        UIFade = Ref<SceneObject>(o);
-        uiFade = Ref<::UIFade>(ControllerOf<::UIFade>(o));
-        hidden(o);
-    }, root);
+    co_await Load(
+        ui + "UITutorial",
+        [&](SceneObject* o) {
+            UITutorial = Ref<SceneObject>(o);
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UIGameplay",
+        [&](SceneObject* o) {
+            UIGameplay = Ref<SceneObject>(o);
+            uiGameplay = Ref<::UIGameplay>(ControllerOf<::UIGameplay>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UIRaycast",
+        [&](SceneObject* o) {
+            UIRaycast = Ref<SceneObject>(o);
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "Transition",
+        [&](SceneObject* o) {
+            transition = Ref<SceneObject>(o);
+            uiTransition = Ref<::UITransition>(ControllerOf<::UITransition>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UIPause",
+        [&](SceneObject* o) {
+            UIPause = Ref<SceneObject>(o);
+            uiPause = Ref<::UIPause>(ControllerOf<::UIPause>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UIWin",
+        [&](SceneObject* o) {
+            UIWin = Ref<SceneObject>(o);
+            uiWin = Ref<::UIWin>(ControllerOf<::UIWin>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UILeaveConfirm",
+        [&](SceneObject* o) {
+            UILeaveConfirm = Ref<SceneObject>(o);
+            uiLeaveConfirm = Ref<::UILeaveConfirm>(ControllerOf<::UILeaveConfirm>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UILose",
+        [&](SceneObject* o) {
+            UILose = Ref<SceneObject>(o);
+            uiLose = Ref<::UILose>(ControllerOf<::UILose>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UIShop",
+        [&](SceneObject* o) {
+            UIShop = Ref<SceneObject>(o);
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UICash",
+        [&](SceneObject* o) {
+            UICash = Ref<SceneObject>(o);
+            uiCash = Ref<::UICash>(ControllerOf<::UICash>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UILevel",
+        [&](SceneObject* o) {
+            UILevel = Ref<SceneObject>(o);
+            uiLevel = Ref<::UILevel>(ControllerOf<::UILevel>(o));
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UIVFX",
+        [&](SceneObject* o) {
+            UIVFX = Ref<SceneObject>(o);
+            uiVFX = Ref<::UIVFX>(ControllerOf<::UIVFX>(o));
+        },
+        root);
+    co_await Load(
+        ui + "UIInGameShop",
+        [&](SceneObject* o) {
+            UIInGameShop = Ref<SceneObject>(o);
+            hidden(o);
+        },
+        root);
+    co_await Load(
+        ui + "UIFade",
+        [&](SceneObject* o) {
+            UIFade = Ref<SceneObject>(o);
+            uiFade = Ref<::UIFade>(ControllerOf<::UIFade>(o));
+            hidden(o);
+        },
+        root);
     if (::UILoading* l = uiLoading.Get()) l->SetLoadingValue(0.5f);
 }
 

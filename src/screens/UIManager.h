@@ -56,8 +56,8 @@ struct EnumNames;
 }
 template <>
 struct platform::EnumNames<UISTATE> {
-    static constexpr std::array<const char*, 10> names{"LOADING", "MAINMENU", "GAMEPLAY", "WIN",     "LOSE",
-                                                       "LEAVECONFIRM", "SHOP", "PAUSE",    "SETTING", "STAGESELECT"};
+    static constexpr std::array<const char*, 10> names{
+        "LOADING", "MAINMENU", "GAMEPLAY", "WIN", "LOSE", "LEAVECONFIRM", "SHOP", "PAUSE", "SETTING", "STAGESELECT"};
 };
 static_assert(platform::EnumNames<UISTATE>::names.size() == static_cast<size_t>(UISTATE::STAGESELECT) + 1);
 
@@ -94,9 +94,9 @@ public:
         transition, UIPause, UIWin, UILeaveConfirm, UILose, UIShop, UICash, UILevel, UIVFX, UIInGameShop, UIFade;
 
     // Scene settings.
-    platform::Ref<platform::Transform> canvas;                // the UI root every screen is created under
-    platform::Ref<platform::SceneObject> UILoading;           // the loading screen, part of the start scene
-    bool isTesting = false;                                   // start on stageTesting instead of the saved level
+    platform::Ref<platform::Transform> canvas;       // the UI root every screen is created under
+    platform::Ref<platform::SceneObject> UILoading;  // the loading screen, part of the start scene
+    bool isTesting = false;                          // start on stageTesting instead of the saved level
     int stageTesting = 1;
 
     // Screen state.
@@ -104,16 +104,16 @@ public:
     platform::Ref<MainCamera> mainCamera;  // the follow camera, found before the first frame
 
     // Flow (0, false or empty unless stated).
-    bool isWin = false;          // WinGame ran; entering GAMEPLAY goes on to WIN; cleared by a fade
-    float saveTime = 1;          // the time scale at the pause, restored on resuming
-    bool isTutorial = true;      // stage 1's tutorial may still show
-    bool isStageSelect = false;  // the stage being played was chosen in the stage select
-    int levelSelected = 0;       // the stage highlighted in the stage select / loaded last
-    int latestLevel = 0;         // the stage last started from the stage select
-    int levelStage = 0;          // running index over the stage buttons
-    int tempCash = 0;            // gems earned in the current stage
-    int tempKill = 0;            // kills in the current stage
-    platform::Vec3 camPos{0.0f};  // camera world position kept by SetShop for SetMain
+    bool isWin = false;              // WinGame ran; entering GAMEPLAY goes on to WIN; cleared by a fade
+    float saveTime = 1;              // the time scale at the pause, restored on resuming
+    bool isTutorial = true;          // stage 1's tutorial may still show
+    bool isStageSelect = false;      // the stage being played was chosen in the stage select
+    int levelSelected = 0;           // the stage highlighted in the stage select / loaded last
+    int latestLevel = 0;             // the stage last started from the stage select
+    int levelStage = 0;              // running index over the stage buttons
+    int tempCash = 0;                // gems earned in the current stage
+    int tempKill = 0;                // kills in the current stage
+    platform::Vec3 camPos{0.0f};     // camera world position kept by SetShop for SetMain
     platform::Vec3 camAngles{0.0f};  // camera Euler angles (degrees) kept by SetShop for SetMain
     // The shop and offer view (scene settings): the camera's place relative to the character, in
     // world units, and its Euler angles in degrees. The defaults are the view of a camera that
@@ -247,7 +247,7 @@ private:
     void Show(platform::SceneObject* screen, bool shown);
     void PlayOn(platform::SceneObject* screen, const std::string& state);
     platform::Task UITransitionTask(platform::Ref<platform::Animator> anim, std::string strAnim,
-                                 platform::Ref<platform::SceneObject> thisObj, UISTATE nextState, float duration);
+                                    platform::Ref<platform::SceneObject> thisObj, UISTATE nextState, float duration);
     void BackKey();
     void OnEnemyKilled(Enemy* enemy);
     void OnEnemyBlasted(Enemy* enemy);

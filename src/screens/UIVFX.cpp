@@ -43,7 +43,8 @@ void UIVFX::ShowOverlay(SceneObject* overlay) {
 
 void UIVFX::Update() {
     if (CanvasGroup* g = fading_.Get())
-        if (g->GetSceneObject().ActiveSelf()) g->SetAlpha(OverlayStrength(static_cast<float>(Time::RealTime() - shownAt_)));
+        if (g->GetSceneObject().ActiveSelf())
+            g->SetAlpha(OverlayStrength(static_cast<float>(Time::RealTime() - shownAt_)));
     if (isSpawn || queue.empty()) return;
     const int spawn = queue.front();
     queue.pop_front();

@@ -31,9 +31,9 @@ public:
     // then easing out to 0 at EFFECT_SECONDS.
     static float OverlayStrength(float t);
 
-    bool isSpawn = false;                                    // an effect is on screen
+    bool isSpawn = false;                                     // an effect is on screen
     std::vector<platform::Ref<platform::SceneObject>> uiVFX;  // overlays: 0-2 gun, 3 melee, 4 throwable, 5 head
-    std::deque<int> queue;                                   // overlays waiting, oldest first
+    std::deque<int> queue;                                    // overlays waiting, oldest first
     platform::Ref<platform::SceneObject> skinNotification;
     platform::Ref<platform::Text> lbl_textType;
     platform::Ref<platform::Image> icon;

@@ -24,16 +24,16 @@ class Transform;
 class UIWin : public platform::Component {
 public:
     platform::Ref<platform::Animator> anim;
-    platform::Ref<platform::Button> claim;             // plain claim; label claim_Text
-    platform::Ref<platform::Button> claim2x, claim3x;  // the multiplier offers; at most one shown
-    platform::Ref<platform::Text> kill_Text;           // "X" + kills
-    platform::Ref<platform::Text> cash_Text;           // "X" + gems earned
-    platform::Ref<platform::Text> claim_Text;          // "No, Thanks" or "Claim: N Gems"
-    platform::Ref<platform::Text> levelText;           // "Lv " + the stage just played
+    platform::Ref<platform::Button> claim;                   // plain claim; label claim_Text
+    platform::Ref<platform::Button> claim2x, claim3x;        // the multiplier offers; at most one shown
+    platform::Ref<platform::Text> kill_Text;                 // "X" + kills
+    platform::Ref<platform::Text> cash_Text;                 // "X" + gems earned
+    platform::Ref<platform::Text> claim_Text;                // "No, Thanks" or "Claim: N Gems"
+    platform::Ref<platform::Text> levelText;                 // "Lv " + the stage just played
     std::vector<platform::Ref<platform::Transform>> getGem;  // the six flying gems
     platform::Ref<platform::SceneObject> gemHolder;          // their parent, shown during a payout
 
-    bool isTripleAds = false;  // the next reset offers 3X (set) or 2X; kept across stages
+    bool isTripleAds = false;   // the next reset offers 3X (set) or 2X; kept across stages
     platform::TaskHandle task;  // the last waiting task started (never stopped)
     EndScreenPayout payout{40, 8, {103, -233}, {0, -336}, false};
 

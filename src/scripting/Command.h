@@ -15,19 +15,62 @@ struct EnumNames;
 class VehicleCar;
 
 enum class ANIM_COMMAND {
-    NONE, RUN, JUMP, PLAY_ANIM, FRONTFLIP, BACKFLIP, AIM_UP, AIM_DOWN, AIM_FRONT, AIM_BACK, SLIDE_FRONT,
-    SLIDE_BACK, SLIDE_BOTTOM_RIGHT, SLIDE_BOTTOM_LEFT, OPEN_AIM, CLOSE_AIM, ENEMY_SHOOT, RELOAD, START_GAME,
-    FINISH_GAME, RUNFLIP, BOSS, CAR, SETOBJECT_TRUE, SETOBJECT_FALSE, AIM_45
+    NONE,
+    RUN,
+    JUMP,
+    PLAY_ANIM,
+    FRONTFLIP,
+    BACKFLIP,
+    AIM_UP,
+    AIM_DOWN,
+    AIM_FRONT,
+    AIM_BACK,
+    SLIDE_FRONT,
+    SLIDE_BACK,
+    SLIDE_BOTTOM_RIGHT,
+    SLIDE_BOTTOM_LEFT,
+    OPEN_AIM,
+    CLOSE_AIM,
+    ENEMY_SHOOT,
+    RELOAD,
+    START_GAME,
+    FINISH_GAME,
+    RUNFLIP,
+    BOSS,
+    CAR,
+    SETOBJECT_TRUE,
+    SETOBJECT_FALSE,
+    AIM_45
 };
 
 template <>
 struct platform::EnumNames<ANIM_COMMAND> {
-    static constexpr std::array<const char*, 26> names{
-        "NONE",        "RUN",        "JUMP",       "PLAY_ANIM",          "FRONTFLIP",         "BACKFLIP",
-        "AIM_UP",      "AIM_DOWN",   "AIM_FRONT",  "AIM_BACK",           "SLIDE_FRONT",       "SLIDE_BACK",
-        "SLIDE_BOTTOM_RIGHT", "SLIDE_BOTTOM_LEFT", "OPEN_AIM", "CLOSE_AIM", "ENEMY_SHOOT",   "RELOAD",
-        "START_GAME",  "FINISH_GAME", "RUNFLIP",   "BOSS",               "CAR",               "SETOBJECT_TRUE",
-        "SETOBJECT_FALSE", "AIM_45"};
+    static constexpr std::array<const char*, 26> names{"NONE",
+                                                       "RUN",
+                                                       "JUMP",
+                                                       "PLAY_ANIM",
+                                                       "FRONTFLIP",
+                                                       "BACKFLIP",
+                                                       "AIM_UP",
+                                                       "AIM_DOWN",
+                                                       "AIM_FRONT",
+                                                       "AIM_BACK",
+                                                       "SLIDE_FRONT",
+                                                       "SLIDE_BACK",
+                                                       "SLIDE_BOTTOM_RIGHT",
+                                                       "SLIDE_BOTTOM_LEFT",
+                                                       "OPEN_AIM",
+                                                       "CLOSE_AIM",
+                                                       "ENEMY_SHOOT",
+                                                       "RELOAD",
+                                                       "START_GAME",
+                                                       "FINISH_GAME",
+                                                       "RUNFLIP",
+                                                       "BOSS",
+                                                       "CAR",
+                                                       "SETOBJECT_TRUE",
+                                                       "SETOBJECT_FALSE",
+                                                       "AIM_45"};
 };
 static_assert(platform::EnumNames<ANIM_COMMAND>::names.size() == static_cast<size_t>(ANIM_COMMAND::AIM_45) + 1);
 
@@ -44,14 +87,14 @@ static_assert(platform::EnumNames<ANIM_COMMAND>::names.size() == static_cast<siz
 // - SETOBJECT_TRUE, SETOBJECT_FALSE: setObject is the object shown or hidden.
 // The other kinds read no field.
 struct Command {
-    ANIM_COMMAND anim = ANIM_COMMAND::NONE;         // the kind; NONE stands the character idle
+    ANIM_COMMAND anim = ANIM_COMMAND::NONE;            // the kind; NONE stands the character idle
     platform::Ref<platform::SceneObject> destination;  // marker or enemy, by kind (default none)
-    float fValue = 0;                               // jump height (m) or sideways aim (degrees)
-    float fTime = 0;                                // leap duration, scaled seconds
-    std::string strValue;                           // animation parameter or state name
-    platform::Ref<platform::SceneObject> vehicleCar;  // CAR: the object the ride moves
-    platform::Ref<VehicleCar> carScript;            // CAR: the car's own component
-    platform::Ref<platform::SceneObject> setObject;   // SETOBJECT_*: the object switched
+    float fValue = 0;                                  // jump height (m) or sideways aim (degrees)
+    float fTime = 0;                                   // leap duration, scaled seconds
+    std::string strValue;                              // animation parameter or state name
+    platform::Ref<platform::SceneObject> vehicleCar;   // CAR: the object the ride moves
+    platform::Ref<VehicleCar> carScript;               // CAR: the car's own component
+    platform::Ref<platform::SceneObject> setObject;    // SETOBJECT_*: the object switched
 
     static void Fields(platform::FieldSink& f);
 };

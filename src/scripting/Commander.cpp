@@ -7,9 +7,9 @@
 #include "combat/Enemy.h"
 #include "combat/MetaTarget.h"
 #include "combat/Player.h"
+#include "combat/RunState.h"
 #include "combat/Weapons.h"
 #include "content/ResourceManager.h"
-#include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
@@ -298,13 +298,11 @@ bool DoSetObject(Commander&, Player*, const Command& c) {
 
 // In ANIM_COMMAND order.
 constexpr std::array<Handler, 26> kHandlers = {
-    DoNone,       DoRun,        DoJump,    DoPlayAnim,  DoFrontflip,   DoBackflip,  DoAim,     DoAim,
-    DoAim,        DoAim,        DoSlideFront, DoNothing, DoNothing,    DoNothing,   DoOpenAim, DoCloseAim,
-    DoEnemyShoot, DoReload,     DoStartGame, DoFinishGame, DoRunflip,  DoBoss,      DoCar,     DoSetObject,
-    DoSetObject,  DoAim,
+    DoNone,      DoRun,        DoJump,    DoPlayAnim, DoFrontflip, DoBackflip,  DoAim,       DoAim,        DoAim,
+    DoAim,       DoSlideFront, DoNothing, DoNothing,  DoNothing,   DoOpenAim,   DoCloseAim,  DoEnemyShoot, DoReload,
+    DoStartGame, DoFinishGame, DoRunflip, DoBoss,     DoCar,       DoSetObject, DoSetObject, DoAim,
 };
-static_assert(kHandlers.size() == platform::EnumNames<ANIM_COMMAND>::names.size(),
-              "one handler per command kind");
+static_assert(kHandlers.size() == platform::EnumNames<ANIM_COMMAND>::names.size(), "one handler per command kind");
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "scripting/VehicleCar.h"
 
 #include "combat/Player.h"
-#include "content/ResourceManager.h"
 #include "combat/RunState.h"
+#include "content/ResourceManager.h"
 #include "core/log/Vantor.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/RigidBody.h"
@@ -58,15 +58,15 @@ void VehicleCar::StopCar() {
         .SetEase(Ease::InQuad)
         .OnUpdate([body] { HoldStill(body.Get()); })
         .OnComplete([who, rootRef] {
-        Player* c = who.Get();
-        if (!c) return;
-        c->SetSTATE(CHARACTER_STATE::RUNNING);
-        if (c->animator) c->animator->SetBool("IsBackflip", false);
-        c->ParticleSet(true);
-        if (ResourceManager* rm = ResourceManager::Instance())
-            rm->StartParticle("CartoonyBodySlam", c->GetTransform().Position() + Vec3(0, 1, 0),
-                              math::Euler(Vec3(-90, 0, 0)));
-        if (Transform* t = rootRef.Get()) t->SetParent(nullptr, true);
-        if (c->animator) c->animator->Play("RUN");
-    });
+            Player* c = who.Get();
+            if (!c) return;
+            c->SetSTATE(CHARACTER_STATE::RUNNING);
+            if (c->animator) c->animator->SetBool("IsBackflip", false);
+            c->ParticleSet(true);
+            if (ResourceManager* rm = ResourceManager::Instance())
+                rm->StartParticle("CartoonyBodySlam", c->GetTransform().Position() + Vec3(0, 1, 0),
+                                  math::Euler(Vec3(-90, 0, 0)));
+            if (Transform* t = rootRef.Get()) t->SetParent(nullptr, true);
+            if (c->animator) c->animator->Play("RUN");
+        });
 }

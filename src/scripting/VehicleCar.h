@@ -23,9 +23,9 @@ void HoldStill(platform::RigidBody* body);
 class VehicleCar : public platform::Component {
 public:
     platform::Ref<platform::SceneObject> endDestination;  // the ride tween's end point (world)
-    platform::Ref<platform::Transform> playerHolder;     // the seat the character is parented to
-    platform::Ref<platform::SceneObject> playerLands;    // where the dismount jump lands
-    std::vector<platform::Ref<platform::Renderer>> r;    // meshes switched on 1 s after the first frame
+    platform::Ref<platform::Transform> playerHolder;      // the seat the character is parented to
+    platform::Ref<platform::SceneObject> playerLands;     // where the dismount jump lands
+    std::vector<platform::Ref<platform::Renderer>> r;     // meshes switched on 1 s after the first frame
     std::vector<platform::Ref<platform::SceneObject>> wheel = std::vector<platform::Ref<platform::SceneObject>>(4);
     platform::Ref<platform::Animator> anim;  // plays "Wheel" when the ride starts
 

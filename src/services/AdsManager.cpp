@@ -13,9 +13,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
+#include "platform/sdk/HouseAds.h"
 #include "platform/ui/Canvas.h"
 #include "services/HouseAdsScreen.h"
-#include "platform/sdk/HouseAds.h"
 #include "services/SDKController.h"
 
 using platform::AdRequest;
@@ -74,14 +74,15 @@ void AdsManager::CreateHouseScreen() {
     platform::Canvas* canvas = engine ? engine->GetScene().FindObjectOfType<platform::Canvas>(true) : nullptr;
     auto screen = engine ? engine->GetResources().Load<platform::Template>(houseScreen) : nullptr;
     if (!canvas || !screen) {
-        Vantor::LogError(std::string("AdsManager: no house ad screen (") + (canvas ? "no template " + houseScreen : "no canvas") +
-                         "); house ads cannot be shown");
+        Vantor::LogError(std::string("AdsManager: no house ad screen (") +
+                         (canvas ? "no template " + houseScreen : "no canvas") + "); house ads cannot be shown");
         return;
     }
     platform::SceneObject* o = engine->GetScene().Instantiate(screen, &canvas->GetTransform());
     HouseAdsScreen* s = o ? o->GetComponent<HouseAdsScreen>() : nullptr;
     if (!s) {
-        Vantor::LogError("AdsManager: the template " + houseScreen + " has no HouseAdsScreen; house ads cannot be shown");
+        Vantor::LogError("AdsManager: the template " + houseScreen +
+                         " has no HouseAdsScreen; house ads cannot be shown");
         if (o) platform::Destroy(o);
         return;
     }

@@ -106,7 +106,8 @@ void HouseAdsScreen::OpenAd(const std::string& link, const std::string& title) {
     }
     // The opener takes plain http(s) links only and starts without a shell; it logs a refusal.
     if (!UrlOpener::Open(link)) return;
-    if (SDKController* sdk = SDKController::Instance()) sdk->SendAnalytic("ClickHouseAd", "GameName", AnalyticsValue(title));
+    if (SDKController* sdk = SDKController::Instance())
+        sdk->SendAnalytic("ClickHouseAd", "GameName", AnalyticsValue(title));
 }
 
 void HouseAdsScreen::Show(HouseAdKind kind) {

@@ -46,11 +46,11 @@ public:
     platform::Ref<platform::Text> bannerTitle;  // the title of the app the banner advertises
 
     // Set by AdsManager from its settings.
-    float closeDelaySeconds = 3.0f;      // real seconds before the interstitial may be closed
-    float rewardedSeconds = 10.0f;       // real seconds a rewarded video must play to earn
-    std::string videoUrl;                // fallback video when the cross-promotion list has none
-    std::string adUrl;                   // link of the default ad (no app from the list); "" opens nothing
-    platform::Ref<AdsManager> ads;       // who hears of the close
+    float closeDelaySeconds = 3.0f;  // real seconds before the interstitial may be closed
+    float rewardedSeconds = 10.0f;   // real seconds a rewarded video must play to earn
+    std::string videoUrl;            // fallback video when the cross-promotion list has none
+    std::string adUrl;               // link of the default ad (no app from the list); "" opens nothing
+    platform::Ref<AdsManager> ads;   // who hears of the close
 
     static void Fields(platform::FieldSink& f);
     void Awake() override;
@@ -92,9 +92,9 @@ private:
     void RefreshBanner();
     bool showing_ = false;
     platform::HouseAdKind kind_{};
-    double elapsed_ = 0;  // real seconds the ad has been up
+    double elapsed_ = 0;      // real seconds the ad has been up
     uint64_t backFrame_ = 0;  // the frame whose back key closed the ad
-    int shownCount_ = 0;  // ads put up so far (turns the cross-promotion list)
+    int shownCount_ = 0;      // ads put up so far (turns the cross-promotion list)
     std::string title_, video_, link_;
     Ad banner_;  // what the banner strip advertises while up
 };

@@ -149,7 +149,8 @@ void SDKController::SendSecondaryAnalytic(const std::string& eventName, const st
 
 void SDKController::SendProgressionEvent(platform::ProgressionStatus status, const std::string& progression01,
                                          int score) {
-    sent.push_back({"progression", std::string("Progression:") + platform::ProgressionStatusName(status), progression01, score});
+    sent.push_back(
+        {"progression", std::string("Progression:") + platform::ProgressionStatusName(status), progression01, score});
     if (progression_) progression_->AddProgressionEvent(status, progression01, score);
 }
 

@@ -198,7 +198,8 @@ void UIInGameShopButton::BuyTask() {
             Player* before = run ? run->player.Get() : nullptr;
             const Vec3 at = before ? before->GetTransform().Position() : Vec3(0.0f);
             if (OutfitChanger* outfits = OutfitChanger::Instance()) outfits->ChangeOutfit(p.Id(), true);
-            if (Player* after = run ? run->player.Get() : nullptr; after && before) after->GetTransform().SetPosition(at);
+            if (Player* after = run ? run->player.Get() : nullptr; after && before)
+                after->GetTransform().SetPosition(at);
         }
         if (UIVFX* vfx = ui->uiVFX.Get()) vfx->CallNotification(skin.get());
     }
@@ -230,7 +231,8 @@ void UIInGameShop::Init() {
                            std::to_string(SLOTS) + " are expected");
     if (Button* b = done.Get()) b->onClick.AddListener([this] { Done(); });
     // The airdrop ending begins: draw the offer now, it shows when the crate has landed.
-    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnInGameShop.Subscribe(this, [this] { ResetInGameShop(); });
+    if (CallbackManager* hub = CallbackManager::Instance())
+        hub->OnInGameShop.Subscribe(this, [this] { ResetInGameShop(); });
 }
 
 void UIInGameShop::ResetInGameShop() {

@@ -1,11 +1,11 @@
 #include "shop/UISetting.h"
 
+#include "content/SoundManager.h"
+#include "core/UserData.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "content/SoundManager.h"
-#include "core/UserData.h"
 #include "screens/UIManager.h"
 
 using namespace platform;

@@ -7,6 +7,8 @@
 #include "content/ResourceManager.h"
 #include "content/SkinSO.h"
 #include "content/SoundManager.h"
+#include "core/CallbackManager.h"
+#include "core/GameState.h"
 #include "core/log/Vantor.h"
 #include "flow/OutfitChanger.h"
 #include "platform/animation/Animator.h"
@@ -19,16 +21,14 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIScrollSnapping.h"
 #include "screens/UICash.h"
-#include "screens/UIVFX.h"
 #include "screens/UIManager.h"
+#include "screens/UIVFX.h"
 #include "shop/Catalogue.h"
-#include "core/CallbackManager.h"
-#include "core/GameState.h"
 
 using namespace platform;
 
@@ -79,7 +79,8 @@ void UIShop::Fields(FieldSink& f) {
 
 void UIShop::Awake() {
     // The record is checked against the catalogue as soon as both are loaded.
-    if (CallbackManager* hub = CallbackManager::Instance()) hub->OnServicesReady.Subscribe(this, [this] { RepairRecord(); });
+    if (CallbackManager* hub = CallbackManager::Instance())
+        hub->OnServicesReady.Subscribe(this, [this] { RepairRecord(); });
 }
 
 void UIShop::OnDestroy() {
@@ -93,7 +94,8 @@ void UIShop::RepairRecord() {
     const std::string wore = gs->userData.equippedOutfit;
     if (!catalogue::RepairEquipped(gs->userData, catalogue::Saleable(rm->skin, false))) return;
     if (gs->userData.equippedOutfit != wore)
-        if (OutfitChanger* outfits = OutfitChanger::Instance()) outfits->ChangeOutfit(gs->userData.equippedOutfit, false);
+        if (OutfitChanger* outfits = OutfitChanger::Instance())
+            outfits->ChangeOutfit(gs->userData.equippedOutfit, false);
 }
 
 void UIShop::Start() {
@@ -113,7 +115,8 @@ void UIShop::Init() {
     if (UIManager* ui = UIManager::Instance()) ui->OnStateEntered.Subscribe(this, &UIShop::OnStateEntered);
     if (Button* b = buyButton.Get()) b->onClick.AddListener([this] { BuyButton(); });
     for (int i = 0; i < static_cast<int>(tabs.size()) && i < TAB_COUNT; ++i)
-        if (Button* b = tabs[i].Get()) b->onClick.AddListener([this, i] {
+        if (Button* b = tabs[i].Get())
+            b->onClick.AddListener([this, i] {
                 Play(SFX::ACCEPT);
                 SetTab(static_cast<SKIN>(i));
             });
@@ -223,7 +226,8 @@ void UIShop::RefreshShop() {
         const bool equipped = i == equippedButton[0] || i == equippedButton[1];
         SetLook(item.background, equipped ? EQUIPPED : item.locked ? LOCKED : OWNED);
     }
-    if (selectedButton >= 0 && uiSkinButton[selectedButton].locked && (previewOutfit_ || previewWeapon_)) SetLook(uiSkinButton[selectedButton].background, SELECTED);
+    if (selectedButton >= 0 && uiSkinButton[selectedButton].locked && (previewOutfit_ || previewWeapon_))
+        SetLook(uiSkinButton[selectedButton].background, SELECTED);
     if (equippedButton[1] >= 0) {
         const Item& weapon = uiSkinButton[equippedButton[1]];
         ui->SetUseSkin(weapon.Type());

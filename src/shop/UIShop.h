@@ -30,35 +30,35 @@ enum class UISTATE;
 
 class UIShop : public platform::Component {
 public:
-    static constexpr int TAB_COUNT = 4;     // one per SKIN value, in its order
-    static constexpr int GRID_COLUMNS = 5;  // cards per row of the grid
+    static constexpr int TAB_COUNT = 4;                 // one per SKIN value, in its order
+    static constexpr int GRID_COLUMNS = 5;              // cards per row of the grid
     static constexpr float ENTER_STEP_SECONDS = 0.03f;  // between two cards' entrances, scaled time
 
     // One card of the shop, in catalogue order.
     struct Item {
-        std::shared_ptr<SkinSO> entry;                // the catalogue entry shown
-        platform::Ref<platform::SceneObject> card;    // the clone of itemTemplate under items
-        platform::Ref<platform::Button> button;       // the card itself
-        platform::Ref<platform::Image> background;    // the card's look: equipped, owned, locked, selected
-        platform::Ref<platform::Image> icon;          // "Icon": the entry's icon, grey while locked
-        platform::Ref<platform::SceneObject> lock;    // "Lock": shown while not owned
-        platform::Ref<platform::SceneObject> price;   // "Price": shown while not owned
-        platform::Ref<platform::Animator> anim;       // plays "Enter" when its page comes in
-        bool locked = true;                           // not owned
+        std::shared_ptr<SkinSO> entry;               // the catalogue entry shown
+        platform::Ref<platform::SceneObject> card;   // the clone of itemTemplate under items
+        platform::Ref<platform::Button> button;      // the card itself
+        platform::Ref<platform::Image> background;   // the card's look: equipped, owned, locked, selected
+        platform::Ref<platform::Image> icon;         // "Icon": the entry's icon, grey while locked
+        platform::Ref<platform::SceneObject> lock;   // "Lock": shown while not owned
+        platform::Ref<platform::SceneObject> price;  // "Price": shown while not owned
+        platform::Ref<platform::Animator> anim;      // plays "Enter" when its page comes in
+        bool locked = true;                          // not owned
         const std::string& Id() const;
         SKIN Type() const;
     };
 
     platform::Ref<platform::Button> back;
-    platform::Ref<platform::Button> buyButton;  // shown while a locked item is previewed
-    platform::Ref<platform::Text> buyPrice;     // the buy button's caption
-    std::vector<platform::Ref<platform::Button>> tabs;  // TAB_COUNT tabs, in SKIN order
+    platform::Ref<platform::Button> buyButton;              // shown while a locked item is previewed
+    platform::Ref<platform::Text> buyPrice;                 // the buy button's caption
+    std::vector<platform::Ref<platform::Button>> tabs;      // TAB_COUNT tabs, in SKIN order
     std::vector<platform::Ref<platform::Transform>> pages;  // TAB_COUNT grids the cards are cloned under, in SKIN order
     platform::Ref<platform::UIScrollSnapping> pager;        // turns the pages
-    platform::Ref<platform::SceneObject> itemTemplate;  // the hidden card cloned per entry
-    platform::Ref<platform::Text> damagePower, maxAmmo;  // the selected item's stats
+    platform::Ref<platform::SceneObject> itemTemplate;      // the hidden card cloned per entry
+    platform::Ref<platform::Text> damagePower, maxAmmo;     // the selected item's stats
 
-    std::vector<Item> uiSkinButton;  // every card, in catalogue order (filled by Init)
+    std::vector<Item> uiSkinButton;    // every card, in catalogue order (filled by Init)
     int equippedButton[2] = {-1, -1};  // indices into uiSkinButton: [0] the outfit, [1] the weapon; -1 none
     int selectedButton = -1;           // the card last clicked, -1 none
     SKIN currSkin = SKIN::Outfit;      // the tab shown

@@ -46,7 +46,8 @@ double AutoplayTest::FireAt(float rise) {
         if (!b->fromPlayer) shot = b;
     EXPECT_NE(shot, nullptr);
     if (!shot) return 0;
-    const double flight = (shot->GetTransform().Position().x - neck->GetTransform().Position().x) / (shot->velocity / 2);
+    const double flight =
+        (shot->GetTransform().Position().x - neck->GetTransform().Position().x) / (shot->velocity / 2);
     world.player->GetTransform().SetPosition(Vec3(0, rise, 0));
     world.PhysicsSteps(100);
     return flight;

@@ -89,7 +89,8 @@ TEST_F(Framing, TheRunningCharacterStaysWholeAndWhatItAimsAtIsOnScreen) {
         if (laser && laser->isRendering && target) {
             ++aimFrames;
             const Vec3 s = cam->WorldToScreenPoint(target->GetTransform().Position());
-            ASSERT_TRUE(OnScreen(s)) << "frame " << frames << ": the aim at (" << s.x << ", " << s.y << ") is off screen";
+            ASSERT_TRUE(OnScreen(s)) << "frame " << frames << ": the aim at (" << s.x << ", " << s.y
+                                     << ") is off screen";
             if (laser->OnLivingEnemy()) {
                 ++enemyFrames;
                 const Vec3 e = cam->WorldToScreenPoint(laser->AimPoint());
@@ -118,7 +119,8 @@ TEST_F(Framing, TheShopPoseShowsTheWholeCharacterAndLeavingItGivesBackTheRunning
     UIManager::Instance()->SetMain();
     world.RealSeconds(1.0);
     EXPECT_LT(glm::length(cam.Position() - runningPos), 0.5f);
-    EXPECT_GT(std::abs(glm::dot(cam.Rotation(), runningRot)), 0.999f) << "the running view's own angle, not a fixed one";
+    EXPECT_GT(std::abs(glm::dot(cam.Rotation(), runningRot)), 0.999f)
+        << "the running view's own angle, not a fixed one";
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ TEST(GameReport, EventsListEveryEventThatReachedTheControllerInOrder) {
     const nlohmann::json report = w.Report();
     std::vector<std::pair<std::string, std::string>> got;
     for (const nlohmann::json& e : report["events"]) got.emplace_back(e["service"], e["name"]);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"events", "Start"}, {"progression", "Progression:Start"}, {"events", "ClickCPVideo"}, {"design", "ShowInterstitial"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"events", "Start"},
+                                                                       {"progression", "Progression:Start"},
+                                                                       {"events", "ClickCPVideo"},
+                                                                       {"design", "ShowInterstitial"}};
     EXPECT_EQ(got, expected);
     ASSERT_EQ(report["events"].size(), 4u);
     EXPECT_EQ(report["events"][0]["parameter"], "Level");

@@ -4,19 +4,19 @@
 
 #include <cmath>
 
-#include "combat/LaserAim.h"
-#include "platform/io/Resources.h"
-#include "platform/scene/Template.h"
-#include "platform/physics/RigidBody.h"
-#include "combat/RunState.h"
-#include "combat/Weapons.h"
 #include "combat/Bullet.h"
+#include "combat/LaserAim.h"
 #include "combat/LookAt.h"
 #include "combat/MetaTarget.h"
 #include "combat/PlayerFixture.h"
+#include "combat/RunState.h"
+#include "combat/Weapons.h"
+#include "platform/io/Resources.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/scene/Template.h"
 
 using namespace platform;
 using combat_test::CharacterTest;
@@ -31,9 +31,9 @@ TEST_F(CharacterTest, AimDegreePlacesTheMarkerSixUnitsFromThePivot) {
         float degree, degreeZ;
         float aimed;  // the angle the marker ends up at
     } cases[] = {
-        {false, 0, 0, -20},      {false, 75, 0, 75},     {false, -96.16f, 0, -96.16f}, {false, 180, 0, 180},
-        {false, 45, 30, 45},     {true, 75, 0, 125},     {true, -96.16f, 0, -106.16f}, {true, 0, 0, -180},
-        {true, 180, 0, 180},     {false, -20, 0, -20},
+        {false, 0, 0, -20},  {false, 75, 0, 75},   {false, -96.16f, 0, -96.16f}, {false, 180, 0, 180},
+        {false, 45, 30, 45}, {true, 75, 0, 125},   {true, -96.16f, 0, -106.16f}, {true, 0, 0, -180},
+        {true, 180, 0, 180}, {false, -20, 0, -20},
     };
     root->GetTransform().SetPosition(Vec3(3, 2, 5));  // the pivot ignores the character's z
     for (const Case& c : cases) {

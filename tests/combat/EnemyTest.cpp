@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "BulletFixture.h"
-#include "platform/scene/Layers.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/BoxCollider.h"
 #include "combat/ChangeEnemySkin.h"
 #include "combat/LookAt.h"
-#include "platform/log/Log.h"
-#include "platform/render/Material.h"
-#include "platform/render/Camera.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
+#include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Layers.h"
 
 using namespace platform;
 using combat_test::BulletFixture;
@@ -244,8 +244,7 @@ TEST_F(EnemyTest, LooksAtTheCharacterOnlyWithinItsTriggerDistance) {
     struct Case {
         float distanceTrigger, enemyX;
         bool passed, looks;
-    } cases[] = {
-        {25, 15, false, true}, {10, 15, false, false}, {0, 15, false, false}, {25, 15, true, false}};
+    } cases[] = {{25, 15, false, true}, {10, 15, false, false}, {0, 15, false, false}, {25, 15, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distanceTrigger);
         Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(c.enemyX, 0, 0));
@@ -356,7 +355,8 @@ TEST_F(EnemyTest, AKillPopsTheGemsAndShakesTheView) {
     EXPECT_GT(pops[0]->GetTransform().Forward().y, 0.99f);
     world.Frames(1);
     for (ParticleSystem* ps : pops[0]->GetComponentsInChildren<ParticleSystem>())
-        for (const Particle& p : ps->Particles()) EXPECT_LT(glm::length(p.position - pops[0]->GetTransform().Position()), 3.0f);
+        for (const Particle& p : ps->Particles())
+            EXPECT_LT(glm::length(p.position - pops[0]->GetTransform().Position()), 3.0f);
     world.GameSeconds(2);
     EXPECT_TRUE(Named(Enemy::GEM_POP_VFX).empty());
 }

@@ -3,9 +3,9 @@
 #include "BulletFixture.h"
 #include "combat/Enemy.h"
 #include "combat/Explosion.h"
-#include "platform/scene/Transform.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/scene/Transform.h"
 #include "screens/UIManager.h"
 
 using namespace platform;

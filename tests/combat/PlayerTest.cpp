@@ -100,7 +100,7 @@ TEST_F(CharacterTest, StartGameAppendsEveryParameterNameEachCall) {
     ASSERT_TRUE(anim);
     std::vector<std::string> names;
     for (const AnimatorParameter& p : anim->Parameters()) names.push_back(p.name);
-    const std::set<std::string> required{"IsIdle", "IsJump", "IsSlide_Front", "IsFrontflip",
+    const std::set<std::string> required{"IsIdle",      "IsJump",     "IsSlide_Front", "IsFrontflip",
                                          "IsFallshoot", "IsBackflip", "IsReload"};
     for (const std::string& r : required) EXPECT_NE(std::find(names.begin(), names.end(), r), names.end()) << r;
 
@@ -347,7 +347,9 @@ TEST_F(ArmedCharacterTest, EachPieceKindFiresAsItShould) {
         player->Shoot(gun);
         EXPECT_EQ(set->ammo(), c.launches ? 3 : 4);
         EXPECT_EQ(world.run->bulletHolder.size(), before + (c.launches ? 1 : 0));
-        if (c.warning) { EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)); }
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+        }
     }
 }
 

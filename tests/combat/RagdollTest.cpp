@@ -95,7 +95,9 @@ TEST_F(RagdollTest, SwitchingOnRebuildsTheTemplateJoints) {
     ExpectJointsLikeTheTemplate();
     world.Frames(1);
     for (RigidBody* b : bones)
-        if (CharacterJoint* j = b->GetComponent<CharacterJoint>()) { EXPECT_TRUE(j->GetState().linked) << b->GetSceneObject().Name(); }
+        if (CharacterJoint* j = b->GetComponent<CharacterJoint>()) {
+            EXPECT_TRUE(j->GetState().linked) << b->GetSceneObject().Name();
+        }
 }
 
 TEST_F(RagdollTest, SwitchedOnTheFigureFallsAndStaysLinked) {

@@ -25,7 +25,8 @@ namespace {
 std::vector<SceneObject*> Named(GameWorld& world, const std::string& name) {
     std::vector<SceneObject*> out;
     for (Transform* t : world.GetScene().FindObjectsOfType<Transform>())
-        if (t->GetSceneObject().Name() == name && !t->GetSceneObject().IsDestroyRequested()) out.push_back(&t->GetSceneObject());
+        if (t->GetSceneObject().Name() == name && !t->GetSceneObject().IsDestroyRequested())
+            out.push_back(&t->GetSceneObject());
     return out;
 }
 

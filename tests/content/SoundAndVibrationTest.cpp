@@ -71,7 +71,9 @@ TEST_F(SoundFixture, MutingOneSourceLeavesTheOtherAudible) {
         for (const auto& p : plays) {
             const bool isMusic = p.clip == "Prefabs/Audio/BGM/BGM";
             EXPECT_EQ(p.muted, isMusic ? !c.music : !c.sound);
-            if (isMusic) { EXPECT_TRUE(p.loop); }
+            if (isMusic) {
+                EXPECT_TRUE(p.loop);
+            }
         }
     }
 }

@@ -2,9 +2,9 @@
 
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
-#include <stdexcept>
 
 #include "core/CallbackManager.h"
 #include "core/SceneSingleton.h"

@@ -2,12 +2,12 @@
 
 #include "combat/AimTarget.h"
 #include "combat/Bullet.h"
+#include "combat/Enemy.h"
 #include "combat/Player.h"
 #include "combat/Weapon.h"
 #include "combat/Weapons.h"
-#include "flow/OutfitChanger.h"
-#include "combat/Enemy.h"
 #include "core/CallbackManager.h"
+#include "flow/OutfitChanger.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
@@ -182,7 +182,7 @@ TEST(WeaponChange, TheLastRequestWinsAndNothingElseStaysOnTheHand) {
         GameWorld world({}, false);
         world.state->userData.equippedWeapon = c.first;
         OutfitChanger::Instance()->ChangeOutfit("A001", true);  // in play: it stands where it is
-        world.Frames(1);  // the character starts and asks for its saved set
+        world.Frames(1);                                        // the character starts and asks for its saved set
         Player* p = world.run->player.Get();
         ASSERT_TRUE(p);
         world.ui->ChangeWeapon(c.last);

@@ -24,7 +24,8 @@ namespace {
 json GoodRoot() {
     auto zone = [](const char* name, float x, json commander) {
         commander["type"] = "Commander";
-        return json{{"name", name}, {"position", {x, 1.5, 0}},
+        return json{{"name", name},
+                    {"position", {x, 1.5, 0}},
                     {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 3, 8}}}, commander}}};
     };
     return json{
@@ -37,9 +38,10 @@ json GoodRoot() {
           {{"name", "Window"}, {"position", {10, 3, 0}}, {"components", {{{"type", "MetaTarget"}}}}},
           zone("Aim", 10, {{"metaTarget", "Window"}, {"commands", {{{"anim", "AIM_FRONT"}}, {{"anim", "OPEN_AIM"}}}}}),
           zone("Shoot", 26, {{"commands", {{{"anim", "ENEMY_SHOOT"}, {"destination", "Enemy"}}}}}),
-          zone("Jump", 30,
-               {{"commands", {{{"anim", "JUMP"}, {"destination", "Land"}, {"fValue", 3}, {"fTime", 0.6},
-                               {"strValue", "IsJump"}}}}}),
+          zone(
+              "Jump", 30,
+              {{"commands",
+                {{{"anim", "JUMP"}, {"destination", "Land"}, {"fValue", 3}, {"fTime", 0.6}, {"strValue", "IsJump"}}}}}),
           {{"name", "Land"}, {"position", {38, 0, 0}}},
           zone("FinishZone", 50, {{"commands", {{{"anim", "FINISH_GAME"}}}}})}}};
 }
@@ -66,8 +68,8 @@ class StageCheckTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         assets_ = new TempDir;
-        std::filesystem::copy(std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) / "Resources", assets_->Path() / "Resources",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) / "Resources",
+                              assets_->Path() / "Resources", std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(assets_->Path() / "Resources" / "Test");
     }
     static void TearDownTestSuite() {
@@ -91,9 +93,7 @@ std::string Report(const std::vector<StageFault>& faults) {
     return out;
 }
 
-TEST_F(StageCheckTest, TheSmallStagePasses) {
-    EXPECT_EQ(Report(Check(GoodStage(), GoodRoot())), "");
-}
+TEST_F(StageCheckTest, TheSmallStagePasses) { EXPECT_EQ(Report(Check(GoodStage(), GoodRoot())), ""); }
 
 // Each broken file is reported with its file and the entry that holds the fault.
 TEST_F(StageCheckTest, EachFaultIsReportedWithItsFileAndEntry) {
@@ -104,7 +104,8 @@ TEST_F(StageCheckTest, EachFaultIsReportedWithItsFileAndEntry) {
         const char* says;
     } cases[] = {
         {"unknown key in the file", [](json& s, json&) { s["objs"][2]["q"] = 1; }, 3, "unknown key \"q\""},
-        {"unknown key in a template", [](json&, json& r) { ZoneOf(r, "Jump")["speed"] = 2; }, 1, "unknown field \"speed\""},
+        {"unknown key in a template", [](json&, json& r) { ZoneOf(r, "Jump")["speed"] = 2; }, 1,
+         "unknown field \"speed\""},
         {"template path that does not resolve", [](json& s, json&) { s["ds"] = "1;Test/Root|2;Prefabs/Stage/Nope"; }, 2,
          "Prefabs/Stage/Nope"},
         {"key the table does not name", [](json& s, json&) { s["objs"][3]["k"] = 7; }, 4, "key 7"},
@@ -124,7 +125,11 @@ TEST_F(StageCheckTest, EachFaultIsReportedWithItsFileAndEntry) {
          "zones out of order"},
         {"negative time", [](json&, json& r) { ZoneOf(r, "Jump")["commands"][0]["fTime"] = -1; }, 1, "negative time"},
         {"scale 0 in the file", [](json& s, json&) { s["objs"][1]["s"]["y"] = 0; }, 2, "scale 0"},
-        {"scale 0 in a template", [](json&, json& r) { Child(r, "Land")["scale"] = {1, 0, 1}; }, 1, "scale 0"},
+        {"scale 0 in a template",
+         [](json&, json& r) {
+             Child(r, "Land")["scale"] = {1, 0, 1};
+         },
+         1, "scale 0"},
         {"a number that is not finite", [](json& s, json&) { s["objs"][2]["p"]["x"] = 1e300; }, 3,
          "not a finite number"},
         {"enemy standing on nothing", [](json&, json& r) { Child(r, "Enemy")["position"][1] = 2.4; }, 1,
@@ -137,8 +142,8 @@ TEST_F(StageCheckTest, EachFaultIsReportedWithItsFileAndEntry) {
         const std::vector<StageFault> faults = Check(stage, root);
         ASSERT_FALSE(faults.empty());
         bool found = false;
-        for (const StageFault& f : faults) found |= f.file == "broken.txt" && f.entry == c.entry &&
-                                                   f.message.find(c.says) != std::string::npos;
+        for (const StageFault& f : faults)
+            found |= f.file == "broken.txt" && f.entry == c.entry && f.message.find(c.says) != std::string::npos;
         EXPECT_TRUE(found) << Report(faults);
     }
 }

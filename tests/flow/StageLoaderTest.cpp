@@ -65,7 +65,8 @@ TEST(StageFile, SizeAndObjectCountAreBounded) {
     } cases[] = {
         {"at the object bound", objects(StageBuilder::MAX_OBJECTS), true, StageBuilder::MAX_OBJECTS, 0},
         {"past the object bound", objects(StageBuilder::MAX_OBJECTS + 500), true, StageBuilder::MAX_OBJECTS, 1},
-        {"past the size bound", R"({"ds":")" + std::string(StageBuilder::MAX_FILE_BYTES, ' ') + R"(","objs":[]})", false, 0, 1},
+        {"past the size bound", R"({"ds":")" + std::string(StageBuilder::MAX_FILE_BYTES, ' ') + R"(","objs":[]})",
+         false, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,9 +129,7 @@ protected:
         for (const auto& r : world->GetScene().Roots()) n += r->Name() == "Environment";
         return n;
     }
-    void Load(int level) {
-        world->game->LoadStage(level);
-    }
+    void Load(int level) { world->game->LoadStage(level); }
     TempDir assets;
     std::unique_ptr<GameWorld> world;
 };
@@ -257,7 +256,8 @@ TEST_F(LoaderFixture, AStageLoadStartsAtNormalSpeed) {
 }
 
 TEST_F(LoaderFixture, BadStageContentIsLoggedAndSkipped) {
-    Stage(3, Obj(1, 0) + "," + Obj(9, 0) + "," + Obj(3, 0) + "," + Obj(2, 5000), "1;Prefabs/Root|2;Prefabs/Piece|3;Prefabs/None|x;y");
+    Stage(3, Obj(1, 0) + "," + Obj(9, 0) + "," + Obj(3, 0) + "," + Obj(2, 5000),
+          "1;Prefabs/Root|2;Prefabs/Piece|3;Prefabs/None|x;y");
     world = std::make_unique<GameWorld>(assets.Path());
     LogCapture log;
     Load(3);
@@ -293,8 +293,12 @@ TEST_F(LoaderFixture, MissingOrBrokenFileKeepsThePreviousRecord) {
         LogCapture log;
         Load(level);
         world->PhysicsSteps(4);
-        if (level == 5) { EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while retrieving stage data")); }
-        if (level == 6) { EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a stage record")); }
+        if (level == 5) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while retrieving stage data"));
+        }
+        if (level == 6) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a stage record"));
+        }
         EXPECT_EQ(world->game->e_environment, record);
         EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
         EXPECT_EQ(EnvironmentRoots(), 1);  // the new, empty root

@@ -124,10 +124,13 @@ TEST(ResourceService, LoadsWeaponSetsAndShortLivedEffects) {
     EXPECT_NE(delivered->GetComponent<Weapons>(), nullptr);
 
     called = false;
-    host->StartTask(world.resources->LoadWeapons("Nothing", [&](SceneObject* o) {
-        called = true;
-        delivered = o;
-    }, nullptr));
+    host->StartTask(world.resources->LoadWeapons(
+        "Nothing",
+        [&](SceneObject* o) {
+            called = true;
+            delivered = o;
+        },
+        nullptr));
     world.GameSeconds(0.5);
     EXPECT_TRUE(called);
     EXPECT_EQ(delivered, nullptr) << "an unknown set is handed over as none";

@@ -106,8 +106,9 @@ TEST(EndScreens, TheWinScreenAlternatesTheMultiplierByWhatThePlayerDidLast) {
         Choice choice;
         bool offers3x;
         int paid;  // of 10 gems
-    } steps[] = {{PLAIN, false, 10}, {VIDEO_WATCHED, true, 30}, {VIDEO_CLOSED_EARLY, false, 10}, {PLAIN, true, 10},
-                 {PLAIN, true, 10}, {VIDEO_WATCHED, true, 30}, {PLAIN, false, 10}};
+    } steps[] = {{PLAIN, false, 10}, {VIDEO_WATCHED, true, 30}, {VIDEO_CLOSED_EARLY, false, 10},
+                 {PLAIN, true, 10},  {PLAIN, true, 10},         {VIDEO_WATCHED, true, 30},
+                 {PLAIN, false, 10}};
     EndWorld w;
     UIWin* win = w.ui->uiWin.Get();
     ASSERT_NE(win, nullptr);
@@ -280,7 +281,7 @@ TEST(EndScreens, AWatchedSkipRaisesTheLevelOnceAndTheFadeBuildsTheNextStage) {
         w.UntilMenu();
         EXPECT_EQ(w.ui->Level(), c.levelAfter);
         EXPECT_EQ(w.ui->levelSelected, c.levelAfter);  // the stage the fade rebuilt
-        EXPECT_EQ(w.ui->Cash(), cash + 6);              // the lose screen's own gems, either way
+        EXPECT_EQ(w.ui->Cash(), cash + 6);             // the lose screen's own gems, either way
     }
 }
 

@@ -11,13 +11,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "screens/ScreensWorld.h"
 #include "screens/StageButton.h"
 #include "screens/UIBullet.h"
 #include "screens/UICash.h"
 #include "screens/UILevel.h"
 #include "screens/UIStageSelect.h"
 #include "screens/UIVFX.h"
-#include "screens/ScreensWorld.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -120,7 +120,7 @@ TEST(Hud, HitEffectDependsOnTheHitAndTheWeapon) {
         SKIN skin;
         bool head;
         std::vector<int> allowed;  // empty: no effect
-    } cases[] = {{SKIN::Gun, true, {5}},       {SKIN::Gun, false, {0, 1, 2}}, {SKIN::Melee, false, {3}},
+    } cases[] = {{SKIN::Gun, true, {5}},        {SKIN::Gun, false, {0, 1, 2}}, {SKIN::Melee, false, {3}},
                  {SKIN::Throwable, false, {4}}, {SKIN::Outfit, false, {}},     {SKIN::Outfit, true, {5}}};
     ScreensWorld w;
     for (const Case& c : cases) {

@@ -25,9 +25,9 @@ TEST(LevelSetter, ComparesWithTheManagersOwnLatestLevel) {
         int level;          // set
         int expected;       // the record's latestLevel after
     } cases[] = {
-        {0, 5, 3, 3},   // 3 >= 0: the record's newest level follows, even downwards
-        {4, 5, 3, 5},   // 3 < 4: unchanged
-        {4, 2, 4, 4},   // equal counts
+        {0, 5, 3, 3},  // 3 >= 0: the record's newest level follows, even downwards
+        {4, 5, 3, 5},  // 3 < 4: unchanged
+        {4, 2, 4, 4},  // equal counts
         {0, 1, 21, 21},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,8 @@ public:
                 {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "fillAmount": 0}]},
               {"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}]})");
         ui->canvas = platform::Ref<platform::Transform>(&canvasObj->GetTransform());
-        ui->UILoading = platform::Ref<platform::SceneObject>(&canvasObj->GetTransform().Find("UILoading")->GetSceneObject());
+        ui->UILoading =
+            platform::Ref<platform::SceneObject>(&canvasObj->GetTransform().Find("UILoading")->GetSceneObject());
         ui->StartTask(ui->Preload());
         for (int i = 0; i < 2000 && !preloaded(); ++i) Frames(1);
     }

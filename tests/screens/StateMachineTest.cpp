@@ -10,10 +10,10 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/io/Prefs.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
 #include "platform/loop/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "screens/ScreensWorld.h"
 
 using namespace platform;
@@ -25,10 +25,10 @@ TEST(Screens, PreloadCreatesEveryScreenInTheTablesOrder) {
     ScreensWorld w;
     ASSERT_TRUE(w.preloaded());
     UIManager* ui = w.ui;
-    for (const Ref<SceneObject>* s : {&ui->UIMainMenu, &ui->UISetting, &ui->UIStageSelect, &ui->UITutorial, &ui->UIGameplay,
-                                      &ui->UIRaycast, &ui->transition, &ui->UIPause, &ui->UIWin, &ui->UILeaveConfirm,
-                                      &ui->UILose, &ui->UIShop, &ui->UICash, &ui->UILevel, &ui->UIVFX, &ui->UIInGameShop,
-                                      &ui->UIFade}) {
+    for (const Ref<SceneObject>* s :
+         {&ui->UIMainMenu, &ui->UISetting, &ui->UIStageSelect, &ui->UITutorial, &ui->UIGameplay, &ui->UIRaycast,
+          &ui->transition, &ui->UIPause, &ui->UIWin, &ui->UILeaveConfirm, &ui->UILose, &ui->UIShop, &ui->UICash,
+          &ui->UILevel, &ui->UIVFX, &ui->UIInGameShop, &ui->UIFade}) {
         ASSERT_TRUE(*s);
         EXPECT_EQ((*s)->GetTransform().Parent(), &w.canvasObj->GetTransform());
         EXPECT_EQ((*s)->ActiveSelf(), s == &ui->UIVFX) << (*s)->Name();  // only the effects layer stays up
@@ -224,9 +224,10 @@ TEST(Screens, BannerAndVideoFollowTheState) {
     struct Case {
         UISTATE state;
         bool banner, video;
-    } cases[] = {{UISTATE::MAINMENU, true, true},     {UISTATE::GAMEPLAY, false, false}, {UISTATE::LOSE, true, false},
-                 {UISTATE::LEAVECONFIRM, true, false}, {UISTATE::SHOP, false, false},     {UISTATE::PAUSE, true, false},
-                 {UISTATE::SETTING, true, false},      {UISTATE::STAGESELECT, false, false}};
+    } cases[] = {{UISTATE::MAINMENU, true, true}, {UISTATE::GAMEPLAY, false, false},
+                 {UISTATE::LOSE, true, false},    {UISTATE::LEAVECONFIRM, true, false},
+                 {UISTATE::SHOP, false, false},   {UISTATE::PAUSE, true, false},
+                 {UISTATE::SETTING, true, false}, {UISTATE::STAGESELECT, false, false}};
     ScreensWorld w;
     for (const Case& c : cases) {
         w.ui->SetUIState(c.state);

@@ -38,13 +38,21 @@ std::set<ANIM_COMMAND> CheckRoot(GameWorld& w, const std::string& path) {
         SCOPED_TRACE(zone->GetSceneObject().Path());
         for (const Command& c : zone->commands.value_or(std::vector<Command>{})) {
             kinds.insert(c.anim);
-            if (NeedsDestination(c.anim)) { EXPECT_TRUE(c.destination); }
-            if (c.anim == ANIM_COMMAND::ENEMY_SHOOT && c.destination) { EXPECT_TRUE(c.destination->GetComponent<Enemy>()); }
-            if (c.anim == ANIM_COMMAND::CAR) { EXPECT_TRUE(c.carScript && c.vehicleCar); }
+            if (NeedsDestination(c.anim)) {
+                EXPECT_TRUE(c.destination);
+            }
+            if (c.anim == ANIM_COMMAND::ENEMY_SHOOT && c.destination) {
+                EXPECT_TRUE(c.destination->GetComponent<Enemy>());
+            }
+            if (c.anim == ANIM_COMMAND::CAR) {
+                EXPECT_TRUE(c.carScript && c.vehicleCar);
+            }
             if (c.anim == ANIM_COMMAND::SETOBJECT_TRUE || c.anim == ANIM_COMMAND::SETOBJECT_FALSE) {
                 EXPECT_TRUE(c.setObject);
             }
-            if (c.anim == ANIM_COMMAND::OPEN_AIM) { EXPECT_TRUE(zone->metaTarget); }
+            if (c.anim == ANIM_COMMAND::OPEN_AIM) {
+                EXPECT_TRUE(zone->metaTarget);
+            }
         }
     }
     if (Commander* stand = stage ? stage->agentStand.Get() : nullptr) {
@@ -53,7 +61,8 @@ std::set<ANIM_COMMAND> CheckRoot(GameWorld& w, const std::string& path) {
         for (Commander* zone : root->GetComponentsInChildren<Commander>())
             for (const Command& c : zone->commands.value_or(std::vector<Command>{}))
                 if (c.anim == ANIM_COMMAND::START_GAME)
-                    startsInside |= std::abs(zone->GetTransform().Position().x - stand->GetTransform().Position().x) < 0.5f;
+                    startsInside |=
+                        std::abs(zone->GetTransform().Position().x - stand->GetTransform().Position().x) < 0.5f;
         EXPECT_TRUE(startsInside);
     }
     return kinds;

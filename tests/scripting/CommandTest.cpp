@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "ZoneWorld.h"
 #include "combat/Enemy.h"
 #include "combat/MetaTarget.h"
 #include "combat/Weapons.h"
@@ -14,7 +15,6 @@
 #include "platform/scene/Transform.h"
 #include "scripting/Commander.h"
 #include "scripting/Commanders.h"
-#include "ZoneWorld.h"
 
 using namespace platform;
 using testing_support::ZoneWorld;
@@ -318,12 +318,12 @@ TEST(Commander, SimpleKindsChangeWhatTheyNameAndTheSlidesOtherThanFrontNothing) 
     thing->SetActive(false);
     Command show = Cmd(ANIM_COMMAND::SETOBJECT_TRUE);
     show.setObject = Ref<SceneObject>(thing);
-    Commander* zone = w.Zone({Cmd(ANIM_COMMAND::SLIDE_BACK, nullptr, 0, 0, "IsJump"),
-                              Cmd(ANIM_COMMAND::SLIDE_BOTTOM_RIGHT, nullptr, 0, 0, "IsJump"),
-                              Cmd(ANIM_COMMAND::SLIDE_BOTTOM_LEFT, nullptr, 0, 0, "IsJump"), show,
-                              Cmd(ANIM_COMMAND::BOSS), Cmd(ANIM_COMMAND::RUNFLIP),
-                              Cmd(ANIM_COMMAND::SLIDE_FRONT, nullptr, 0, 0, "IsSlide_Front")},
-                             1.0f);
+    Commander* zone =
+        w.Zone({Cmd(ANIM_COMMAND::SLIDE_BACK, nullptr, 0, 0, "IsJump"),
+                Cmd(ANIM_COMMAND::SLIDE_BOTTOM_RIGHT, nullptr, 0, 0, "IsJump"),
+                Cmd(ANIM_COMMAND::SLIDE_BOTTOM_LEFT, nullptr, 0, 0, "IsJump"), show, Cmd(ANIM_COMMAND::BOSS),
+                Cmd(ANIM_COMMAND::RUNFLIP), Cmd(ANIM_COMMAND::SLIDE_FRONT, nullptr, 0, 0, "IsSlide_Front")},
+               1.0f);
     w.Enter(zone);
     EXPECT_FALSE(w.hero->animator->GetBool("IsJump"));
     EXPECT_TRUE(w.hero->animator->GetBool("IsSlide_Front"));
@@ -348,8 +348,10 @@ TEST(Commander, OnlyTheTwoDegreeAimsAreResetOnLeaving) {
         ANIM_COMMAND kind;
         float degree;
         bool keptAfterExit;
-    } cases[] = {{ANIM_COMMAND::AIM_45, 45, true},    {ANIM_COMMAND::AIM_UP, 75, false},
-                 {ANIM_COMMAND::AIM_BACK, 180, false}, {ANIM_COMMAND::AIM_FRONT, -20, true},
+    } cases[] = {{ANIM_COMMAND::AIM_45, 45, true},
+                 {ANIM_COMMAND::AIM_UP, 75, false},
+                 {ANIM_COMMAND::AIM_BACK, 180, false},
+                 {ANIM_COMMAND::AIM_FRONT, -20, true},
                  {ANIM_COMMAND::AIM_DOWN, -96.16f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degree);

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
-#include <algorithm>
 
 #include "combat/Enemy.h"
+#include "platform/animation/Animator.h"
+#include "platform/io/Resources.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/scene/Template.h"
-#include "platform/io/Resources.h"
-#include "platform/animation/Animator.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
 #include "support/RunWorld.h"
 
@@ -37,8 +37,8 @@ void Trace(RunWorld& w) {
         int alive = 0;
         for (Enemy* e : w.GetScene().FindObjectsOfType<Enemy>()) alive += e->IsDead() ? 0 : 1;
         std::printf("t=%6.2f x=%7.2f y=%6.2f state=%d scale=%.2f flip=%d boss=%d aim=%d taps=%d alive=%d\n",
-                    Time::GameTime(), at.x, at.y, static_cast<int>(p->STATE()), Time::TimeScale(), p->isFlip,
-                    p->isBoss, p->MetaTarget() != nullptr, w.taps, alive);
+                    Time::GameTime(), at.x, at.y, static_cast<int>(p->STATE()), Time::TimeScale(), p->isFlip, p->isBoss,
+                    p->MetaTarget() != nullptr, w.taps, alive);
         LaserAim* laser = p->laserAim.Get();
         SceneObject* target = p->aimTarget.Get();
         if (!laser || !laser->isRendering || !target) return;
@@ -82,7 +82,9 @@ TEST(Run, StagesAreWonTappingOnEnemiesAndLostToAShotWithoutTapping) {
         ASSERT_TRUE(w.Character());
         EXPECT_EQ(InRagdoll(w.Character()), c.outcome == UISTATE::LOSE);
         EXPECT_EQ(w.ui->tempKill > 0, taps);
-        if (!taps) { EXPECT_EQ(w.taps, 0); }
+        if (!taps) {
+            EXPECT_EQ(w.taps, 0);
+        }
     }
 }
 
@@ -112,7 +114,8 @@ TEST(Run, AfterALossTheNextStageStartsWithTheCharacterStanding) {
     const SceneObject* fresh = outfit->Root();
     for (Transform* t : p->GetSceneObject().GetComponentsInChildren<Transform>(true)) {
         if (t == &p->GetTransform()) continue;
-        Transform* twin = fresh->GetTransform().Find(t->GetSceneObject().Path().substr(p->GetSceneObject().Path().size() + 1));
+        Transform* twin =
+            fresh->GetTransform().Find(t->GetSceneObject().Path().substr(p->GetSceneObject().Path().size() + 1));
         if (twin) rest.push_back({t, {twin->LocalPosition(), twin->LocalRotation()}});
     }
     ASSERT_GT(rest.size(), 10u);
@@ -146,7 +149,8 @@ TEST(Run, AfterALossTheNextStageStartsWithTheCharacterStanding) {
             if (name.rfind("mixamorig", 0) == 0 || name == "Direction") continue;
             EXPECT_LT(glm::length(bone->LocalPosition() - pose.first), 0.05f) << name;
         }
-        const float hipsHeight = p->GetTransform().Find("mixamorig:Hips")->Position().y - p->GetTransform().Position().y;
+        const float hipsHeight =
+            p->GetTransform().Find("mixamorig:Hips")->Position().y - p->GetTransform().Position().y;
         EXPECT_GT(hipsHeight, 0.7f) << "standing, not lying";
     }
     // Standing again, the second stage plays as it should: won by tapping, within its time.

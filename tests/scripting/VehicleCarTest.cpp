@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ZoneWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
@@ -7,7 +8,6 @@
 #include "platform/scene/Transform.h"
 #include "scripting/Commanders.h"
 #include "scripting/VehicleCar.h"
-#include "ZoneWorld.h"
 
 using namespace platform;
 using testing_support::ZoneWorld;

@@ -34,7 +34,8 @@ protected:
         fs::create_directories(res / "Prefabs/Vehicles");
         fs::copy_file(repo / "Resources/Prefabs/VFX/CartoonyBodySlam.json", res / "Prefabs/VFX/CartoonyBodySlam.json");
         fs::create_directories(res / "Models");
-        for (const char* p : {"Prefabs/Vehicles/Car.json", "Animators/Car.controller.json", "Models/Car.glb", "Models/Palette.png"})
+        for (const char* p :
+             {"Prefabs/Vehicles/Car.json", "Animators/Car.controller.json", "Models/Car.glb", "Models/Palette.png"})
             if (fs::exists(repo / "Resources" / p)) fs::copy_file(repo / "Resources" / p, res / p);
         std::ofstream(res / "Animators/TestHero.controller.json") << R"({
           "parameters": [{"name": "IsIdle"}, {"name": "IsJump"}, {"name": "IsReload"}, {"name": "IsBackflip"},

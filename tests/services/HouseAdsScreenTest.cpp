@@ -23,7 +23,8 @@ namespace {
 
 // The services with the real ad screen made from its template under a canvas.
 struct ScreenWorld : ServicesWorld {
-    explicit ScreenWorld(const std::string& cachedList = "", const std::string& videoUrl = "", const std::string& adUrl = "")
+    explicit ScreenWorld(const std::string& cachedList = "", const std::string& videoUrl = "",
+                         const std::string& adUrl = "")
         : ServicesWorld([&](AdsManager& a) {
               platform::Engine* engine = platform::Engine::Current();
               if (!cachedList.empty()) engine->GetPrefs().SetString("cpvideo", cachedList);
@@ -138,8 +139,11 @@ TEST(HouseAdsScreen, TheVideoComesFromTheCrossPromotionListInTurnElseTheSetting)
         std::string cache, setting;
         std::vector<std::pair<std::string, std::string>> ads;  // title, video of consecutive ads
     } cases[] = {
-        {"two apps with videos", two, "file:///x.mp4",
-         {{"Road Rush", "http://127.0.0.1:9/a.mp4"}, {"Slowfire", "http://127.0.0.1:9/b.webm"},
+        {"two apps with videos",
+         two,
+         "file:///x.mp4",
+         {{"Road Rush", "http://127.0.0.1:9/a.mp4"},
+          {"Slowfire", "http://127.0.0.1:9/b.webm"},
           {"Road Rush", "http://127.0.0.1:9/a.mp4"}}},
         {"no list", "", "file:///x.mp4", {{"Slowfire", "file:///x.mp4"}}},
         {"a list that is not one", "{\"apps\": 5", "file:///x.mp4", {{"Slowfire", "file:///x.mp4"}}},
@@ -190,7 +194,8 @@ TEST(HouseAdsScreen, TheBackKeyClosesAnAdWhereItsCloseButtonWould) {
         HouseAdKind kind;
         double upSeconds;
         bool closes;
-    } cases[] = {{HouseAdKind::Rewarded, 0.5, true}, {HouseAdKind::Interstitial, 1.0, false},
+    } cases[] = {{HouseAdKind::Rewarded, 0.5, true},
+                 {HouseAdKind::Interstitial, 1.0, false},
                  {HouseAdKind::Interstitial, 3.2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.upSeconds);
@@ -252,7 +257,8 @@ TEST(HouseAdsScreen, ATappedCardOrBannerOpensTheAdvertisedAppsLink) {
          "https://127.0.0.1:9/store/road-rush", "Road Rush"},
         {"a listed app without a link", listOf(""), "https://127.0.0.1:9/store/house", "", "Road Rush"},
         {"a link that is no web address", listOf("file:///etc/passwd"), "", "", "Road Rush"},
-        {"the default ad's setting", "", "https://127.0.0.1:9/store/house", "https://127.0.0.1:9/store/house", "Slowfire"},
+        {"the default ad's setting", "", "https://127.0.0.1:9/store/house", "https://127.0.0.1:9/store/house",
+         "Slowfire"},
         {"the default ad without a setting", "", "", "", "Slowfire"},
     };
     for (const Case& c : cases) {
@@ -260,8 +266,8 @@ TEST(HouseAdsScreen, ATappedCardOrBannerOpensTheAdvertisedAppsLink) {
         ScreenWorld w(c.cache, "", c.setting);
         std::vector<std::string> opened;
         auto previous = platform::UrlOpener::SetHandler([&](const std::string& url) { opened.push_back(url); });
-        const std::vector<std::string> expected = c.opened.empty() ? std::vector<std::string>{}
-                                                                   : std::vector<std::string>{c.opened, c.opened};
+        const std::vector<std::string> expected =
+            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened, c.opened};
         auto tap = [&](platform::Button* b) {
             ASSERT_NE(b, nullptr);
             w.Tap(b->GetComponent<platform::RectTransform>()->ScreenRect().Center());

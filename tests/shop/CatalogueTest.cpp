@@ -34,8 +34,8 @@ TEST(Catalogue, BadEntriesAreLoggedWithTheirAssetAndLeftOut) {
     ScreensWorld w;
     const std::vector<std::shared_ptr<SkinSO>> skin{
         Entry("Prefabs/UI/SkinProperty/a", "A002", 10, SKIN::Outfit),
-        Entry("Prefabs/UI/SkinProperty/b", "A999", 10, SKIN::Outfit),     // no such outfit template
-        Entry("Prefabs/UI/SkinProperty/c", "WG002", -5, SKIN::Gun),       // negative price
+        Entry("Prefabs/UI/SkinProperty/b", "A999", 10, SKIN::Outfit),  // no such outfit template
+        Entry("Prefabs/UI/SkinProperty/c", "WG002", -5, SKIN::Gun),    // negative price
         Entry("Prefabs/UI/SkinProperty/d", "WG003", 30, SKIN::Gun),
         Entry("Prefabs/UI/SkinProperty/e", "WG003", 40, SKIN::Gun),       // the id again
         Entry("Prefabs/UI/SkinProperty/f", "", 10, SKIN::Melee),          // no id
@@ -50,8 +50,10 @@ TEST(Catalogue, BadEntriesAreLoggedWithTheirAssetAndLeftOut) {
     const struct {
         const char* asset;
         const char* why;
-    } logged[] = {{"SkinProperty/b", "no template Prefabs/Player/A999"}, {"SkinProperty/c", "negative price"},
-                  {"SkinProperty/e", "repeats an id"}, {"SkinProperty/f", "has no id"},
+    } logged[] = {{"SkinProperty/b", "no template Prefabs/Player/A999"},
+                  {"SkinProperty/c", "negative price"},
+                  {"SkinProperty/e", "repeats an id"},
+                  {"SkinProperty/f", "has no id"},
                   {"SkinProperty/g", "no template Prefabs/Weapons/A003"}};
     for (const auto& l : logged) {
         const bool found = std::any_of(log.Lines().begin(), log.Lines().end(), [&](const LogCapture::Line& line) {
@@ -77,8 +79,8 @@ TEST(Catalogue, EquipmentNotInTheCatalogueFallsBackToTheDefaultsAndTheNextSaveSt
         const char* weapon;
         const char* wantOutfit;
         const char* wantWeapon;
-    } cases[] = {{"A404", "WG002", "A001", "WG002"},   // an outfit removed from the catalogue
-                 {"A002", "A003", "A002", "WG001"},    // an outfit's id in the weapon slot
+    } cases[] = {{"A404", "WG002", "A001", "WG002"},  // an outfit removed from the catalogue
+                 {"A002", "A003", "A002", "WG001"},   // an outfit's id in the weapon slot
                  {"", "W???", "A001", "WG001"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.outfit) + "/" + c.weapon);

@@ -95,12 +95,12 @@ TEST(InGameShop, SlotFollowsGemsPriceAndVideo) {
         bool interactable, isAds, isGem, buyGun;
         int value;  // -1: one of the gem amounts
     } cases[] = {
-        {true, 100, true, "Weapon", "FREE", true, true, false, true, 0},    // gems equal the price: free for a video
+        {true, 100, true, "Weapon", "FREE", true, true, false, true, 0},  // gems equal the price: free for a video
         {true, 150, true, "Weapon", "FREE", true, true, false, true, 0},
-        {true, 60, true, "Weapon", "60", true, false, false, true, 60},     // affordable: sold for gems
+        {true, 60, true, "Weapon", "60", true, false, false, true, 60},  // affordable: sold for gems
         {false, 60, true, "Weapon", "60", true, false, false, true, 60},
-        {false, 150, true, "Gem", "", false, false, true, false, 0},       // neither: a disabled gem slot
-        {true, 60, false, "Gem", "*", true, true, true, false, -1},         // a gem bundle for a video
+        {false, 150, true, "Gem", "", false, false, true, false, 0},  // neither: a disabled gem slot
+        {true, 60, false, "Gem", "*", true, true, true, false, -1},   // a gem bundle for a video
         {false, 60, false, "Gem", "", false, false, true, false, 0},
     };
     for (const Case& c : cases) {

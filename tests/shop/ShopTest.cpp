@@ -11,18 +11,18 @@
 #include "content/SkinSO.h"
 #include "core/UserData.h"
 #include "flow/OutfitChanger.h"
+#include "platform/animation/Animator.h"
+#include "platform/device/Input.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
-#include "screens/ScreensWorld.h"
-#include "shop/UIShop.h"
-#include "platform/animation/Animator.h"
-#include "screens/UIVFX.h"
-#include "platform/ui/Image.h"
-#include "platform/device/Input.h"
 #include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIScrollSnapping.h"
+#include "screens/ScreensWorld.h"
+#include "screens/UIVFX.h"
+#include "shop/UIShop.h"
 
 using namespace platform;
 using testing_support::ScreensWorld;
@@ -146,10 +146,10 @@ TEST(Shop, TabsAndSwipesTurnTheCategoryPagesTogether) {
         w.Frames(60);
     };
     struct Step {
-        int tab;     // a tab pressed, or -1
+        int tab;      // a tab pressed, or -1
         float swipe;  // else a swipe of this many pixels
         SKIN shown;
-    } steps[] = {{3, 0, SKIN::Melee}, {1, 0, SKIN::Gun}, {-1, -400, SKIN::Throwable},
+    } steps[] = {{3, 0, SKIN::Melee},         {1, 0, SKIN::Gun},    {-1, -400, SKIN::Throwable},
                  {-1, -150, SKIN::Throwable}, {-1, 400, SKIN::Gun}, {0, 0, SKIN::Outfit}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.tab) + " " + std::to_string(s.swipe));

@@ -38,7 +38,8 @@ TEST(MainMenu, ShopSettingsAndStageSelectButtonsSwitchAtOnce) {
     struct Case {
         Button* button;
         UISTATE state;
-    } cases[] = {{menu->skin.Get(), UISTATE::SHOP}, {menu->setting.Get(), UISTATE::SETTING},
+    } cases[] = {{menu->skin.Get(), UISTATE::SHOP},
+                 {menu->setting.Get(), UISTATE::SETTING},
                  {menu->stageSelect.Get(), UISTATE::STAGESELECT}};
     for (const Case& c : cases) {
         ASSERT_TRUE(c.button);

@@ -7,9 +7,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Vibration.h"
 #include "platform/ui/Button.h"
+#include "screens/ScreensWorld.h"
 #include "screens/StageButton.h"
 #include "screens/UIStageSelect.h"
-#include "screens/ScreensWorld.h"
 #include "shop/UISetting.h"
 
 using namespace platform;

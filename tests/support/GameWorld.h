@@ -6,10 +6,10 @@
 
 #include "app/RegisterComponents.h"
 #include "combat/Player.h"
+#include "combat/RunState.h"
 #include "content/ResourceManager.h"
 #include "content/SoundManager.h"
 #include "content/VibrateController.h"
-#include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "core/GameState.h"
 #include "flow/GameManager.h"

@@ -9,6 +9,7 @@
 #include "combat/Enemy.h"
 #include "combat/LaserAim.h"
 #include "combat/Player.h"
+#include "flow/OutfitChanger.h"
 #include "platform/device/Screen.h"
 #include "platform/loop/Time.h"
 #include "platform/physics/Collider.h"
@@ -16,7 +17,6 @@
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
-#include "flow/OutfitChanger.h"
 #include "support/GameWorld.h"
 
 namespace testing_support {
@@ -60,8 +60,7 @@ public:
         double lastTap = -1e9;
         while (platform::Time::GameTime() < until) {
             if (ui->currState == UISTATE::WIN || ui->currState == UISTATE::LOSE) break;
-            if (tapping == Tapping::OnEnemy && LaserOnLivingEnemy() &&
-                platform::Time::RealTime() - lastTap >= tapGap) {
+            if (tapping == Tapping::OnEnemy && LaserOnLivingEnemy() && platform::Time::RealTime() - lastTap >= tapGap) {
                 lastTap = platform::Time::RealTime();
                 ++taps;
                 Tap(platform::Vec2(platform::Screen::Width() * 0.5f, platform::Screen::Height() * 0.3f));

@@ -32,19 +32,25 @@ Table& Properties() {
         auto* t = new Table();
         auto transform = [](Component& c) -> Transform& { return static_cast<Transform&>(c); };
         t->Put({"Transform", "localPosition", 3, AnimatedValueKind::Linear,
-                [transform](Component& c, const float* v) { transform(c).SetLocalPosition({v[0], v[1], v[2]}); },
+                [transform](Component& c, const float* v) {
+                    transform(c).SetLocalPosition({v[0], v[1], v[2]});
+                },
                 [transform](Component& c, float* out) {
                     Vec3 p = transform(c).LocalPosition();
                     out[0] = p.x, out[1] = p.y, out[2] = p.z;
                 }});
         t->Put({"Transform", "localRotation", 3, AnimatedValueKind::EulerAngles,
-                [transform](Component& c, const float* v) { transform(c).SetLocalEulerAngles({v[0], v[1], v[2]}); },
+                [transform](Component& c, const float* v) {
+                    transform(c).SetLocalEulerAngles({v[0], v[1], v[2]});
+                },
                 [transform](Component& c, float* out) {
                     Vec3 e = transform(c).LocalEulerAngles();
                     out[0] = e.x, out[1] = e.y, out[2] = e.z;
                 }});
         t->Put({"Transform", "localScale", 3, AnimatedValueKind::Linear,
-                [transform](Component& c, const float* v) { transform(c).SetLocalScale({v[0], v[1], v[2]}); },
+                [transform](Component& c, const float* v) {
+                    transform(c).SetLocalScale({v[0], v[1], v[2]});
+                },
                 [transform](Component& c, float* out) {
                     Vec3 s = transform(c).LocalScale();
                     out[0] = s.x, out[1] = s.y, out[2] = s.z;
@@ -59,12 +65,12 @@ Table& Properties() {
 
 }  // namespace
 
-void AnimatedProperties::Register(const std::string& componentTypeName, const std::string& propertyName,
-                                  int valueCount, std::function<void(Component&, const float*)> set,
+void AnimatedProperties::Register(const std::string& componentTypeName, const std::string& propertyName, int valueCount,
+                                  std::function<void(Component&, const float*)> set,
                                   std::function<void(Component&, float*)> get, AnimatedValueKind kind) {
     if (valueCount < 1 || valueCount > MAX_VALUES || !set || !get) {
-        Log::Error("AnimatedProperties: " + componentTypeName + "." + propertyName +
-                   " needs 1.." + std::to_string(MAX_VALUES) + " values and both accessors; ignored");
+        Log::Error("AnimatedProperties: " + componentTypeName + "." + propertyName + " needs 1.." +
+                   std::to_string(MAX_VALUES) + " values and both accessors; ignored");
         return;
     }
     Table& t = Properties();

@@ -140,7 +140,8 @@ int AnimationClip::InternHandlerName(std::string_view name) {
     return id;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, const std::string& name, const std::string& where) {
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, const std::string& name,
+                                                       const std::string& where) {
     if (!j.is_object()) {
         Log::Error(where + ": a clip must be a JSON object");
         return nullptr;
@@ -179,7 +180,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, const std:
                 AnimationEvent ev;
                 ev.time = e["time"].get<float>();
                 ev.handler = e["handler"].get<std::string>();
-                if (auto s = e.find("string"); s != e.end() && s->is_string()) ev.stringParameter = s->get<std::string>();
+                if (auto s = e.find("string"); s != e.end() && s->is_string())
+                    ev.stringParameter = s->get<std::string>();
                 if (auto f = e.find("float"); f != e.end() && IsFiniteNumber(*f)) ev.floatParameter = f->get<float>();
                 ev.handlerId = InternHandlerName(ev.handler);
                 clip->events_.push_back(std::move(ev));
@@ -201,7 +203,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, const std:
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {
+std::shared_ptr<AnimationClip> AnimationClip::LoadResource(const std::filesystem::path& resourcesDir,
+                                                           const std::string& path) {
     std::ifstream in(resourcesDir / (path + ".clip.json"), std::ios::binary);
     if (!in) return nullptr;
     std::stringstream ss;

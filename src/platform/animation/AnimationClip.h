@@ -53,7 +53,8 @@ public:
     const std::vector<AnimationCurve>& Curves() const { return curves_; }
     const std::vector<AnimationEvent>& Events() const { return events_; }  // by time
 
-    static std::shared_ptr<AnimationClip> LoadResource(const std::filesystem::path& resourcesDir, const std::string& path);
+    static std::shared_ptr<AnimationClip> LoadResource(const std::filesystem::path& resourcesDir,
+                                                       const std::string& path);
     // Bad curves and events are logged (with `where`) and left out; nullptr only when the
     // value is not an object.
     static std::shared_ptr<AnimationClip> FromJson(const nlohmann::json& json, const std::string& name,

@@ -34,8 +34,8 @@ public:
 
     // Stored fields.
     std::shared_ptr<AnimatorController> controller;  // may be swapped at any time; rebinds at the next pass
-    float speed = 1;                                  // multiplies every state's speed
-    bool unscaledTime = false;                        // advance by real time (runs at time scale 0)
+    float speed = 1;                                 // multiplies every state's speed
+    bool unscaledTime = false;                       // advance by real time (runs at time scale 0)
     bool keepStateOnDisable = false;
     // Look-at bones (paths from the template root); any may be empty. The body weight turns
     // spine and chest, the head weight neck and head; the look starts along this object's

@@ -184,7 +184,7 @@ void Animator::Runtime::Bind() {
             }
             if (property->valueCount != curve.valueCount) {
                 BindError(at + ": keys have " + std::to_string(curve.valueCount) + " values, the property takes " +
-                           std::to_string(property->valueCount) + "; the curve is skipped");
+                          std::to_string(property->valueCount) + "; the curve is skipped");
                 continue;
             }
             Component* target = AnimatedProperties::FindTarget(t->GetSceneObject(), curve.component);
@@ -277,13 +277,15 @@ void Animator::Runtime::CollectEvents(int layer, const StateRun& run) {
         const double kHi = std::min(std::floor(std::max(lo, hi) / len), kLo + MAX_CYCLES_PER_PASS);
         for (double k = kLo; k <= kHi; k += 1)
             for (size_t e = 0; e < events.size(); ++e)
-                if (events[e].time <= len && inRange(k * len + events[e].time)) hits.emplace_back(k * len + events[e].time, e);
+                if (events[e].time <= len && inRange(k * len + events[e].time))
+                    hits.emplace_back(k * len + events[e].time, e);
     } else {
         for (size_t e = 0; e < events.size(); ++e)
             if (events[e].time <= len && inRange(events[e].time)) hits.emplace_back(events[e].time, e);
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [forward](const auto& a, const auto& b) { return forward ? a.first < b.first : a.first > b.first; });
+    std::stable_sort(hits.begin(), hits.end(), [forward](const auto& a, const auto& b) {
+        return forward ? a.first < b.first : a.first > b.first;
+    });
     for (const auto& [t, e] : hits) fired.push_back({clipHold, e});
 }
 

@@ -98,8 +98,8 @@ struct Animator::Runtime {
     void Reset();
 
     // The binding of (target, property), made on first use.
-    int BindOne(Component& target, const AnimatedProperty& property, std::string path,
-                const std::vector<Binding>& old, const std::vector<float>& oldDefaults);
+    int BindOne(Component& target, const AnimatedProperty& property, std::string path, const std::vector<Binding>& old,
+                const std::vector<float>& oldDefaults);
     void Bind();
 
     const AnimatorState* StateOf(int layer, int state) const;

@@ -72,9 +72,12 @@ void App::AddReportSection(const std::string& name, std::function<nlohmann::json
     ReportSections::Add(name, std::move(section));
 }
 
-std::filesystem::path App::StartScenePath(const std::filesystem::path& assetRoot) { return assetRoot / "Scenes" / "Start.json"; }
+std::filesystem::path App::StartScenePath(const std::filesystem::path& assetRoot) {
+    return assetRoot / "Scenes" / "Start.json";
+}
 
-bool App::LoadStartScene(Engine& engine, const std::filesystem::path& file, const std::vector<SceneOverride>& overrides) {
+bool App::LoadStartScene(Engine& engine, const std::filesystem::path& file,
+                         const std::vector<SceneOverride>& overrides) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         Log::Error("start scene: cannot read " + file.string());
@@ -88,7 +91,8 @@ bool App::LoadStartScene(Engine& engine, const std::filesystem::path& file, cons
         return false;
     }
     for (const SceneOverride& o : overrides)
-        if (int n = ApplySceneOverride(*tpl->Root(), o)) Notice("--set " + o.text + ": set on " + std::to_string(n) + " component(s)");
+        if (int n = ApplySceneOverride(*tpl->Root(), o))
+            Notice("--set " + o.text + ": set on " + std::to_string(n) + " component(s)");
 
     // One instantiation keeps references between the scene's objects; the container root is
     // then dissolved so the scene's objects are roots, as in a loaded scene.
@@ -125,8 +129,8 @@ bool App::OpenWindow() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     auto w = std::make_unique<Window>();
-    w->window = SDL_CreateWindow("Slowfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
-                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window = SDL_CreateWindow("Slowfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                                 kDefaultHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (w->window) w->context = SDL_GL_CreateContext(w->window);
     if (!w->window || !w->context) {
         Notice(std::string("cannot open a GL 3.3 window (") + SDL_GetError() + "), running headless");
@@ -180,13 +184,15 @@ int App::Run() {
     Application::SetDebugBuild(options_.debug);
     Log::SetEchoInfo(options_.debug);
 
-    std::filesystem::path assets = options_.assets.empty() ? std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) : options_.assets;
+    std::filesystem::path assets =
+        options_.assets.empty() ? std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) : options_.assets;
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec)) {
         Log::Error("asset root " + assets.string() + " is not a folder");
         return 2;
     }
-    const std::filesystem::path dataDir = options_.dataDir.empty() ? Prefs::DefaultDataDir("slowfire") : options_.dataDir;
+    const std::filesystem::path dataDir =
+        options_.dataDir.empty() ? Prefs::DefaultDataDir("slowfire") : options_.dataDir;
     // A bad script refuses the run before anything starts.
     std::unique_ptr<InputPlayer> inputPlayer;
     if (!options_.input.empty()) {
@@ -282,7 +288,8 @@ int App::Run() {
             while (SDL_PollEvent(&e)) {
                 window_->mapping.screenWidth = Screen::Width();
                 window_->mapping.screenHeight = Screen::Height();
-                if (window_->events.Handle(e, engine, window_->mapping) == SdlEventTranslator::Effect::Resized) UpdateScreenSize();
+                if (window_->events.Handle(e, engine, window_->mapping) == SdlEventTranslator::Effect::Resized)
+                    UpdateScreenSize();
             }
             if (engine.QuitRequested()) break;
         }
@@ -294,7 +301,8 @@ int App::Run() {
             limitClock += sincePrevious;
         if (windowed) {
             // The back buffer is only defined until the swap: capture the last frame first.
-            if (!options_.screenshot.empty() && (limitReached() || engine.QuitRequested())) screenshotOk = CaptureScreenshot();
+            if (!options_.screenshot.empty() && (limitReached() || engine.QuitRequested()))
+                screenshotOk = CaptureScreenshot();
             SDL_GL_SwapWindow(window_->window);
         }
         const auto frameEnd = Clock::now();
@@ -304,7 +312,8 @@ int App::Run() {
                    Fixed(std::chrono::duration<double>(frameEnd - runStart).count(), 2) + " wall s");
         if (windowed) {
             const int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : kDefaultFrameRate;
-            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+            std::this_thread::sleep_until(
+                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
         }
     }
     summary.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
@@ -327,7 +336,8 @@ int App::Run() {
     }
     const FrameTimePercentiles p = summary.frameMs.Percentiles();
     Notice(std::to_string(summary.frames) + " frames, " + Fixed(summary.gameSeconds) + " game s in " +
-           Fixed(summary.wallSeconds, 2) + " wall s (frame p50 " + Fixed(p.p50, 2) + " ms, p99 " + Fixed(p.p99, 2) + " ms)");
+           Fixed(summary.wallSeconds, 2) + " wall s (frame p50 " + Fixed(p.p50, 2) + " ms, p99 " + Fixed(p.p99, 2) +
+           " ms)");
     return screenshotOk && reportOk ? 0 : 1;
 }
 

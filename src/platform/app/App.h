@@ -50,7 +50,8 @@ public:
     // root itself is only a container, destroyed at the end of the first frame). Overrides
     // apply to the stored template first, so creation hooks already see them. False (logged)
     // when the file is missing or invalid.
-    static bool LoadStartScene(Engine& engine, const std::filesystem::path& file, const std::vector<SceneOverride>& overrides);
+    static bool LoadStartScene(Engine& engine, const std::filesystem::path& file,
+                               const std::vector<SceneOverride>& overrides);
 
     Engine* GetEngine() const { return engine_.get(); }
 

@@ -13,9 +13,9 @@ struct AppOptions {
     bool headless = false;
     bool autoplay = false;
     bool autoplayNeverTap = false;  // --autoplay-never-tap: the bot presses the buttons but never shoots
-    bool autoplayShop = false;      // --autoplay-shop: after each win the bot buys and equips the cheapest affordable item
-    double botReactionSeconds = 0.2;  // --bot-reaction MS: how long the laser must lie on an enemy before a tap
-    double botMiss = 0;               // --bot-miss P: probability (0..1) that a shot of the bot goes off the enemy
+    bool autoplayShop = false;  // --autoplay-shop: after each win the bot buys and equips the cheapest affordable item
+    double botReactionSeconds = 0.2;    // --bot-reaction MS: how long the laser must lie on an enemy before a tap
+    double botMiss = 0;                 // --bot-miss P: probability (0..1) that a shot of the bot goes off the enemy
     int stageFirst = 0, stageLast = 0;  // both 0 without --stages
     long long frames = -1;              // stop after this many frames; -1 = no limit
     double seconds = -1;                // stop after this much game time; -1 = no limit
@@ -24,13 +24,13 @@ struct AppOptions {
     std::vector<SceneOverride> overrides;
     std::filesystem::path report;
     std::filesystem::path screenshot;
-    std::filesystem::path input;     // timed input events (see InputScript.h); empty = none
-    bool noArguments = false;        // the command line was empty: without a display the bot plays every stage
+    std::filesystem::path input;  // timed input events (see InputScript.h); empty = none
+    bool noArguments = false;     // the command line was empty: without a display the bot plays every stage
     bool debug = false;
     bool help = false;
-    bool seedGiven = false;          // false: the seed comes from the clock
-    unsigned long long seed = 0;     // seed of the engine's random source (--seed N)
-    bool checkStages = false;                     // --check-stages: check stage files, no run
+    bool seedGiven = false;                         // false: the seed comes from the clock
+    unsigned long long seed = 0;                    // seed of the engine's random source (--seed N)
+    bool checkStages = false;                       // --check-stages: check stage files, no run
     std::vector<std::filesystem::path> stageFiles;  // its files; empty = the shipped ones
 };
 

@@ -42,7 +42,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& where
         }
         InputEvent e;
         e.line = number;
-        if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0) {
+        if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) ||
+            j["t"].get<double>() < 0) {
             fail("\"t\" must be a number of seconds >= 0");
             return out;
         }

@@ -21,7 +21,7 @@ struct InputEvent {
     Kind kind = Kind::Tap;
     Vec2 at{0.0f};  // Tap: fractions of the screen from the top-left, 0..1
     bool pause = false;
-    int line = 0;   // 1-based line of the file
+    int line = 0;  // 1-based line of the file
 };
 
 struct InputScript {

@@ -22,7 +22,8 @@ Registry& R() {
     return r;
 }
 bool IsCoreKey(const std::string& name) {
-    return name == "frames" || name == "seed" || name == "gameSeconds" || name == "wallSeconds" || name == "frameTimeMs" || name == "mode";
+    return name == "frames" || name == "seed" || name == "gameSeconds" || name == "wallSeconds" ||
+           name == "frameTimeMs" || name == "mode";
 }
 }  // namespace
 
@@ -43,7 +44,8 @@ FrameTimePercentiles FrameTimeHistogram::Percentiles() const {
     FrameTimePercentiles p;
     if (count_ == 0) return p;
     auto rank = [&](double q) {
-        const uint64_t wanted = std::clamp<uint64_t>(static_cast<uint64_t>(std::ceil(q / 100.0 * static_cast<double>(count_))), 1, count_);
+        const uint64_t wanted =
+            std::clamp<uint64_t>(static_cast<uint64_t>(std::ceil(q / 100.0 * static_cast<double>(count_))), 1, count_);
         uint64_t seen = 0;
         size_t bin = 0;
         for (; bin < BINS; ++bin) {

@@ -29,7 +29,7 @@ public:
 
     static constexpr double MIN_MS = 0.001;
     static constexpr double GROWTH = 1.01;  // ratio of one bin's upper edge to its lower
-    static constexpr size_t BINS = 2084;     // 1.01^2083 > 1e9: MIN_MS to 1000 s
+    static constexpr size_t BINS = 2084;    // 1.01^2083 > 1e9: MIN_MS to 1000 s
 
 private:
     std::array<uint64_t, BINS> bins_{};

@@ -58,8 +58,8 @@ int ApplySceneOverride(SceneObject& root, const SceneOverride& o) {
         names += (names.empty() ? "" : ", ") + f.name;
     }
     if (!field) {
-        Log::Error("--set " + o.text + ": " + o.type + " has no stored field \"" + o.field + "\" (its fields: " +
-                   (names.empty() ? "none" : names) + ")");
+        Log::Error("--set " + o.text + ": " + o.type + " has no stored field \"" + o.field +
+                   "\" (its fields: " + (names.empty() ? "none" : names) + ")");
         return 0;
     }
     std::vector<Component*> targets;

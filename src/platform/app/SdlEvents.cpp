@@ -24,9 +24,7 @@ Vec2 FromTouch(const PointerMapping& m, float x, float y) {
 SdlEventTranslator::Effect SdlEventTranslator::Handle(const SDL_Event& e, Engine& engine, const PointerMapping& m) {
     Input& input = engine.GetInput();
     switch (e.type) {
-        case SDL_QUIT:
-            engine.RequestQuit();
-            return Effect::Quit;
+        case SDL_QUIT: engine.RequestQuit(); return Effect::Quit;
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as synthetic mouse events; the finger events carry them.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerActive_) break;

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 // A long headless run plays a few thousand sounds; this only guards against a runaway loop.
 constexpr size_t kMaxEvents = 200000;
-}
+}  // namespace
 
 void RecordingAudioBackend::Add(AudioEvent event) {
     if (events_.size() >= kMaxEvents) {

@@ -14,15 +14,15 @@ namespace platform {
 struct AudioEvent {
     enum class Kind { Play, Stop, Volume, Pause, Resume };
     Kind kind = Kind::Play;
-    VoiceId voice = 0;     // 0 for Pause and Resume
-    std::string clip;      // clip name (resource path)
-    std::string source;    // object name of the source
-    float volume = 0;      // effective volume (Play, Volume)
+    VoiceId voice = 0;   // 0 for Pause and Resume
+    std::string clip;    // clip name (resource path)
+    std::string source;  // object name of the source
+    float volume = 0;    // effective volume (Play, Volume)
     bool muted = false;
     bool loop = false;
     bool oneShot = false;
-    double time = 0;       // engine real time, seconds
-    uint64_t frame = 0;    // engine frame number
+    double time = 0;     // engine real time, seconds
+    uint64_t frame = 0;  // engine frame number
 };
 
 class RecordingAudioBackend : public AudioBackend {

@@ -56,7 +56,8 @@ std::string CheckHost(std::string_view authority) {
     size_t start = 0;
     while (start <= host.size()) {
         size_t dot = host.find('.', start);
-        std::string_view label = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view label =
+            host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (label.empty() || label.size() > 63) return "bad host name";
         if (label.front() == '-' || label.back() == '-') return "bad host name";
         for (char c : label)

@@ -373,8 +373,8 @@ std::string Http::FileUrl(const std::filesystem::path& path) {
     if (ec) abs = path;
     std::u8string p = abs.generic_u8string();
     // A Windows drive path ("C:/x") needs the extra slash and keeps its colon.
-    const bool drive = p.size() >= 2 && p[1] == u8':' &&
-                       ((p[0] >= u8'A' && p[0] <= u8'Z') || (p[0] >= u8'a' && p[0] <= u8'z'));
+    const bool drive =
+        p.size() >= 2 && p[1] == u8':' && ((p[0] >= u8'A' && p[0] <= u8'Z') || (p[0] >= u8'a' && p[0] <= u8'z'));
     std::string out = "file://";
     if (p.empty() || p[0] != u8'/') out += '/';
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -401,8 +401,7 @@ bool Prefs::WriteFileAtomically(const fs::path& file, const std::string& text) {
     if (std::rename(tmp.c_str(), file.c_str()) != 0) {
         why = ErrnoText();
         unlink(tmp.c_str());
-        Log::Error("Prefs: could not save " + Quoted(file) + ", rename failed: " + why +
-                   "; the old file is unchanged");
+        Log::Error("Prefs: could not save " + Quoted(file) + ", rename failed: " + why + "; the old file is unchanged");
         return false;
     }
     // Makes the rename itself durable; a failure here does not undo the save.
@@ -416,9 +415,9 @@ bool Prefs::WriteFileAtomically(const fs::path& file, const std::string& text) {
 
 fs::path Prefs::DefaultDataDir(const std::string& appName) {
     std::string name = appName;
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
-        Log::Error("Prefs: app name '" + std::string(appName.c_str()) +
-                   "' cannot be a folder name; using 'unnamed'");
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+        Log::Error("Prefs: app name '" + std::string(appName.c_str()) + "' cannot be a folder name; using 'unnamed'");
         name = "unnamed";
     }
     auto env = [](const char* var) -> std::string {

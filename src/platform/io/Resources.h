@@ -11,8 +11,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/io/Resource.h"
 #include "platform/io/AsyncOperation.h"
+#include "platform/io/Resource.h"
 
 namespace platform {
 

@@ -30,9 +30,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     prefs_ = std::make_unique<Prefs>(config_.dataDir / "prefs.json");
     http_ = std::make_unique<Http>();
     input_ = std::make_unique<Input>();
-    tasks_ = std::make_unique<TaskScheduler>(TaskScheduler::Clock{
-        [this] { return gameTime; }, [this] { return realTime; }, [this] { return frameCount; },
-        [this] { return fixedStepCount; }});
+    tasks_ = std::make_unique<TaskScheduler>(
+        TaskScheduler::Clock{[this] { return gameTime; }, [this] { return realTime; }, [this] { return frameCount; },
+                             [this] { return fixedStepCount; }});
     tweens_ = std::make_unique<TweenManager>();
     scene_ = std::make_unique<Scene>();
     scene_->onHidden = [this](SceneObject& o) { tasks_->StopAllUnder(o); };

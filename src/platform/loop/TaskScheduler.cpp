@@ -47,9 +47,7 @@ void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) {
 }
 void WaitForFixedUpdate::await_suspend(std::coroutine_handle<> h) { RegisterWait(h, TaskRecord::Wait::Fixed, 0); }
 void NextFrame::await_suspend(std::coroutine_handle<> h) { RegisterWait(h, TaskRecord::Wait::Frame, 0); }
-void WaitUntil::await_suspend(std::coroutine_handle<> h) {
-    RegisterWait(h, TaskRecord::Wait::Until, 0, predicate);
-}
+void WaitUntil::await_suspend(std::coroutine_handle<> h) { RegisterWait(h, TaskRecord::Wait::Until, 0, predicate); }
 void WaitFor::await_suspend(std::coroutine_handle<> h) {
     RegisterWait(h, TaskRecord::Wait::Operation, 0, {}, operation);
 }

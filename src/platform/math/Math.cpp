@@ -11,13 +11,9 @@ Color Color::Lerp(const Color& a, const Color& b, float t) {
 
 namespace math {
 
-Quat AngleAxis(float degrees, const Vec3& axis) {
-    return glm::angleAxis(degrees * DEG2RAD, glm::normalize(axis));
-}
+Quat AngleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * DEG2RAD, glm::normalize(axis)); }
 
-Quat Euler(const Vec3& d) {
-    return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
-}
+Quat Euler(const Vec3& d) { return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1}); }
 
 static float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);

@@ -66,7 +66,8 @@ CharacterJoint::State CharacterJoint::GetState() const {
     // Undo the twist centring to report the joint's own axes.
     btTransform a = slot_->a->rb->getWorldTransform() * c.getFrameOffsetA();
     a.setBasis(a.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), slot_->twistMid)));
-    const btTransform b = (slot_->b ? slot_->b->rb->getWorldTransform() : btTransform::getIdentity()) * c.getFrameOffsetB();
+    const btTransform b =
+        (slot_->b ? slot_->b->rb->getWorldTransform() : btTransform::getIdentity()) * c.getFrameOffsetB();
     s.worldAnchor = FromBt(a.getOrigin());
     s.connectedWorldAnchor = FromBt(b.getOrigin());
     s.worldAxis = FromBt(a.getBasis().getColumn(0));
@@ -143,7 +144,8 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     BodySlot* a = own->slot_;
     BodySlot* b = conn ? conn->slot_ : nullptr;
     if (js.constraint && js.a == a && js.b == b && js.built == s) {
-        if (std::isfinite(j.breakForce)) js.constraint->setBreakingImpulseThreshold(std::max(j.breakForce, 0.0f) * step);
+        if (std::isfinite(j.breakForce))
+            js.constraint->setBreakingImpulseThreshold(std::max(j.breakForce, 0.0f) * step);
         return;
     }
     DropJoint(js);
@@ -254,8 +256,8 @@ void Impl::CheckBrokenJoints() {
         const CharacterJoint& j = *js->joint;
         bool broke = !js->constraint->isEnabled();
         if (!broke && js->feedback) {
-            const float torque = std::max(js->feedback->m_appliedTorqueBodyA.length(),
-                                          js->feedback->m_appliedTorqueBodyB.length());
+            const float torque =
+                std::max(js->feedback->m_appliedTorqueBodyA.length(), js->feedback->m_appliedTorqueBodyB.length());
             broke = torque > j.breakTorque;
         }
         if (!broke) continue;

@@ -44,12 +44,12 @@ public:
     Vec3 swingAxis{0.0f, 1.0f, 0.0f};
     SoftJointLimit lowTwistLimit{-20.0f};
     SoftJointLimit highTwistLimit{70.0f};
-    SoftJointLimit swing1Limit{40.0f};  // ± degrees about swingAxis; 0 locks
-    SoftJointLimit swing2Limit{0.0f};   // ± degrees about the third axis; 0 locks
+    SoftJointLimit swing1Limit{40.0f};                           // ± degrees about swingAxis; 0 locks
+    SoftJointLimit swing2Limit{0.0f};                            // ± degrees about the third axis; 0 locks
     float breakForce = std::numeric_limits<float>::infinity();   // N
     float breakTorque = std::numeric_limits<float>::infinity();  // N·m
-    bool enableCollision = false;  // collisions between the two linked bodies
-    bool enablePreprocessing = true;  // kept for content; the solver has no such stage
+    bool enableCollision = false;                                // collisions between the two linked bodies
+    bool enablePreprocessing = true;                             // kept for content; the solver has no such stage
 
     // What the solver enforces right now, for inspection.
     struct State {

@@ -29,7 +29,7 @@ struct ColliderShape {
     enum Kind { BOX, SPHERE, CAPSULE };
     Kind kind = BOX;
     Vec3 center{0.0f};
-    Vec3 size{1.0f};    // box
+    Vec3 size{1.0f};      // box
     float radius = 0.5f;  // sphere, capsule
     float height = 2.0f;  // capsule, end to end
     int direction = 1;    // capsule axis: 0 = X, 1 = Y, 2 = Z

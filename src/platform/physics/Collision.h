@@ -13,8 +13,8 @@ class Transform;
 
 struct ContactPoint {
     Vec3 point{0.0f};
-    Vec3 normal{0.0f};        // unit, pointing from the other collider towards this one
-    float separation = 0;     // negative while the shapes overlap
+    Vec3 normal{0.0f};     // unit, pointing from the other collider towards this one
+    float separation = 0;  // negative while the shapes overlap
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };

@@ -59,9 +59,7 @@ ScaledShape Scale(const ColliderShape& shape, const Vec3& lossyScale, bool* vali
             out.halfExtents = glm::abs(size) * s * 0.5f;
             break;
         }
-        case ColliderShape::SPHERE:
-            out.radius = std::fabs(Finite(shape.radius, ok)) * std::max({s.x, s.y, s.z});
-            break;
+        case ColliderShape::SPHERE: out.radius = std::fabs(Finite(shape.radius, ok)) * std::max({s.x, s.y, s.z}); break;
         case ColliderShape::CAPSULE: {
             int axis = shape.direction;
             if (axis < 0 || axis > 2) {

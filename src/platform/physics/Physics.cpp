@@ -123,7 +123,8 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, 
         });
     }
     // Registration order, so that a scene gives the same list every run.
-    std::sort(hits.begin(), hits.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+    std::sort(hits.begin(), hits.end(),
+              [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
     for (const ColliderSlot* cs : hits) out.push_back(cs->collider);
     return out;
 }

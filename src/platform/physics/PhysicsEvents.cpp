@@ -29,7 +29,7 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
     Impl& impl;
     ColliderSlot& self;
     std::vector<std::pair<PairKey, PairRecord>>& out;  // duplicates removed by the caller
-    std::vector<ColliderSlot*>* found = nullptr;        // when set, the other side of each too
+    std::vector<ColliderSlot*>* found = nullptr;       // when set, the other side of each too
 
     // The trigger overlaps `os`.
     void Report(ColliderSlot& os) const {
@@ -44,7 +44,8 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
         // and the parts of one body.
         if (other->getUserIndex() == OWNER_COLLIDER)
             return self.body || static_cast<const ColliderSlot*>(other->getUserPointer())->body;
-        if (other->getUserIndex() == OWNER_BODY) return static_cast<const BodySlot*>(other->getUserPointer()) != self.body;
+        if (other->getUserIndex() == OWNER_BODY)
+            return static_cast<const BodySlot*>(other->getUserPointer()) != self.body;
         return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -55,7 +56,7 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
         ColliderSlot* os =
             impl.SlotFor(other->getCollisionObject(), other->getCollisionShape(), selfFirst ? index1 : index0);
         if (!os || os == &self || !os->collider) return 0;
-        if (!HasBody(self) && !HasBody(*os)) return 0;       // static vs static: nothing
+        if (!HasBody(self) && !HasBody(*os)) return 0;     // static vs static: nothing
         if (self.body && self.body == os->body) return 0;  // parts of one body
         Report(*os);
         if (found) found->push_back(os);
@@ -228,10 +229,10 @@ void Impl::DetectContacts() {
             ColliderSlot& b = zeroIsA ? *c1 : *c0;
             // Bullet's normal points from body 1 towards body 0.
             const Vec3 n = FromBt(pt.m_normalWorldOnB) * (zeroIsA ? 1.0f : -1.0f);
-            nowPoints.push_back(ContactPointRecord{
-                KeyOf(a, b), static_cast<uint32_t>(nowPoints.size()), &a, &b,
-                RawContact{FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), n, pt.getDistance(),
-                           pt.getAppliedImpulse()}});
+            nowPoints.push_back(
+                ContactPointRecord{KeyOf(a, b), static_cast<uint32_t>(nowPoints.size()), &a, &b,
+                                   RawContact{FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), n,
+                                              pt.getDistance(), pt.getAppliedImpulse()}});
         }
     }
     // Grouped by pair; a pair's points stay in the order found.
@@ -242,9 +243,11 @@ void Impl::DetectContacts() {
     // Exits first, so that leaving one zone and entering the next in the same step reads in
     // that order.
     for (const auto& [key, rec] : triggerPairs)
-        if (!Has(nowTriggers, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_EXIT, rec.a, rec.b, 0, 0, {}, {}});
+        if (!Has(nowTriggers, key))
+            pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_EXIT, rec.a, rec.b, 0, 0, {}, {}});
     for (const auto& [key, rec] : nowTriggers)
-        if (!Has(triggerPairs, key)) pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_ENTER, rec.a, rec.b, 0, 0, {}, {}});
+        if (!Has(triggerPairs, key))
+            pending.push_back(PhysicsEvent{PhysicsEvent::TRIGGER_ENTER, rec.a, rec.b, 0, 0, {}, {}});
     nextContactPairs.clear();
     for (size_t i = 0; i < nowPoints.size();) {
         size_t end = i + 1;

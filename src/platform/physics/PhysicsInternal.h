@@ -26,7 +26,7 @@ class PhysicsWorld;
 class Scene;
 class SceneObject;
 class Transform;
-}
+}  // namespace platform
 
 namespace platform::physics_detail {
 
@@ -118,10 +118,10 @@ struct ColliderSlot {
     Collider* collider = nullptr;
     // Read by every sync, so kept together at the front.
     const Transform* transform = nullptr;  // the collider's, cached
-    uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
-    bool moved = false;   // under a transform that changed since the last sync
-    bool queued = false;  // on dirtyColliders
-    bool edited = false;  // a setting changed since the last step
+    uint64_t syncedVersion = ~0ull;        // the transform's WorldVersion as placed
+    bool moved = false;                    // under a transform that changed since the last sync
+    bool queued = false;                   // on dirtyColliders
+    bool edited = false;                   // a setting changed since the last step
     uint64_t serial = 0;
     BodySlot* body = nullptr;  // attachment; nullptr = static
     bool attachDirty = true;   // look for the body again: bodies came or went, or new slot
@@ -134,12 +134,12 @@ struct ColliderSlot {
     Vec3 scale{1.0f};
     bool trigger = false;
     ScaledShape dims;
-    std::shared_ptr<btCollisionShape> shape;  // shared by every collider of the same dims
+    std::shared_ptr<btCollisionShape> shape;         // shared by every collider of the same dims
     btTransform local = btTransform::getIdentity();  // shape pose in the body's frame
     std::unique_ptr<btCollisionObject> object;       // static solids and every trigger
-    int childIndex = -1;                              // in the body's compound
-    int layer = NO_LAYER;                             // of the own object, as filtered
-    PhysicsMaterial material;                         // as applied
+    int childIndex = -1;                             // in the body's compound
+    int layer = NO_LAYER;                            // of the own object, as filtered
+    PhysicsMaterial material;                        // as applied
     // A trigger's overlaps as the last test found them (the other side of each), kept while
     // neither it nor anything near it moved (DetectContacts).
     std::vector<ColliderSlot*> found;
@@ -160,13 +160,13 @@ struct BodySlot {
     RigidBody* body = nullptr;
     // Read by every sync, so kept together at the front.
     const Transform* transform = nullptr;  // the body's, cached
-    uint64_t syncedVersion = ~0ull;  // the transform's WorldVersion as placed
-    bool moved = false;   // under a transform that changed since the last sync
-    bool queued = false;  // on dirtyBodies
-    bool edited = false;  // a setting changed since the last step
-    bool movedByCode = false;        // kinematic, moved by code in this step: on movedByCodeList
-    bool pendingQueued = false;      // on pendingBodies
-    bool stepListed = false;         // on stepBodies (scratch)
+    uint64_t syncedVersion = ~0ull;        // the transform's WorldVersion as placed
+    bool moved = false;                    // under a transform that changed since the last sync
+    bool queued = false;                   // on dirtyBodies
+    bool edited = false;                   // a setting changed since the last step
+    bool movedByCode = false;              // kinematic, moved by code in this step: on movedByCodeList
+    bool pendingQueued = false;            // on pendingBodies
+    bool stepListed = false;               // on stepBodies (scratch)
     uint64_t serial = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -184,9 +184,9 @@ struct BodySlot {
     // The fields as last read, so that an unchanged body is told apart with a few compares.
     float readMass = -1.0f;
     bool readUseGravity = false;
-    bool canSleep = true;      // RigidBody::canSleep as applied
+    bool canSleep = true;         // RigidBody::canSleep as applied
     float sleepThreshold = 0.1f;  // RigidBody::sleepThreshold as applied
-    PhysicsMaterial material;  // of the first solid collider, as applied
+    PhysicsMaterial material;     // of the first solid collider, as applied
     Vec3 readWorldGravity{0.0f};
     int layer = NO_LAYER;  // of the body's object, as filtered
     btTransform lastPose = btTransform::getIdentity();

@@ -38,7 +38,8 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 namespace {
 bool LayerInRange(int layer, const char* what) {
     if (layer >= 0 && layer < 32) return true;
-    Log::Warning(std::string("PhysicsWorld.") + what + ": layer " + std::to_string(layer) + " is outside 0..31; ignored");
+    Log::Warning(std::string("PhysicsWorld.") + what + ": layer " + std::to_string(layer) +
+                 " is outside 0..31; ignored");
     return false;
 }
 }  // namespace
@@ -745,8 +746,9 @@ void Impl::BuildColliderShape(ColliderSlot& cs) {
 }
 
 std::shared_ptr<btCollisionShape> Impl::SharedShape(const ScaledShape& d) {
-    const std::array<float, 7> key{static_cast<float>(d.kind), d.halfExtents.x, d.halfExtents.y, d.halfExtents.z,
-                                   d.radius, d.halfSegment, static_cast<float>(d.axis)};
+    const std::array<float, 7> key{
+        static_cast<float>(d.kind), d.halfExtents.x, d.halfExtents.y, d.halfExtents.z, d.radius, d.halfSegment,
+        static_cast<float>(d.axis)};
     std::weak_ptr<btCollisionShape>& entry = shapeCache[key];
     if (std::shared_ptr<btCollisionShape> shape = entry.lock()) return shape;
     std::shared_ptr<btCollisionShape> shape(MakeShape(d));
@@ -968,7 +970,8 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
 
 void Impl::AddBodyToWorld(BodySlot& bs) {
     btRigidBody& rb = *bs.rb;
-    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     // A kinematic body that stops moving falls asleep like a dynamic one and then costs
     // nothing per step; every move wakes it again (TeleportBody, ApplyPending).
     if (bs.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;

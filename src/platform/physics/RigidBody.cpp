@@ -100,9 +100,7 @@ void RigidBody::SetVelocity(const Vec3& v) {
     if (v != Vec3(0.0f) && !isKinematic_) slot_->rb->activate(true);
 }
 
-Vec3 RigidBody::AngularVelocity() const {
-    return slot_ ? FromBt(slot_->rb->getAngularVelocity()) : angularVelocity_;
-}
+Vec3 RigidBody::AngularVelocity() const { return slot_ ? FromBt(slot_->rb->getAngularVelocity()) : angularVelocity_; }
 
 void RigidBody::SetAngularVelocity(const Vec3& w) {
     if (!Usable(*this, w, "angular velocity")) return;

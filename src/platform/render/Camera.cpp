@@ -39,7 +39,9 @@ Camera* Camera::Main() {
 
 int Camera::PixelWidth() const { return Screen::Width(); }
 int Camera::PixelHeight() const { return Screen::Height(); }
-float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(std::max(1, PixelHeight())); }
+float Camera::Aspect() const {
+    return static_cast<float>(PixelWidth()) / static_cast<float>(std::max(1, PixelHeight()));
+}
 
 Mat4 Camera::WorldToCameraMatrix() const {
     const Transform& t = GetTransform();
@@ -61,7 +63,8 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     const Vec4 clip = ProjectionMatrix() * ViewMatrix() * Vec4(world, 1.0f);
     const float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
     const float nx = clip.x / w, ny = clip.y / w;
-    return {(nx + 1) * 0.5f * static_cast<float>(PixelWidth()), (ny + 1) * 0.5f * static_cast<float>(PixelHeight()), eye.z};
+    return {(nx + 1) * 0.5f * static_cast<float>(PixelWidth()), (ny + 1) * 0.5f * static_cast<float>(PixelHeight()),
+            eye.z};
 }
 
 namespace {

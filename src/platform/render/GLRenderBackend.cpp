@@ -153,7 +153,8 @@ struct ShadowProgram {
 struct SkyProgram {
     GLuint id = 0;
     GLint inverseViewProjection = -1, zenith = -1, horizon = -1;
-    GLint ground = -1, groundColorHeight = -1, groundLight = -1, cameraPosition = -1, fogRange = -1, viewProjection = -1;
+    GLint ground = -1, groundColorHeight = -1, groundLight = -1, cameraPosition = -1, fogRange = -1,
+          viewProjection = -1;
 
     explicit SkyProgram(GLuint p) : id(p) {
         if (!p) return;
@@ -344,22 +345,27 @@ GLRenderBackend::Impl::Impl() {
     glBindVertexArray(colorVao);
     glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, color)));
 
     glGenVertexArrays(1, &screenVao);
     glGenBuffers(1, &screenVbo);
     glBindVertexArray(screenVao);
     glBindBuffer(GL_ARRAY_BUFFER, screenVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, color)));
     glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);
 
@@ -397,7 +403,8 @@ GLRenderBackend::Impl::~Impl() {
     glDeleteTextures(1, &whiteTexture);
     const GLuint samplers[] = {clampSampler, repeatSampler};
     glDeleteSamplers(2, samplers);
-    for (GLuint p : {meshProgram.id, colorProgram.id, screenProgram.id, gradeProgram.id, shadowProgram.id, skyProgram.id})
+    for (GLuint p :
+         {meshProgram.id, colorProgram.id, screenProgram.id, gradeProgram.id, shadowProgram.id, skyProgram.id})
         if (p) glDeleteProgram(p);
 }
 
@@ -415,17 +422,20 @@ const GpuMesh* GLRenderBackend::Impl::Upload(const std::shared_ptr<Mesh>& mesh) 
     g.count = static_cast<GLsizei>(mesh->Indices().size());
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Vertices().size() * sizeof(MeshVertex)), mesh->Vertices().data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Vertices().size() * sizeof(MeshVertex)),
+                 mesh->Vertices().data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices().size() * sizeof(uint32_t)),
                  mesh->Indices().data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindVertexArray(0);
     return &g;
 }
@@ -485,7 +495,8 @@ void GLRenderBackend::Impl::SetFogAndCamera(const SceneUniforms& u, const Render
     glUniform3f(u.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
 }
 
-void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<MeshDraw>& list, const Mat4& viewProjection) {
+void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<MeshDraw>& list,
+                                       const Mat4& viewProjection) {
     if (list.empty()) return;
     const MeshProgram& p = meshProgram;
     glUseProgram(p.id);
@@ -539,7 +550,8 @@ void GLRenderBackend::Impl::DrawColored(const RenderFrame& f, const std::vector<
 void GLRenderBackend::Impl::DrawScreen(const UIDrawList& list, int width, int height) {
     if (list.commands.empty()) return;
     screenVertices.clear();
-    for (const UIDrawCommand& c : list.commands) screenVertices.insert(screenVertices.end(), c.vertices.begin(), c.vertices.end());
+    for (const UIDrawCommand& c : list.commands)
+        screenVertices.insert(screenVertices.end(), c.vertices.begin(), c.vertices.end());
     if (screenVertices.empty()) return;
     glUseProgram(screenProgram.id);
     glUniform2f(screenProgram.screenSize, static_cast<float>(width), static_cast<float>(height));
@@ -547,8 +559,8 @@ void GLRenderBackend::Impl::DrawScreen(const UIDrawList& list, int width, int he
     glBindSampler(0, clampSampler);
     glBindVertexArray(screenVao);
     glBindBuffer(GL_ARRAY_BUFFER, screenVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(screenVertices.size() * sizeof(UIVertex)), screenVertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(screenVertices.size() * sizeof(UIVertex)),
+                 screenVertices.data(), GL_STREAM_DRAW);
     GLint first = 0;
     for (const UIDrawCommand& c : list.commands) {
         const auto n = static_cast<GLsizei>(c.vertices.size());
@@ -581,7 +593,8 @@ void GLRenderBackend::Impl::DrawGrade(const RenderFrame& f) {
 void GLRenderBackend::Impl::DrawShadowMap(const RenderFrame& f) {
     shadowReady = false;
     if (!f.shadows || f.lightColor.r + f.lightColor.g + f.lightColor.b <= 0) return;
-    const bool anyCaster = std::any_of(f.opaque.begin(), f.opaque.end(), [](const MeshDraw& d) { return d.castShadows; });
+    const bool anyCaster =
+        std::any_of(f.opaque.begin(), f.opaque.end(), [](const MeshDraw& d) { return d.castShadows; });
     if (!anyCaster) return;
     const Mat4 lightViewProjection =
         Light::ShadowViewProjection(f.view, f.projection, f.lightDirection, f.shadowDistance, f.shadowResolution);
@@ -607,7 +620,8 @@ void GLRenderBackend::Impl::DrawShadowMap(const RenderFrame& f) {
     glUseProgram(shadowProgram.id);
     glUniformMatrix4fv(shadowProgram.lightViewProjection, 1, GL_FALSE, &lightViewProjection[0][0]);
     for (const MeshDraw& d : f.opaque) {
-        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() || !MayBeVisible(lightViewProjection * d.model, *d.mesh))
+        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() ||
+            !MayBeVisible(lightViewProjection * d.model, *d.mesh))
             continue;
         const GpuMesh* g = Upload(d.mesh);
         glUniformMatrix4fv(shadowProgram.model, 1, GL_FALSE, &d.model[0][0]);
@@ -745,8 +759,7 @@ bool GLRenderBackend::ReadPixels(int& width, int& height, std::vector<uint8_t>& 
     width = m.lastWidth;
     height = m.lastHeight;
     std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
@@ -757,7 +770,8 @@ bool GLRenderBackend::ReadPixels(int& width, int& height, std::vector<uint8_t>& 
     rgba.resize(bottomUp.size());
     const size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row, rgba.data() + static_cast<size_t>(y) * row);
+        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<size_t>(y) * row);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
 }

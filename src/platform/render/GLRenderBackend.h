@@ -3,9 +3,9 @@
 // a sky that fades into the fog at the horizon, lit meshes (one directional light with a
 // filtered shadow, a sky/ground ambient hemisphere, linear fog), transparent meshes far to
 // near, lines and particles as blended camera-facing quads, post-processing as a full-screen
-// grading pass (with the profile's slow-motion mood at the frame's time scale), then the UI list and the engine overlay in screen pixels with
-// alpha blending (the UI is not graded, as a screen overlay should not be). The 3D frame is
-// drawn at the Screen size and scaled to the output (window) size when they differ.
+// grading pass (with the profile's slow-motion mood at the frame's time scale), then the UI list and the engine overlay
+// in screen pixels with alpha blending (the UI is not graded, as a screen overlay should not be). The 3D frame is drawn
+// at the Screen size and scaled to the output (window) size when they differ.
 //
 // Targets OpenGL 3.3 core; the shaders' version line is the only change for GLES 3.0. Create
 // it with the context current; destroy it before the context goes.

@@ -36,14 +36,14 @@ struct View {
 
 int ComponentSize(int componentType) {
     switch (componentType) {
-    case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
-    case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
-    case TINYGLTF_COMPONENT_TYPE_INT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-    default: return 0;
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_SHORT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_INT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
+        default: return 0;
     }
 }
 
@@ -80,7 +80,8 @@ bool MakeView(const tinygltf::Model& m, int accessorIndex, View& out, std::strin
     if (bv.byteOffset + bv.byteLength > buf.size() || stride < element || start > viewEnd ||
         (a.count > 0 && a.count - 1 > (viewEnd - start) / stride) ||
         (a.count > 0 && start + (a.count - 1) * stride + element > viewEnd)) {
-        why = "accessor " + std::to_string(accessorIndex) + " reaches past the end of buffer " + std::to_string(bv.buffer);
+        why = "accessor " + std::to_string(accessorIndex) + " reaches past the end of buffer " +
+              std::to_string(bv.buffer);
         return false;
     }
     out.data = buf.data() + start;
@@ -92,43 +93,44 @@ bool MakeView(const tinygltf::Model& m, int accessorIndex, View& out, std::strin
 }
 
 float ReadComponent(const View& v, size_t i, int c) {
-    const unsigned char* p = v.data + i * v.stride + static_cast<size_t>(c) * static_cast<size_t>(ComponentSize(v.componentType));
+    const unsigned char* p =
+        v.data + i * v.stride + static_cast<size_t>(c) * static_cast<size_t>(ComponentSize(v.componentType));
     switch (v.componentType) {
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-        float f;
-        std::memcpy(&f, p, 4);
-        return std::isfinite(f) ? f : 0.0f;
-    }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
-    case TINYGLTF_COMPONENT_TYPE_BYTE: return static_cast<float>(static_cast<int8_t>(*p));
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-        uint16_t s;
-        std::memcpy(&s, p, 2);
-        return s;
-    }
-    case TINYGLTF_COMPONENT_TYPE_SHORT: {
-        int16_t s;
-        std::memcpy(&s, p, 2);
-        return s;
-    }
-    default: return 0.0f;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return std::isfinite(f) ? f : 0.0f;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
+        case TINYGLTF_COMPONENT_TYPE_BYTE: return static_cast<float>(static_cast<int8_t>(*p));
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t s;
+            std::memcpy(&s, p, 2);
+            return s;
+        }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            int16_t s;
+            std::memcpy(&s, p, 2);
+            return s;
+        }
+        default: return 0.0f;
     }
 }
 
 uint32_t ReadIndex(const View& v, size_t i) {
     const unsigned char* p = v.data + i * v.stride;
     switch (v.componentType) {
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-        uint16_t s;
-        std::memcpy(&s, p, 2);
-        return s;
-    }
-    default: {
-        uint32_t u;
-        std::memcpy(&u, p, 4);
-        return u;
-    }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t s;
+            std::memcpy(&s, p, 2);
+            return s;
+        }
+        default: {
+            uint32_t u;
+            std::memcpy(&u, p, 4);
+            return u;
+        }
     }
 }
 
@@ -165,8 +167,9 @@ Mat4 NodeMatrix(const tinygltf::Node& n) {
         t = glm::translate(Mat4(1.0f), Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
                                             static_cast<float>(n.translation[2])));
     if (n.rotation.size() == 4)
-        r = glm::mat4_cast(glm::normalize(glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-                                                    static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]))));
+        r = glm::mat4_cast(
+            glm::normalize(glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                                     static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]))));
     if (n.scale.size() == 3)
         s = glm::scale(Mat4(1.0f), Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
                                         static_cast<float>(n.scale[2])));
@@ -179,7 +182,8 @@ struct Geometry {
     std::vector<uint32_t> indices;
 };
 
-bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_t jointCount, Geometry& g, std::string& why) {
+bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_t jointCount, Geometry& g,
+                   std::string& why) {
     auto pos = p.attributes.find("POSITION");
     if (pos == p.attributes.end()) {
         why = "a primitive has no POSITION";
@@ -200,7 +204,8 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
     }
     if (auto it = p.attributes.find("TEXCOORD_0"); it != p.attributes.end()) {
         if (!MakeView(m, it->second, uvs, why)) return false;
-        hasUvs = uvs.components == 2 && uvs.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && uvs.count == positions.count;
+        hasUvs =
+            uvs.components == 2 && uvs.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && uvs.count == positions.count;
     }
     // Every vertex of a skinned mesh must name one of the skin's joints.
     if (auto it = p.attributes.find("JOINTS_0"); it != p.attributes.end() && jointCount > 0) {
@@ -236,13 +241,17 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
             return false;
         }
 
-    auto at = [](const View& v, size_t i) { return Vec3(ReadComponent(v, i, 0), ReadComponent(v, i, 1), ReadComponent(v, i, 2)); };
+    auto at = [](const View& v, size_t i) {
+        return Vec3(ReadComponent(v, i, 0), ReadComponent(v, i, 1), ReadComponent(v, i, 2));
+    };
     const uint32_t base = static_cast<uint32_t>(g.vertices.size());
     if (hasNormals) {
         for (size_t i = 0; i < positions.count; ++i) {
             Vec3 n = at(normals, i);
             n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vec3(0, 1, 0);
-            g.vertices.push_back({at(positions, i), n, hasUvs ? Vec2(ReadComponent(uvs, i, 0), 1.0f - ReadComponent(uvs, i, 1)) : Vec2(0.0f)});
+            g.vertices.push_back(
+                {at(positions, i), n,
+                 hasUvs ? Vec2(ReadComponent(uvs, i, 0), 1.0f - ReadComponent(uvs, i, 1)) : Vec2(0.0f)});
         }
         for (uint32_t i : tri) g.indices.push_back(base + i);
     } else {
@@ -254,7 +263,9 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
             for (size_t k = 0; k < 3; ++k) {
                 const uint32_t i = tri[t + k];
                 g.indices.push_back(static_cast<uint32_t>(g.vertices.size()));
-                g.vertices.push_back({at(positions, i), n, hasUvs ? Vec2(ReadComponent(uvs, i, 0), 1.0f - ReadComponent(uvs, i, 1)) : Vec2(0.0f)});
+                g.vertices.push_back(
+                    {at(positions, i), n,
+                     hasUvs ? Vec2(ReadComponent(uvs, i, 0), 1.0f - ReadComponent(uvs, i, 1)) : Vec2(0.0f)});
             }
         }
     }
@@ -275,7 +286,8 @@ std::shared_ptr<Mesh> ToEngine(const Geometry& g, const Mat4& m, const std::stri
     }
     std::vector<uint32_t> indices;
     indices.reserve(g.indices.size());
-    for (size_t i = 0; i + 2 < g.indices.size(); i += 3) indices.insert(indices.end(), {g.indices[i], g.indices[i + 2], g.indices[i + 1]});
+    for (size_t i = 0; i + 2 < g.indices.size(); i += 3)
+        indices.insert(indices.end(), {g.indices[i], g.indices[i + 2], g.indices[i + 1]});
     auto mesh = std::make_shared<Mesh>(std::move(vertices), std::move(indices));
     mesh->SetResourcePath(where);
     return mesh;
@@ -286,16 +298,17 @@ std::shared_ptr<Mesh> ToEngine(const Geometry& g, const Mat4& m, const std::stri
 std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>& bytes, const std::string& where) {
     tinygltf::TinyGLTF reader;
     // Embedded images are ignored (materials are plain colours); no loader means none is decoded.
-    reader.SetImageLoader(
-        [](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) { return true; },
-        nullptr);
+    reader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
+                             int, void*) { return true; },
+                          nullptr);
     tinygltf::Model m;
     std::string err, warn;
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "glTF", 4) != 0) {
         Log::Error("GltfModel: " + where + ": not a glTF binary (wrong magic)");
         return nullptr;
     }
-    const bool ok = reader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), "");
+    const bool ok =
+        reader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), "");
     if (!ok) {
         while (!err.empty() && err.back() == '\n') err.pop_back();
         Log::Error("GltfModel: " + where + ": " + (err.empty() ? std::string("unreadable") : err));
@@ -306,7 +319,8 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     // meshes unusable.
     std::vector<int> skinOfMesh(m.meshes.size(), -1);
     for (const tinygltf::Node& n : m.nodes)
-        if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < m.meshes.size() && n.skin >= 0) skinOfMesh[static_cast<size_t>(n.mesh)] = n.skin;
+        if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < m.meshes.size() && n.skin >= 0)
+            skinOfMesh[static_cast<size_t>(n.mesh)] = n.skin;
 
     auto model = std::make_shared<GltfModel>();
     std::vector<Geometry> geometry(m.meshes.size());
@@ -326,7 +340,8 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
                 const tinygltf::Skin& skin = m.skins[static_cast<size_t>(s)];
                 for (int j : skin.joints) {
                     if (j < 0 || static_cast<size_t>(j) >= m.nodes.size()) {
-                        why = "skin \"" + skin.name + "\" names joint node " + std::to_string(j) + ", which does not exist";
+                        why = "skin \"" + skin.name + "\" names joint node " + std::to_string(j) +
+                              ", which does not exist";
                         good = false;
                         break;
                     }
@@ -338,7 +353,8 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
                 }
                 if (good && skin.inverseBindMatrices >= 0) {
                     View ibm;
-                    if (!MakeView(m, skin.inverseBindMatrices, ibm, why)) good = false;
+                    if (!MakeView(m, skin.inverseBindMatrices, ibm, why))
+                        good = false;
                     else if (ibm.count < skin.joints.size()) {
                         why = "skin \"" + skin.name + "\" has fewer inverse bind matrices than joints";
                         good = false;
@@ -349,7 +365,8 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
         for (const tinygltf::Primitive& p : src.primitives) {
             if (!good) break;
             if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
-                Log::Warning("GltfModel: " + where + ": " + label + ": a primitive that is not a triangle list is skipped");
+                Log::Warning("GltfModel: " + where + ": " + label +
+                             ": a primitive that is not a triangle list is skipped");
                 continue;
             }
             if (!ReadPrimitive(m, p, part.joints.size(), geometry[mi], why)) good = false;

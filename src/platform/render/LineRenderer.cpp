@@ -15,7 +15,9 @@ void LineRenderer::Fields(FieldSink& f) {
     f("useWorldSpace", &LineRenderer::useWorldSpace);
 }
 
-void LineRenderer::SetPositionCount(int count) { positions.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0.0f)); }
+void LineRenderer::SetPositionCount(int count) {
+    positions.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0.0f));
+}
 
 void LineRenderer::SetPosition(int index, const Vec3& position) {
     if (index < 0 || index >= PositionCount()) {

@@ -17,7 +17,8 @@ void Material::Fields(FieldSink& f) {
 }
 
 std::shared_ptr<Material> Material::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {
-    if (std::string file, part; GltfModel::SplitPath(path, file, part)) return GltfModel::LoadMaterial(resourcesDir, path);
+    if (std::string file, part; GltfModel::SplitPath(path, file, part))
+        return GltfModel::LoadMaterial(resourcesDir, path);
     const std::filesystem::path file = resourcesDir / (path + ".json");
     std::ifstream in(file);
     if (!in) return nullptr;

@@ -29,7 +29,8 @@ void Mesh::SetGeometry(std::vector<MeshVertex> vertices, std::vector<uint32_t> i
         }
         kept.insert(kept.end(), {indices[i], indices[i + 1], indices[i + 2]});
     }
-    if (dropped) Log::Error("Mesh " + ResourcePath() + ": " + std::to_string(dropped) + " triangle(s) with bad indices dropped");
+    if (dropped)
+        Log::Error("Mesh " + ResourcePath() + ": " + std::to_string(dropped) + " triangle(s) with bad indices dropped");
     vertices_ = std::move(vertices);
     indices_ = std::move(kept);
     boundsMin_ = boundsMax_ = Vec3(0.0f);
@@ -92,7 +93,8 @@ std::shared_ptr<Mesh> Lathe(const std::vector<ProfilePoint>& profile, int segmen
             const float phi = 2 * math::PI * static_cast<float>(j) / static_cast<float>(segments);
             const float c = std::cos(phi), s = std::sin(phi);
             b.Vertex({p.r * c, p.y, p.r * s}, {p.nr * c, p.ny, p.nr * s},
-                     {static_cast<float>(j) / static_cast<float>(segments), static_cast<float>(k) / static_cast<float>(rings - 1)});
+                     {static_cast<float>(j) / static_cast<float>(segments),
+                      static_cast<float>(k) / static_cast<float>(rings - 1)});
         }
     }
     for (int k = 0; k + 1 < rings; ++k)
@@ -118,8 +120,8 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& name) {
     constexpr int kSegments = 24;
     if (name == "Box") {
         Builder b;
-        const std::array<Vec3, 6> normals = {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0),
-                                             Vec3(0, -1, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)};
+        const std::array<Vec3, 6> normals = {Vec3(1, 0, 0),  Vec3(-1, 0, 0), Vec3(0, 1, 0),
+                                             Vec3(0, -1, 0), Vec3(0, 0, 1),  Vec3(0, 0, -1)};
         for (const Vec3& n : normals) {
             const Vec3 v = std::fabs(n.y) > 0.5f ? Vec3(0, 0, n.y) : Vec3(0, 1, 0);
             const Vec3 u = glm::cross(v, n);
@@ -146,8 +148,8 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& name) {
         AddHemisphere(profile, -0.5f, 0.5f, false, 8);
         AddHemisphere(profile, 0.5f, 0.5f, true, 8);
     } else if (name == "Cylinder") {
-        profile = {{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, 1, 0},
-                   {0.5f, 0.5f, 1, 0}, {0.5f, 0.5f, 0, 1},  {0, 0.5f, 0, 1}};
+        profile = {{0, -0.5f, 0, -1},  {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, 1, 0},
+                   {0.5f, 0.5f, 1, 0}, {0.5f, 0.5f, 0, 1},   {0, 0.5f, 0, 1}};
     } else if (name == "Cone") {
         const Vec2 slant = glm::normalize(Vec2(1.0f, 0.5f));
         profile = {{0, 0, 0, -1}, {0.5f, 0, 0, -1}, {0.5f, 0, slant.x, slant.y}, {0, 1, slant.x, slant.y}};
@@ -157,7 +159,8 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& name) {
     return Lathe(profile, kSegments);
 }
 
-constexpr std::array<const char*, 7> kPrimitiveNames = {"Box", "Sphere", "Capsule", "Cylinder", "Plane", "Cone", "Quad"};
+constexpr std::array<const char*, 7> kPrimitiveNames = {"Box",   "Sphere", "Capsule", "Cylinder",
+                                                        "Plane", "Cone",   "Quad"};
 
 }  // namespace
 
@@ -219,7 +222,8 @@ std::shared_ptr<Mesh> Mesh::FromObj(const std::string& text, const std::string& 
                 size_t start = 0;
                 for (int k = 0; k < 3 && start <= item.size(); ++k) {
                     size_t slash = item.find('/', start);
-                    std::string part = item.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+                    std::string part =
+                        item.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
                     if (!part.empty()) idx[k] = std::atoi(part.c_str());
                     if (slash == std::string::npos) break;
                     start = slash + 1;
@@ -245,7 +249,9 @@ std::shared_ptr<Mesh> Mesh::FromObj(const std::string& text, const std::string& 
                     auto key = std::make_tuple(c.v, c.t, c.n);
                     auto it = shared.find(key);
                     if (it == shared.end())
-                        it = shared.emplace(key, b.Vertex(positions[c.v], normals[c.n], c.t >= 0 ? uvs[c.t] : Vec2(0.0f))).first;
+                        it = shared
+                                 .emplace(key, b.Vertex(positions[c.v], normals[c.n], c.t >= 0 ? uvs[c.t] : Vec2(0.0f)))
+                                 .first;
                     ids.push_back(it->second);
                 } else {
                     ids.push_back(b.Vertex(positions[c.v], faceNormal, c.t >= 0 ? uvs[c.t] : Vec2(0.0f)));

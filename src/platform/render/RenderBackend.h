@@ -39,8 +39,8 @@ struct RenderFrame {
     Mat4 view{1.0f}, projection{1.0f};
     Vec3 cameraPosition{0.0f};
 
-    Vec3 lightDirection{0, -1, 0};  // where the light travels
-    Color lightColor{0, 0, 0, 1};   // colour x intensity; black without a light
+    Vec3 lightDirection{0, -1, 0};    // where the light travels
+    Color lightColor{0, 0, 0, 1};     // colour x intensity; black without a light
     Color ambient{0, 0, 0, 1};        // the ambient hemisphere's sky (upward faces)
     Color ambientGround{0, 0, 0, 1};  // and its ground (downward faces)
     // The light's shadow map (see Light); fitted and drawn by the backend, never here.

@@ -23,9 +23,9 @@ public:
     Color fogColor{0.6f, 0.7f, 0.8f, 1};
     float fogStartDistance = 30;  // world units from the camera
     float fogEndDistance = 150;
-    bool farGround = false;                     // draw the ground plane to the horizon
+    bool farGround = false;                        // draw the ground plane to the horizon
     Color farGroundColor{0.42f, 0.55f, 0.32f, 1};  // its surface colour, lit like any mesh
-    float farGroundHeight = -0.03f;             // world y of the plane; just under stage ground
+    float farGroundHeight = -0.03f;                // world y of the plane; just under stage ground
 
     // Half the side of the far ground's square (world units): past the fog's end, where the
     // sky below the horizon already shows the fog's colour, so its edge never shows.

@@ -75,8 +75,8 @@ void Prune(std::vector<Ref<T>>& v) {
     v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
 }
 
-void AddQuad(std::vector<ColorVertex>& out, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& col,
-             bool spanUv) {
+void AddQuad(std::vector<ColorVertex>& out, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+             const Color& col, bool spanUv) {
     const Vec2 mid(0.5f);
     const ColorVertex va{a, spanUv ? Vec2(0, 0) : mid, col}, vb{b, spanUv ? Vec2(1, 0) : mid, col};
     const ColorVertex vc{c, spanUv ? Vec2(1, 1) : mid, col}, vd{d, spanUv ? Vec2(0, 1) : mid, col};
@@ -210,8 +210,10 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
                 for (size_t i = pts.size() - 1; i > 0; --i) {
                     const auto& head = pts[i];
                     const auto& tail = pts[i - 1];
-                    const float u0 = std::clamp(head.age / life, 0.0f, 1.0f), u1 = std::clamp(tail.age / life, 0.0f, 1.0f);
-                    Vec3 side = glm::cross(tail.position - head.position, f.cameraPosition - (head.position + tail.position) * 0.5f);
+                    const float u0 = std::clamp(head.age / life, 0.0f, 1.0f),
+                                u1 = std::clamp(tail.age / life, 0.0f, 1.0f);
+                    Vec3 side = glm::cross(tail.position - head.position,
+                                           f.cameraPosition - (head.position + tail.position) * 0.5f);
                     side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
                     const Vec3 s0 = side * (0.5f * (tr->startWidth + (tr->endWidth - tr->startWidth) * u0));
                     const Vec3 s1 = side * (0.5f * (tr->startWidth + (tr->endWidth - tr->startWidth) * u1));
@@ -265,8 +267,8 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
         f.particleCount = static_cast<int>(billboards.size());
         for (const Billboard& b : billboards) {
             const Vec3 r = camRight * (b.size * 0.5f), u = camUp * (b.size * 0.5f);
-            AddQuad(f.particleTriangles, b.position - r - u, b.position + r - u, b.position + r + u, b.position - r + u, b.color,
-                    true);
+            AddQuad(f.particleTriangles, b.position - r - u, b.position + r - u, b.position + r + u, b.position - r + u,
+                    b.color, true);
         }
 
         // The volume on the camera's object wins over any other.

@@ -18,9 +18,9 @@ public:
     // Most points kept, whatever time and the frame rate say.
     static constexpr int MAX_POINTS = 256;
 
-    float time = 0.1f;          // seconds a point stays
-    float startWidth = 0.08f;   // world units at the object
-    float endWidth = 0.0f;      // world units at the tail
+    float time = 0.1f;         // seconds a point stays
+    float startWidth = 0.08f;  // world units at the object
+    float endWidth = 0.0f;     // world units at the tail
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
     float minVertexDistance = 0.02f;  // world units; closer points replace the newest one

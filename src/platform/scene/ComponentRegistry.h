@@ -26,8 +26,8 @@ class ComponentRegistry {
 public:
     template <class T>
     static const ComponentType& Register(const std::string& name) {
-        return Add(std::type_index(typeid(T)), name, [] { return std::unique_ptr<Component>(new T()); },
-                   &FieldsOf<T>());
+        return Add(
+            std::type_index(typeid(T)), name, [] { return std::unique_ptr<Component>(new T()); }, &FieldsOf<T>());
     }
     template <class T>
     static const ComponentType& TypeOf() {

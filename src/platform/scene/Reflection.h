@@ -58,7 +58,9 @@ private:
 };
 
 template <class T>
-concept HasFields = requires(FieldSink& f) { T::Fields(f); };
+concept HasFields = requires(FieldSink& f) {
+    T::Fields(f);
+};
 
 template <class T>
 const std::vector<FieldInfo>& FieldsOf() {

@@ -240,8 +240,9 @@ void Scene::ForEachLive(Hook hook, F&& call) {
         if (c->emptyHooks_ & bit) prune = true;
     }
     if (prune)
-        list.erase(std::remove_if(list.begin(), list.end(), [bit](Component* c) { return (c->emptyHooks_ & bit) != 0; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [bit](Component* c) { return (c->emptyHooks_ & bit) != 0; }),
+            list.end());
 }
 
 void Scene::CallFixedUpdate() {
@@ -329,8 +330,9 @@ void Scene::Compact() {
     const auto dead = [](Component* c) { return c->dead_; };
     live_.erase(std::remove_if(live_.begin(), live_.end(), dead), live_.end());
     for (auto& list : hooks_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->dead_; }),
-                        pendingStart_.end());
+    pendingStart_.erase(
+        std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->dead_; }),
+        pendingStart_.end());
 }
 
 void Scene::ProcessDestroys(double gameTime) {

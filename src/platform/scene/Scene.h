@@ -27,8 +27,7 @@ public:
     // Deep copy of `original` (live or stored in a template). Internal references of the copy
     // point into the copy. Without a parent the copy is a root and keeps the original's local
     // placement as its world placement.
-    SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr,
-                             bool worldPositionStays = false);
+    SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
     // nullptr (logged) when the template is empty.
     SceneObject* Instantiate(const Template& original, Transform* parent = nullptr);
     SceneObject* Instantiate(const std::shared_ptr<Template>& original, Transform* parent = nullptr);
@@ -111,7 +110,7 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> live_;  // awoken components, in awake order
+    std::vector<Component*> live_;               // awoken components, in awake order
     std::vector<Component*> hooks_[HOOK_COUNT];  // subsets of live_, same order
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;

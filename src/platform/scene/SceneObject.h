@@ -110,8 +110,7 @@ public:
             thread_local Memo memo[64];
             const std::type_info* type = &typeid(*c);
             Memo& m = memo[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
-            if (m.type == type)
-                return m.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + m.offset) : nullptr;
+            if (m.type == type) return m.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + m.offset) : nullptr;
             T* t = dynamic_cast<T*>(c);
             m = Memo{type, t != nullptr, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0};
             return t;

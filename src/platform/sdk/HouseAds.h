@@ -3,8 +3,8 @@
 // after the load latency; every callback runs on the SDK's own worker thread, as a phone SDK's
 // would, but only while the owner waits in AdvanceClock (once a frame): latencies run on the
 // SDK's clock, which the owner moves on (the engine's real time, virtual in headless runs), so
-// what an ad reports and when does not depend on how fast the machine is. Showing a full-screen ad asks the presenter (the game's ad screens) to put it up; the
-// screens report back through CloseShownAd or FailShownAd.
+// what an ad reports and when does not depend on how fast the machine is. Showing a full-screen ad asks the presenter
+// (the game's ad screens) to put it up; the screens report back through CloseShownAd or FailShownAd.
 #include <functional>
 #include <memory>
 #include <string>

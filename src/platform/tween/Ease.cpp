@@ -11,17 +11,10 @@ constexpr float PI_F = 3.14159265358979323846f;
 constexpr float TWO_PI = 2.0f * PI_F;
 
 constexpr std::string_view kNames[] = {
-    "Linear",
-    "InSine", "OutSine", "InOutSine",
-    "InQuad", "OutQuad", "InOutQuad",
-    "InCubic", "OutCubic", "InOutCubic",
-    "InQuart", "OutQuart", "InOutQuart",
-    "InQuint", "OutQuint", "InOutQuint",
-    "InExpo", "OutExpo", "InOutExpo",
-    "InCirc", "OutCirc", "InOutCirc",
-    "InElastic", "OutElastic", "InOutElastic",
-    "InBack", "OutBack", "InOutBack",
-    "InBounce", "OutBounce", "InOutBounce",
+    "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",   "InCubic",
+    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",    "InOutQuint",
+    "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",   "OutElastic",
+    "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce",
 };
 static_assert(std::size(kNames) == static_cast<size_t>(Ease::Default), "one name per curve");
 
@@ -73,105 +66,104 @@ float Evaluate(Ease ease, float t, float k, float period) {
     if (!(t > 0.0f)) return 0.0f;
     if (t >= 1.0f) return 1.0f;
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1.0f - std::cos(t * PI_F / 2.0f);
-    case Ease::OutSine: return std::sin(t * PI_F / 2.0f);
-    case Ease::InOutSine: return -(std::cos(PI_F * t) - 1.0f) / 2.0f;
-    case Ease::InQuad: return t * t;
-    case Ease::Default:
-    case Ease::OutQuad: return t * (2.0f - t);
-    case Ease::InOutQuad: {
-        const float u = 2.0f * t;
-        return u < 1.0f ? u * u / 2.0f : -((u - 1.0f) * (u - 3.0f) - 1.0f) / 2.0f;
-    }
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: {
-        const float u = t - 1.0f;
-        return u * u * u + 1.0f;
-    }
-    case Ease::InOutCubic: {
-        float u = 2.0f * t;
-        if (u < 1.0f) return u * u * u / 2.0f;
-        u -= 2.0f;
-        return (u * u * u + 2.0f) / 2.0f;
-    }
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: {
-        const float u = t - 1.0f;
-        return 1.0f - u * u * u * u;
-    }
-    case Ease::InOutQuart: {
-        float u = 2.0f * t;
-        if (u < 1.0f) return u * u * u * u / 2.0f;
-        u -= 2.0f;
-        return -(u * u * u * u - 2.0f) / 2.0f;
-    }
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuint: {
-        const float u = t - 1.0f;
-        return u * u * u * u * u + 1.0f;
-    }
-    case Ease::InOutQuint: {
-        float u = 2.0f * t;
-        if (u < 1.0f) return u * u * u * u * u / 2.0f;
-        u -= 2.0f;
-        return (u * u * u * u * u + 2.0f) / 2.0f;
-    }
-    case Ease::InExpo: return std::pow(2.0f, 10.0f * (t - 1.0f));
-    case Ease::OutExpo: return 1.0f - std::pow(2.0f, -10.0f * t);
-    case Ease::InOutExpo: {
-        const float u = 2.0f * t;
-        if (u < 1.0f) return 0.5f * std::pow(2.0f, 10.0f * (u - 1.0f));
-        return 0.5f * (2.0f - std::pow(2.0f, -10.0f * (u - 1.0f)));
-    }
-    case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
-    case Ease::OutCirc: {
-        const float u = t - 1.0f;
-        return std::sqrt(1.0f - u * u);
-    }
-    case Ease::InOutCirc: {
-        float u = 2.0f * t;
-        if (u < 1.0f) return -0.5f * (std::sqrt(1.0f - u * u) - 1.0f);
-        u -= 2.0f;
-        return 0.5f * (std::sqrt(1.0f - u * u) + 1.0f);
-    }
-    case Ease::InElastic: {
-        const float p = period > 0 ? period : 0.3f;
-        float a = k, s;
-        ElasticShape(a, p, s);
-        const float u = t - 1.0f;
-        return -(a * std::pow(2.0f, 10.0f * u) * std::sin((u - s) * TWO_PI / p));
-    }
-    case Ease::OutElastic: {
-        const float p = period > 0 ? period : 0.3f;
-        float a = k, s;
-        ElasticShape(a, p, s);
-        return a * std::pow(2.0f, -10.0f * t) * std::sin((t - s) * TWO_PI / p) + 1.0f;
-    }
-    case Ease::InOutElastic: {
-        const float p = period > 0 ? period : 0.45f;
-        float a = k, s;
-        ElasticShape(a, p, s);
-        const float u = 2.0f * t - 1.0f;
-        if (u < 0.0f) return -0.5f * a * std::pow(2.0f, 10.0f * u) * std::sin((u - s) * TWO_PI / p);
-        return 0.5f * a * std::pow(2.0f, -10.0f * u) * std::sin((u - s) * TWO_PI / p) + 1.0f;
-    }
-    case Ease::InBack: return t * t * ((k + 1.0f) * t - k);
-    case Ease::OutBack: {
-        const float u = t - 1.0f;
-        return u * u * ((k + 1.0f) * u + k) + 1.0f;
-    }
-    case Ease::InOutBack: {
-        const float k2 = k * 1.525f;
-        float u = 2.0f * t;
-        if (u < 1.0f) return 0.5f * u * u * ((k2 + 1.0f) * u - k2);
-        u -= 2.0f;
-        return 0.5f * (u * u * ((k2 + 1.0f) * u + k2) + 2.0f);
-    }
-    case Ease::InBounce: return InBounce(t);
-    case Ease::OutBounce: return OutBounce(t);
-    case Ease::InOutBounce:
-        return t < 0.5f ? InBounce(2.0f * t) * 0.5f : OutBounce(2.0f * t - 1.0f) * 0.5f + 0.5f;
+        case Ease::Linear: return t;
+        case Ease::InSine: return 1.0f - std::cos(t * PI_F / 2.0f);
+        case Ease::OutSine: return std::sin(t * PI_F / 2.0f);
+        case Ease::InOutSine: return -(std::cos(PI_F * t) - 1.0f) / 2.0f;
+        case Ease::InQuad: return t * t;
+        case Ease::Default:
+        case Ease::OutQuad: return t * (2.0f - t);
+        case Ease::InOutQuad: {
+            const float u = 2.0f * t;
+            return u < 1.0f ? u * u / 2.0f : -((u - 1.0f) * (u - 3.0f) - 1.0f) / 2.0f;
+        }
+        case Ease::InCubic: return t * t * t;
+        case Ease::OutCubic: {
+            const float u = t - 1.0f;
+            return u * u * u + 1.0f;
+        }
+        case Ease::InOutCubic: {
+            float u = 2.0f * t;
+            if (u < 1.0f) return u * u * u / 2.0f;
+            u -= 2.0f;
+            return (u * u * u + 2.0f) / 2.0f;
+        }
+        case Ease::InQuart: return t * t * t * t;
+        case Ease::OutQuart: {
+            const float u = t - 1.0f;
+            return 1.0f - u * u * u * u;
+        }
+        case Ease::InOutQuart: {
+            float u = 2.0f * t;
+            if (u < 1.0f) return u * u * u * u / 2.0f;
+            u -= 2.0f;
+            return -(u * u * u * u - 2.0f) / 2.0f;
+        }
+        case Ease::InQuint: return t * t * t * t * t;
+        case Ease::OutQuint: {
+            const float u = t - 1.0f;
+            return u * u * u * u * u + 1.0f;
+        }
+        case Ease::InOutQuint: {
+            float u = 2.0f * t;
+            if (u < 1.0f) return u * u * u * u * u / 2.0f;
+            u -= 2.0f;
+            return (u * u * u * u * u + 2.0f) / 2.0f;
+        }
+        case Ease::InExpo: return std::pow(2.0f, 10.0f * (t - 1.0f));
+        case Ease::OutExpo: return 1.0f - std::pow(2.0f, -10.0f * t);
+        case Ease::InOutExpo: {
+            const float u = 2.0f * t;
+            if (u < 1.0f) return 0.5f * std::pow(2.0f, 10.0f * (u - 1.0f));
+            return 0.5f * (2.0f - std::pow(2.0f, -10.0f * (u - 1.0f)));
+        }
+        case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
+        case Ease::OutCirc: {
+            const float u = t - 1.0f;
+            return std::sqrt(1.0f - u * u);
+        }
+        case Ease::InOutCirc: {
+            float u = 2.0f * t;
+            if (u < 1.0f) return -0.5f * (std::sqrt(1.0f - u * u) - 1.0f);
+            u -= 2.0f;
+            return 0.5f * (std::sqrt(1.0f - u * u) + 1.0f);
+        }
+        case Ease::InElastic: {
+            const float p = period > 0 ? period : 0.3f;
+            float a = k, s;
+            ElasticShape(a, p, s);
+            const float u = t - 1.0f;
+            return -(a * std::pow(2.0f, 10.0f * u) * std::sin((u - s) * TWO_PI / p));
+        }
+        case Ease::OutElastic: {
+            const float p = period > 0 ? period : 0.3f;
+            float a = k, s;
+            ElasticShape(a, p, s);
+            return a * std::pow(2.0f, -10.0f * t) * std::sin((t - s) * TWO_PI / p) + 1.0f;
+        }
+        case Ease::InOutElastic: {
+            const float p = period > 0 ? period : 0.45f;
+            float a = k, s;
+            ElasticShape(a, p, s);
+            const float u = 2.0f * t - 1.0f;
+            if (u < 0.0f) return -0.5f * a * std::pow(2.0f, 10.0f * u) * std::sin((u - s) * TWO_PI / p);
+            return 0.5f * a * std::pow(2.0f, -10.0f * u) * std::sin((u - s) * TWO_PI / p) + 1.0f;
+        }
+        case Ease::InBack: return t * t * ((k + 1.0f) * t - k);
+        case Ease::OutBack: {
+            const float u = t - 1.0f;
+            return u * u * ((k + 1.0f) * u + k) + 1.0f;
+        }
+        case Ease::InOutBack: {
+            const float k2 = k * 1.525f;
+            float u = 2.0f * t;
+            if (u < 1.0f) return 0.5f * u * u * ((k2 + 1.0f) * u - k2);
+            u -= 2.0f;
+            return 0.5f * (u * u * ((k2 + 1.0f) * u + k2) + 2.0f);
+        }
+        case Ease::InBounce: return InBounce(t);
+        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InOutBounce: return t < 0.5f ? InBounce(2.0f * t) * 0.5f : OutBounce(2.0f * t - 1.0f) * 0.5f + 0.5f;
     }
     return t * (2.0f - t);
 }

@@ -174,8 +174,8 @@ void SequenceTween::Move(float from, float to) {
     const bool forward = to >= from;
     auto visit = [&](Entry& e) {
         if (e.callback) {
-            const bool crossed = forward ? (e.at <= to && (e.at > from || (inclusive && e.at >= from)))
-                                         : (e.at < from && e.at >= to);
+            const bool crossed =
+                forward ? (e.at <= to && (e.at > from || (inclusive && e.at >= from))) : (e.at < from && e.at >= to);
             if (crossed && !e.fired) {
                 e.fired = true;
                 e.callback();

@@ -125,8 +125,7 @@ public:
     // An engine object as target: the tween also ends, never completing, when the object is
     // destroyed (a component's tweens are killed as it goes; others are dropped at the next pass).
     template <class T>
-        requires std::derived_from<T, Object>
-    Self& SetTarget(T* target) {
+    requires std::derived_from<T, Object> Self& SetTarget(T* target) {
         return SetTargetIdentity(static_cast<const void*>(target),
                                  target ? static_cast<const Object*>(target)->LifeToken() : std::weak_ptr<char>{},
                                  target != nullptr);

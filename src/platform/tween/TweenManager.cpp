@@ -122,8 +122,8 @@ int TweenManager::KillAll(bool complete) {
 }
 
 int TweenManager::ActiveCount() const {
-    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(),
-                                          [](const auto& t) { return !t->killed_ && !t->parent_; }));
+    return static_cast<int>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->killed_ && !t->parent_; }));
 }
 
 bool TweenManager::IsTweening(const void* target) const {

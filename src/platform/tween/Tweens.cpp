@@ -206,8 +206,8 @@ private:
 // Swings through waypoints start + offset_i; swing i lasts in proportion to (i + 1).
 class PunchTween final : public Tween {
 public:
-    PunchTween(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter, const Vec3& punch,
-               float duration, int vibrato, float elasticity)
+    PunchTween(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter, const Vec3& punch, float duration,
+               int vibrato, float elasticity)
         : getter_(std::move(getter)), setter_(std::move(setter)) {
         duration_ = duration;
         elasticity = std::clamp(elasticity, 0.0f, 1.0f);
@@ -345,14 +345,14 @@ SequenceHandle MakeJump(Transform* t, bool local, const Vec3& end, float power, 
     return SequenceHandle(sequence).SetTarget(t).SetEase(Ease::OutQuad);
 }
 
-TweenHandle MakePunch(Transform* t, std::function<Vec3()> get, std::function<void(const Vec3&)> set,
-                      const Vec3& punch, float duration, int vibrato, float elasticity, const char* who) {
+TweenHandle MakePunch(Transform* t, std::function<Vec3()> get, std::function<void(const Vec3&)> set, const Vec3& punch,
+                      float duration, int vibrato, float elasticity, const char* who) {
     if (!HasTransform(t, who)) return {};
     TweenManager* m = Manager(who);
     if (!m) return {};
     duration = CheckedDuration(duration, who);
-    auto tween = Launch(*m, std::make_shared<PunchTween>(std::move(get), std::move(set), punch, duration, vibrato,
-                                                         elasticity));
+    auto tween =
+        Launch(*m, std::make_shared<PunchTween>(std::move(get), std::move(set), punch, duration, vibrato, elasticity));
     return TweenHandle(tween).SetTarget(t);
 }
 
@@ -373,13 +373,11 @@ TweenHandle Tweens::To(std::type_identity_t<std::function<V()>> getter,
     return TweenHandle(Launch(*m, std::move(tween)));
 }
 
-template TweenHandle Tweens::To<float>(std::function<float()>, std::function<void(const float&)>, const float&,
-                                       float);
+template TweenHandle Tweens::To<float>(std::function<float()>, std::function<void(const float&)>, const float&, float);
 template TweenHandle Tweens::To<Vec2>(std::function<Vec2()>, std::function<void(const Vec2&)>, const Vec2&, float);
 template TweenHandle Tweens::To<Vec3>(std::function<Vec3()>, std::function<void(const Vec3&)>, const Vec3&, float);
 template TweenHandle Tweens::To<Vec4>(std::function<Vec4()>, std::function<void(const Vec4&)>, const Vec4&, float);
-template TweenHandle Tweens::To<Color>(std::function<Color()>, std::function<void(const Color&)>, const Color&,
-                                       float);
+template TweenHandle Tweens::To<Color>(std::function<Color()>, std::function<void(const Color&)>, const Color&, float);
 template TweenHandle Tweens::To<Quat>(std::function<Quat()>, std::function<void(const Quat&)>, const Quat&, float);
 
 TweenHandle Tweens::Move(Transform* t, const Vec3& end, float duration, bool snapping) {
@@ -391,8 +389,7 @@ TweenHandle Tweens::Move(Transform* t, const Vec3& end, float duration, bool sna
 
 TweenHandle Tweens::LocalMove(Transform* t, const Vec3& end, float duration, bool snapping) {
     if (!HasTransform(t, "Tweens::LocalMove")) return {};
-    return To<Vec3>([t] { return t->LocalPosition(); }, [t](const Vec3& p) { t->SetLocalPosition(p); }, end,
-                    duration)
+    return To<Vec3>([t] { return t->LocalPosition(); }, [t](const Vec3& p) { t->SetLocalPosition(p); }, end, duration)
         .SetTarget(t)
         .SetSnapping(snapping);
 }
@@ -420,8 +417,7 @@ SequenceHandle Tweens::Jump(Transform* t, const Vec3& end, float power, int jump
     return MakeJump(t, false, end, power, jumps, duration, snapping, "Tweens::Jump");
 }
 
-SequenceHandle Tweens::LocalJump(Transform* t, const Vec3& end, float power, int jumps, float duration,
-                                 bool snapping) {
+SequenceHandle Tweens::LocalJump(Transform* t, const Vec3& end, float power, int jumps, float duration, bool snapping) {
     return MakeJump(t, true, end, power, jumps, duration, snapping, "Tweens::LocalJump");
 }
 
@@ -451,8 +447,7 @@ TweenHandle Tweens::RotateQuaternion(Transform* t, const Quat& end, float durati
 
 TweenHandle Tweens::LocalRotateQuaternion(Transform* t, const Quat& end, float duration) {
     if (!HasTransform(t, "Tweens::LocalRotateQuaternion")) return {};
-    return To<Quat>([t] { return t->LocalRotation(); }, [t](const Quat& q) { t->SetLocalRotation(q); }, end,
-                    duration)
+    return To<Quat>([t] { return t->LocalRotation(); }, [t](const Quat& q) { t->SetLocalRotation(q); }, end, duration)
         .SetTarget(t);
 }
 
@@ -462,9 +457,9 @@ TweenHandle Tweens::LookAt(Transform* t, const Vec3& point, float duration, cons
     TweenManager* m = Manager(who);
     if (!m) return {};
     auto facing = [t, point, up](const Quat&) { return math::LookRotation(point - t->Position(), up); };
-    auto tween = std::make_shared<ValueTween<Quat>>([t] { return t->Rotation(); },
-                                                    [t](const Quat& q) { t->SetRotation(q); }, Quat(1, 0, 0, 0),
-                                                    CheckedDuration(duration, who), facing);
+    auto tween =
+        std::make_shared<ValueTween<Quat>>([t] { return t->Rotation(); }, [t](const Quat& q) { t->SetRotation(q); },
+                                           Quat(1, 0, 0, 0), CheckedDuration(duration, who), facing);
     m->Add(tween);
     return TweenHandle(tween).SetTarget(t);
 }
@@ -482,19 +477,22 @@ TweenHandle Tweens::ScaleZ(Transform* t, float end, float d) { return ScaleAxis(
 
 TweenHandle Tweens::PunchPosition(Transform* t, const Vec3& punch, float duration, int vibrato, float elasticity,
                                   bool snapping) {
-    return MakePunch(t, [t] { return t->LocalPosition(); }, [t](const Vec3& p) { t->SetLocalPosition(p); }, punch,
-                     duration, vibrato, elasticity, "Tweens::PunchPosition")
+    return MakePunch(
+               t, [t] { return t->LocalPosition(); }, [t](const Vec3& p) { t->SetLocalPosition(p); }, punch, duration,
+               vibrato, elasticity, "Tweens::PunchPosition")
         .SetSnapping(snapping);
 }
 
 TweenHandle Tweens::PunchScale(Transform* t, const Vec3& punch, float duration, int vibrato, float elasticity) {
-    return MakePunch(t, [t] { return t->LocalScale(); }, [t](const Vec3& s) { t->SetLocalScale(s); }, punch,
-                     duration, vibrato, elasticity, "Tweens::PunchScale");
+    return MakePunch(
+        t, [t] { return t->LocalScale(); }, [t](const Vec3& s) { t->SetLocalScale(s); }, punch, duration, vibrato,
+        elasticity, "Tweens::PunchScale");
 }
 
 TweenHandle Tweens::PunchRotation(Transform* t, const Vec3& punch, float duration, int vibrato, float elasticity) {
-    return MakePunch(t, [t] { return t->LocalEulerAngles(); }, [t](const Vec3& e) { t->SetLocalEulerAngles(e); },
-                     punch, duration, vibrato, elasticity, "Tweens::PunchRotation");
+    return MakePunch(
+        t, [t] { return t->LocalEulerAngles(); }, [t](const Vec3& e) { t->SetLocalEulerAngles(e); }, punch, duration,
+        vibrato, elasticity, "Tweens::PunchRotation");
 }
 
 SequenceHandle Tweens::Sequence() {

@@ -22,7 +22,7 @@ enum class RotateMode { Fast, FastBeyond360 };
 
 template <class V>
 concept TweenValue = std::same_as<V, float> || std::same_as<V, Vec2> || std::same_as<V, Vec3> ||
-                     std::same_as<V, Vec4> || std::same_as<V, Color> || std::same_as<V, Quat>;
+    std::same_as<V, Vec4> || std::same_as<V, Color> || std::same_as<V, Quat>;
 
 class Tweens {
 public:
@@ -47,8 +47,8 @@ public:
     // numJumps hops (at least 1) of `power` above the straight path to the world position
     // `end`. A sequence eased OutQuad unless the caller sets another ease on it; snapping
     // rounds the path, not the hop.
-    static SequenceHandle Jump(Transform* transform, const Vec3& end, float power, int numJumps,
-                               float durationSeconds, bool snapping = false);
+    static SequenceHandle Jump(Transform* transform, const Vec3& end, float power, int numJumps, float durationSeconds,
+                               bool snapping = false);
     static SequenceHandle LocalJump(Transform* transform, const Vec3& end, float power, int numJumps,
                                     float durationSeconds, bool snapping = false);
 
@@ -74,12 +74,12 @@ public:
     // Shakes the local position / local scale / local Euler angles towards `punch` and back,
     // vibrato swings per second, elasticity 0..1; ends where it started. The tween's ease is
     // not used (each swing eases out).
-    static TweenHandle PunchPosition(Transform* transform, const Vec3& punch, float durationSeconds,
-                                     int vibrato = 10, float elasticity = 1, bool snapping = false);
-    static TweenHandle PunchScale(Transform* transform, const Vec3& punch, float durationSeconds,
-                                  int vibrato = 10, float elasticity = 1);
-    static TweenHandle PunchRotation(Transform* transform, const Vec3& punch, float durationSeconds,
-                                     int vibrato = 10, float elasticity = 1);
+    static TweenHandle PunchPosition(Transform* transform, const Vec3& punch, float durationSeconds, int vibrato = 10,
+                                     float elasticity = 1, bool snapping = false);
+    static TweenHandle PunchScale(Transform* transform, const Vec3& punch, float durationSeconds, int vibrato = 10,
+                                  float elasticity = 1);
+    static TweenHandle PunchRotation(Transform* transform, const Vec3& punch, float durationSeconds, int vibrato = 10,
+                                     float elasticity = 1);
 
     // An empty sequence; fill it before the next tween pass.
     static SequenceHandle Sequence();

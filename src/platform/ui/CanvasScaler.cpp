@@ -37,7 +37,8 @@ float CanvasScaler::ScaleFor(Vec2 screen) const {
         }
         return 1.0f;
     };
-    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : bad("scale factor is not positive");
+    if (uiScaleMode == ScaleMode::ConstantPixelSize)
+        return scaleFactor > 0 ? scaleFactor : bad("scale factor is not positive");
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return bad("reference resolution is not positive");
     if (screen.x <= 0 || screen.y <= 0) return 1.0f;
     const float rx = screen.x / referenceResolution.x;

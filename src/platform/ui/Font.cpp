@@ -30,7 +30,8 @@ FontAtlas::FontAtlas(const Font& font, int pixelSize) : font_(font), pixelSize_(
 }
 
 float FontAtlas::Kerning(uint32_t left, uint32_t right) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&font_.Info(), static_cast<int>(left), static_cast<int>(right))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&font_.Info(), static_cast<int>(left), static_cast<int>(right))) *
            scale_;
 }
 

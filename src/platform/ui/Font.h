@@ -26,7 +26,7 @@ public:
     struct Glyph {
         float advance = 0;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // bitmap box
-        int atlasX = 0, atlasY = 0;           // top-left of the bitmap in the atlas
+        int atlasX = 0, atlasY = 0;          // top-left of the bitmap in the atlas
         bool rasterised = false;
     };
 

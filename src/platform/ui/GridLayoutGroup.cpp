@@ -86,10 +86,12 @@ void GridLayoutGroup::ApplyLayout() {
 
     const Vec2 required(static_cast<float>(actualX) * cellSize.x + static_cast<float>(actualX - 1) * spacing.x,
                         static_cast<float>(actualY) * cellSize.y + static_cast<float>(actualY - 1) * spacing.y);
-    const float startX = static_cast<float>(padding.left) +
-                         (size.x - required.x - static_cast<float>(padding.Horizontal())) * AnchorFractionX(childAlignment);
-    const float startY = static_cast<float>(padding.top) + (size.y - required.y - static_cast<float>(padding.Vertical())) *
-                                                               AnchorFractionFromTop(childAlignment);
+    const float startX =
+        static_cast<float>(padding.left) +
+        (size.x - required.x - static_cast<float>(padding.Horizontal())) * AnchorFractionX(childAlignment);
+    const float startY =
+        static_cast<float>(padding.top) +
+        (size.y - required.y - static_cast<float>(padding.Vertical())) * AnchorFractionFromTop(childAlignment);
 
     for (int i = 0; i < count; ++i) {
         int x, y;
@@ -102,8 +104,10 @@ void GridLayoutGroup::ApplyLayout() {
         }
         if (cornerX == 1) x = actualX - 1 - x;
         if (cornerY == 1) y = actualY - 1 - y;
-        layout::SetChildAlongAxis(*children[i], 0, startX + (cellSize.x + spacing.x) * static_cast<float>(x), cellSize.x);
-        layout::SetChildAlongAxis(*children[i], 1, startY + (cellSize.y + spacing.y) * static_cast<float>(y), cellSize.y);
+        layout::SetChildAlongAxis(*children[i], 0, startX + (cellSize.x + spacing.x) * static_cast<float>(x),
+                                  cellSize.x);
+        layout::SetChildAlongAxis(*children[i], 1, startY + (cellSize.y + spacing.y) * static_cast<float>(y),
+                                  cellSize.y);
     }
 }
 

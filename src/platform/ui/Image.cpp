@@ -110,7 +110,9 @@ void Image::FillRadial(UIMeshBuilder& mesh, const Rect& r, float amount) const {
         const Vec2 d(std::cos(a), std::sin(a));
         return d / std::max(std::abs(d.x), std::abs(d.y));
     };
-    auto toLocal = [&r](Vec2 n) { return Vec2(r.x + (n.x + 1.0f) * 0.5f * r.width, r.y + (n.y + 1.0f) * 0.5f * r.height); };
+    auto toLocal = [&r](Vec2 n) {
+        return Vec2(r.x + (n.x + 1.0f) * 0.5f * r.width, r.y + (n.y + 1.0f) * 0.5f * r.height);
+    };
 
     // Outline: the start ray, every corner the sweep passes, the end ray.
     struct Stop {

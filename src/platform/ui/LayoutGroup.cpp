@@ -27,7 +27,8 @@ void PlaceInLine(RectTransform& self, int axis, const RectOffset& padding, float
     const int cross = 1 - axis;
     const Vec2 size = self.Size();
     const float lead[2] = {static_cast<float>(padding.left), static_cast<float>(padding.top)};
-    const float inner[2] = {size.x - static_cast<float>(padding.Horizontal()), size.y - static_cast<float>(padding.Vertical())};
+    const float inner[2] = {size.x - static_cast<float>(padding.Horizontal()),
+                            size.y - static_cast<float>(padding.Vertical())};
     const float align[2] = {AnchorFractionX(alignment), AnchorFractionFromTop(alignment)};
     float total = spacing * static_cast<float>(children.size() - 1);
     for (RectTransform* c : children) total += c->SizeDelta()[axis];

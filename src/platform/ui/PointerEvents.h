@@ -10,15 +10,15 @@ namespace platform {
 class SceneObject;
 
 struct PointerEvent {
-    int pointerId = -1;  // the primary pointer
+    int pointerId = -1;        // the primary pointer
     Vec2 position{0.0f};       // screen pixels, origin bottom-left
     Vec2 delta{0.0f};          // since the previous event of this press
     Vec2 pressPosition{0.0f};  // where the press began
     bool dragging = false;
     // Valid for the duration of the call only.
-    SceneObject* hovered = nullptr;   // top-most element under the pointer
-    SceneObject* pressed = nullptr;   // receiver of down/up/click
-    SceneObject* dragged = nullptr;   // receiver of the drag events
+    SceneObject* hovered = nullptr;  // top-most element under the pointer
+    SceneObject* pressed = nullptr;  // receiver of down/up/click
+    SceneObject* dragged = nullptr;  // receiver of the drag events
 };
 
 class PointerDownHandler {

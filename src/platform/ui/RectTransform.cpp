@@ -181,9 +181,7 @@ Rect RectTransform::ScreenRect() const {
     return Rect::MinMax(lo, hi);
 }
 
-Vec2 RectTransform::Position() const {
-    return Vec2(GetTransform().Position());
-}
+Vec2 RectTransform::Position() const { return Vec2(GetTransform().Position()); }
 
 bool RectTransform::ScreenToLocal(Vec2 screen, Vec2& local) const {
     // The element's plane is treated as flat on the screen: solve screen = t + a*x + b*y.

@@ -12,10 +12,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectMask2D.h"
-#include "platform/ui/UIScrollSnapping.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIScrollSnapping.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace platform {
@@ -25,7 +25,9 @@ template <class T>
 void RegisterGraphicProperties(const char* type) {
     AnimatedProperties::Register(
         type, "color", 4,
-        [](Component& c, const float* v) { static_cast<T&>(c).SetColor({v[0], v[1], v[2], v[3]}); },
+        [](Component& c, const float* v) {
+            static_cast<T&>(c).SetColor({v[0], v[1], v[2], v[3]});
+        },
         [](Component& c, float* out) {
             const Color k = static_cast<T&>(c).GetColor();
             out[0] = k.r;

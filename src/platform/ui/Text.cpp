@@ -61,7 +61,9 @@ Font* Text::ResolveFont() {
 }
 
 namespace {
-int PixelSizeFor(int size, float ppu) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * ppu))); }
+int PixelSizeFor(int size, float ppu) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * ppu)));
+}
 }  // namespace
 
 const TextLayout& Text::Layout(float ppu) {
@@ -147,7 +149,8 @@ void Text::Populate(UIMeshBuilder& mesh, const RectTransform& /*rect*/) {
         edge.a *= textColor.a;
         mesh.SetColor(edge);
         const float d = ow * 0.7071f;
-        for (Vec2 o : {Vec2(ow, 0), Vec2(-ow, 0), Vec2(0, ow), Vec2(0, -ow), Vec2(d, d), Vec2(-d, d), Vec2(d, -d), Vec2(-d, -d)})
+        for (Vec2 o :
+             {Vec2(ow, 0), Vec2(-ow, 0), Vec2(0, ow), Vec2(0, -ow), Vec2(d, d), Vec2(-d, d), Vec2(d, -d), Vec2(-d, -d)})
             drawGlyphs(o);
         mesh.SetColor(textColor);
     }

@@ -10,9 +10,9 @@ namespace platform {
 
 template <>
 struct EnumNames<TextAnchor> {
-    static constexpr std::array<const char*, 9> names{"UpperLeft",   "UpperCenter",  "UpperRight",
-                                                      "MiddleLeft",  "MiddleCenter", "MiddleRight",
-                                                      "LowerLeft",   "LowerCenter",  "LowerRight"};
+    static constexpr std::array<const char*, 9> names{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                      "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                      "LowerLeft",  "LowerCenter",  "LowerRight"};
     static_assert(names.size() == static_cast<size_t>(TextAnchor::COUNT));
 };
 

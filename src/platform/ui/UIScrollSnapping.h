@@ -30,17 +30,18 @@ class Texture;
 class UIScrollSnapping : public Component, public DragHandler {
 public:
     static constexpr int START_PAGE = 0;
-    static constexpr float DECELERATE_RATE = 10.0f;  // easing speed: fraction of the gap per second
-    static constexpr float CONTENT_Y = 31.0f;        // the content's fixed vertical position, UI units
+    static constexpr float DECELERATE_RATE = 10.0f;   // easing speed: fraction of the gap per second
+    static constexpr float CONTENT_Y = 31.0f;         // the content's fixed vertical position, UI units
     static constexpr float SNAP_DISTANCE_SQ = 0.25f;  // under this squared distance the ease ends exactly
 
-    Ref<ScrollRect> scrollRect;              // on this object when unset
-    Ref<RectTransform> scrollRectInRect;     // the visible area: this object's rectangle when unset
-    Ref<RectTransform> container;            // the content: the scroll view's when unset
-    std::vector<Ref<Image>> currPage;        // one indicator dot per page (may be empty)
+    Ref<ScrollRect> scrollRect;                     // on this object when unset
+    Ref<RectTransform> scrollRectInRect;            // the visible area: this object's rectangle when unset
+    Ref<RectTransform> container;                   // the content: the scroll view's when unset
+    std::vector<Ref<Image>> currPage;               // one indicator dot per page (may be empty)
     std::vector<std::shared_ptr<Texture>> pageImg;  // [0] another page's dot, [1] the current page's
-    Ref<Button> next, prev;                  // optional arrows
-    float swipeScreenFraction = 0.0f;  // 0: every drag turns a page; else the share of the screen width a drag must pass
+    Ref<Button> next, prev;                         // optional arrows
+    float swipeScreenFraction =
+        0.0f;  // 0: every drag turns a page; else the share of the screen width a drag must pass
     // The page a drag or an arrow settled on (not pages chosen from code).
     UIEvent<int> onPageChosen;
 
@@ -50,8 +51,8 @@ public:
     Vec2 lerpTo{0.0f};
     std::vector<Vec2> pagePos;  // the content's anchored position showing each page
     bool drag = false;
-    float timeStamp = 0.0f;     // unscaled time at the start of the drag (recorded only)
-    Vec2 startPos{0.0f};        // content position at the start of the drag
+    float timeStamp = 0.0f;  // unscaled time at the start of the drag (recorded only)
+    Vec2 startPos{0.0f};     // content position at the start of the drag
 
     static void Fields(FieldSink& f);
     void Start() override;

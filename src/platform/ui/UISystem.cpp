@@ -41,7 +41,8 @@ std::vector<Canvas*> UISystem::RootCanvases() {
     std::vector<Canvas*> roots;
     for (const Ref<Canvas>& c : canvases_)
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c.Get());
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return roots;
 }
 

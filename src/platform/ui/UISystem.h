@@ -13,8 +13,8 @@
 
 #include "platform/loop/Engine.h"
 #include "platform/math/Math.h"
-#include "platform/scene/Object.h"
 #include "platform/render/UIDrawList.h"
+#include "platform/scene/Object.h"
 #include "platform/ui/UITypes.h"
 
 namespace platform {

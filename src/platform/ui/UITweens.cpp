@@ -38,11 +38,16 @@ TweenHandle UITweens::Fade(Text* text, float end, float duration) { return FadeG
 
 TweenHandle UITweens::Fade(CanvasGroup* g, float end, float duration) {
     if (!Present(g, "Fade")) return {};
-    return Tweens::To<float>([g] { return g->alpha; }, [g](const float& a) { g->alpha = a; }, end, duration).SetTarget(g);
+    return Tweens::To<float>([g] { return g->alpha; }, [g](const float& a) { g->alpha = a; }, end, duration)
+        .SetTarget(g);
 }
 
-TweenHandle UITweens::ColorTo(Image* image, const Color& end, float duration) { return ColorGraphic(image, end, duration); }
-TweenHandle UITweens::ColorTo(Text* text, const Color& end, float duration) { return ColorGraphic(text, end, duration); }
+TweenHandle UITweens::ColorTo(Image* image, const Color& end, float duration) {
+    return ColorGraphic(image, end, duration);
+}
+TweenHandle UITweens::ColorTo(Text* text, const Color& end, float duration) {
+    return ColorGraphic(text, end, duration);
+}
 
 TweenHandle UITweens::FillAmount(Image* image, float end, float duration) {
     if (!Present(image, "FillAmount")) return {};

@@ -181,7 +181,9 @@ LookRig MakeLookRig(testing_support::TestWorld& world) {
     return r;
 }
 
-float AngleTo(const Transform& bone, const Vec3& target) { return math::Angle(bone.Forward(), target - bone.Position()); }
+float AngleTo(const Transform& bone, const Vec3& target) {
+    return math::Angle(bone.Forward(), target - bone.Position());
+}
 
 TEST(AnimatorContent, IKPassRunsOncePerIKLayerOnTheAnimatorsObject) {
     RegisterAnimationComponents();

@@ -128,7 +128,8 @@ TEST_F(AnimatorTest, EventCarriesArgumentsAndStopsWithItsOwner) {
              "layers": [{"states": [{"name": "Tick", "clip": "Tick"}]}]})");
     auto* owner = rig->AddComponent<Owner>();
     std::vector<std::pair<std::string, float>> got;
-    a->AddEventHandler(owner, "Step", [&](const AnimationEvent& e) { got.emplace_back(e.stringParameter, e.floatParameter); });
+    a->AddEventHandler(owner, "Step",
+                       [&](const AnimationEvent& e) { got.emplace_back(e.stringParameter, e.floatParameter); });
     world.Frames(3);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].first, "left");
@@ -223,7 +224,7 @@ TEST_F(AnimatorTest, PlayByNameQualifiedNameAndWithoutRestart) {
         std::string first;  // played once Walk has run for 0.5 s
         int layer;
         float time;
-        float armX, legY;   // one frame later
+        float armX, legY;  // one frame later
     } cases[] = {
         {"same state keeps its time", "Walk", -1, -std::numeric_limits<float>::infinity(), 3, 0},
         {"same state restarts at 0", "Walk", 0, 0, 0, 0},
@@ -272,7 +273,9 @@ TEST_F(AnimatorTest, LayerWeightBlendsOverrideLayerInsideItsMask) {
         float hand, breath;
         float armX, legX;
     } cases[] = {
-        {0, 0, 2, 2}, {0.25f, 0, 4, 2}, {1, 0, 10, 2},
+        {0, 0, 2, 2},
+        {0.25f, 0, 4, 2},
+        {1, 0, 10, 2},
         // Additive: adds weight x (value - first frame) = 0.5 x (3 - 1) at 0.5 s.
         {0, 0.5f, 3, 2},
     };
@@ -345,7 +348,8 @@ TEST_F(AnimatorTest, ActiveCurveHidesAndShowsAnObject) {
 }
 
 TEST_F(AnimatorTest, UnscaledAnimatorRunsAtTimeScaleZero) {
-    const char* json = R"({"clips": {"Slide": {"curves": [{"path": "Arm", "component": "Transform", "property": "localPosition",
+    const char* json =
+        R"({"clips": {"Slide": {"curves": [{"path": "Arm", "component": "Transform", "property": "localPosition",
               "keys": [[0, 0, 0, 0], [1, 4, 0, 0]]}]}}, "layers": [{"states": [{"name": "Slide", "clip": "Slide"}]}]})";
     for (bool unscaled : {false, true}) {
         SCOPED_TRACE(unscaled ? "unscaled" : "scaled");

@@ -48,9 +48,9 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadLines) {
             EXPECT_NE(p.error.find(c.error), std::string::npos) << "got: " << p.error;
     }
 
-    const AppOptions o = ParseCommandLine({"--headless", "--frames", "300", "--seconds=2.5", "--autoplay", "--stages", "3-7",
-                                           "--report", "out/r.json", "--screenshot", "s.png", "--debug", "--data-dir", "d",
-                                           "--assets", "a", "--set", "Camera.fieldOfView=45"})
+    const AppOptions o = ParseCommandLine({"--headless", "--frames", "300", "--seconds=2.5", "--autoplay", "--stages",
+                                           "3-7", "--report", "out/r.json", "--screenshot", "s.png", "--debug",
+                                           "--data-dir", "d", "--assets", "a", "--set", "Camera.fieldOfView=45"})
                              .options;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 300);
@@ -80,7 +80,8 @@ TEST(SceneOverrideParse, ValueIsJsonOrElseText) {
     } cases[] = {
         {"Camera.fieldOfView=45", "Camera", "fieldOfView", "45"},
         {"LineRenderer.color=[1,0,0,1]", "LineRenderer", "color", "[1,0,0,1]"},
-        {"SDKController.urlAds=http://127.0.0.1:8000/x?a=b", "SDKController", "urlAds", "\"http://127.0.0.1:8000/x?a=b\""},
+        {"SDKController.urlAds=http://127.0.0.1:8000/x?a=b", "SDKController", "urlAds",
+         "\"http://127.0.0.1:8000/x?a=b\""},
         {"VideoPlayer.title=\"Quoted\"", "VideoPlayer", "title", "\"Quoted\""},
         {"VideoPlayer.title=", "VideoPlayer", "title", "\"\""},
         {"ParticleSystem.looping=false", "ParticleSystem", "looping", "false"},

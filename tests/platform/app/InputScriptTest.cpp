@@ -55,9 +55,10 @@ TEST(InputScript, EventsReachTheInputWhenTheirTimeComes) {
     config.dataDir = data.Path();
     Engine engine(config);
     Screen::SetSize(540, 960);
-    InputScript s = InputScript::Parse("{\"t\": 1, \"tap\": [0.25, 0.25]}\n{\"t\": 2, \"key\": \"back\"}\n"
-                                       "{\"t\": 3, \"pause\": true}\n",
-                                       "f");
+    InputScript s = InputScript::Parse(
+        "{\"t\": 1, \"tap\": [0.25, 0.25]}\n{\"t\": 2, \"key\": \"back\"}\n"
+        "{\"t\": 3, \"pause\": true}\n",
+        "f");
     InputPlayer player(std::move(s.events));
     player.Apply(0.9, engine);
     engine.Frame();

@@ -62,7 +62,8 @@ TEST(RunReport, PercentilesByNearestRank) {
         {"none", {}, {0, 0, 0, 0}},
         {"one", {7}, {7, 7, 7, 7}},
         {"four", {4, 1, 3, 2}, {2, 4, 4, 4}},
-        {"a hundred", [] {
+        {"a hundred",
+         [] {
              std::vector<double> v;
              for (int i = 100; i >= 1; --i) v.push_back(i);
              return v;
@@ -76,7 +77,8 @@ TEST(RunReport, PercentilesByNearestRank) {
         FrameTimeHistogram h;
         for (double v : c.ms) h.Add(v);
         const FrameTimePercentiles p = h.Percentiles();
-        const std::pair<double, double> got[] = {{p.p50, c.expected.p50}, {p.p95, c.expected.p95}, {p.p99, c.expected.p99}};
+        const std::pair<double, double> got[] = {
+            {p.p50, c.expected.p50}, {p.p95, c.expected.p95}, {p.p99, c.expected.p99}};
         for (const auto& [value, exact] : got) {
             EXPECT_GE(value, exact);
             EXPECT_LE(value, std::max(exact * FrameTimeHistogram::GROWTH, FrameTimeHistogram::MIN_MS));
@@ -171,8 +173,13 @@ TEST_F(StartSceneTest, HeadlessRunStopsAtTheLimitAndWritesTheReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit[0]);
         AwakeProbe::seen.clear();
-        std::vector<std::string> args = {"--headless", "--assets", dir.Path().string(), "--data-dir", (dir.Path() / "data").string(),
-                                         "--report", (dir.Path() / "r.json").string()};
+        std::vector<std::string> args = {"--headless",
+                                         "--assets",
+                                         dir.Path().string(),
+                                         "--data-dir",
+                                         (dir.Path() / "data").string(),
+                                         "--report",
+                                         (dir.Path() / "r.json").string()};
         args.insert(args.end(), c.limit.begin(), c.limit.end());
         ParsedCommandLine p = ParseCommandLine(args);
         ASSERT_TRUE(p.Ok()) << p.error;
@@ -196,8 +203,9 @@ TEST_F(StartSceneTest, HeadlessRunStopsAtTheLimitAndWritesTheReport) {
 TEST_F(StartSceneTest, ScreenshotWithoutAWindowFailsTheRun) {
     TempDir dir;
     WriteAssets(dir, kStartScene);
-    ParsedCommandLine p = ParseCommandLine({"--headless", "--frames", "2", "--assets", dir.Path().string(), "--data-dir",
-                                            (dir.Path() / "data").string(), "--screenshot", (dir.Path() / "s.png").string()});
+    ParsedCommandLine p =
+        ParseCommandLine({"--headless", "--frames", "2", "--assets", dir.Path().string(), "--data-dir",
+                          (dir.Path() / "data").string(), "--screenshot", (dir.Path() / "s.png").string()});
     ASSERT_TRUE(p.Ok());
     LogCapture log;
     App app(p.options);
@@ -224,9 +232,9 @@ TEST_F(StartSceneTest, ASecondsLimitEndsARunThatIsPausedByItsInputScript) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(dir.Path() / "input.jsonl") << c.script << "\n";
-        ParsedCommandLine p = ParseCommandLine({"--headless", "--assets", dir.Path().string(), "--data-dir",
-                                                (dir.Path() / "data").string(), "--input", (dir.Path() / "input.jsonl").string(),
-                                                "--seconds", "2", "--frames", "1000"});
+        ParsedCommandLine p = ParseCommandLine(
+            {"--headless", "--assets", dir.Path().string(), "--data-dir", (dir.Path() / "data").string(), "--input",
+             (dir.Path() / "input.jsonl").string(), "--seconds", "2", "--frames", "1000"});
         ASSERT_TRUE(p.Ok()) << p.error;
         App app(p.options);
         EXPECT_EQ(app.Run(), 0);

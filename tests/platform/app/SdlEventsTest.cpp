@@ -118,7 +118,9 @@ TEST_F(EventsTest, KeysWindowStateAndQuit) {
     struct Case {
         Uint8 event;
         bool paused;
-    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_RESTORED, false}, {SDL_WINDOWEVENT_FOCUS_LOST, true},
+    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, true},
+                 {SDL_WINDOWEVENT_RESTORED, false},
+                 {SDL_WINDOWEVENT_FOCUS_LOST, true},
                  {SDL_WINDOWEVENT_FOCUS_GAINED, false}};
     for (const Case& c : cases) {
         Send(Window(c.event));

@@ -70,7 +70,7 @@ TEST_F(AudioSourceTest, OneShotsInOneFrameOverlap) {
     EXPECT_NE(plays[0].voice, plays[1].voice);
     EXPECT_TRUE(fx->IsPlaying());
     world_->RealSeconds(0.5);
-    EXPECT_FALSE(fx->IsPlaying());      // a 0.1 s clip has ended by itself
+    EXPECT_FALSE(fx->IsPlaying());  // a 0.1 s clip has ended by itself
     EXPECT_TRUE(Events(Kind::Stop).empty());
 }
 

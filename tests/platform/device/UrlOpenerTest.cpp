@@ -28,30 +28,12 @@ protected:
 
 TEST_F(UrlOpenerTest, RefusesAnythingButPlainWebLinks) {
     const char* refused[] = {
-        "file:///etc/passwd",
-        "javascript:alert(1)",
-        "http://x/ ; rm -rf /",
-        "https://a.b/$(id)",
-        "http://a b",
-        "https://a.b/`id`",
-        "https://a.b/x'y",
-        "https://a.b/x\"y",
-        "https://a.b/x|y",
-        "https://a.b/x\ny",
-        "https://a.b/\xc3\xa9",
-        "https://a.b/100%",
-        "https://a.b/%zz",
-        "ftp://example.com/",
-        "https:example.com",
-        "http://",
-        "http:///path",
-        "https://user:pw@evil.com/",
-        "https://-x.com/",
-        "https://a..b/",
-        "http://a.b:0/",
-        "http://a.b:99999/",
-        "http://a.b:/",
-        "",
+        "file:///etc/passwd", "javascript:alert(1)",       "http://x/ ; rm -rf /", "https://a.b/$(id)",
+        "http://a b",         "https://a.b/`id`",          "https://a.b/x'y",      "https://a.b/x\"y",
+        "https://a.b/x|y",    "https://a.b/x\ny",          "https://a.b/\xc3\xa9", "https://a.b/100%",
+        "https://a.b/%zz",    "ftp://example.com/",        "https:example.com",    "http://",
+        "http:///path",       "https://user:pw@evil.com/", "https://-x.com/",      "https://a..b/",
+        "http://a.b:0/",      "http://a.b:99999/",         "http://a.b:/",         "",
     };
     for (const char* url : refused) {
         SCOPED_TRACE(url);
@@ -93,8 +75,8 @@ TEST_F(UrlOpenerTest, SpawnedOpenerReceivesTheUrlVerbatim) {
     const auto out = dir.Path() / "args";
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp'\nmv '" << out.string()
-          << ".tmp' '" << out.string() << "'\n";
+        s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp'\nmv '" << out.string() << ".tmp' '"
+          << out.string() << "'\n";
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     UrlOpener::SetHandler(nullptr);

@@ -124,7 +124,8 @@ private:
         ++seen_;
         size_t a = request.find(' ');
         size_t b = request.find(' ', a + 1);
-        const std::string path = a == std::string::npos || b == std::string::npos ? "" : request.substr(a + 1, b - a - 1);
+        const std::string path =
+            a == std::string::npos || b == std::string::npos ? "" : request.substr(a + 1, b - a - 1);
 
         if (path == "/hello") {
             Reply(fd, "200 OK", "hello from loopback");
@@ -152,10 +153,10 @@ private:
         } else if (path == "/trickle") {
             // One byte every half second of a body that never ends before the client gives up.
             if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
-            while (!stop_ && SendAll(fd, "x") && !ClientHungUp(fd, 500ms)) {
-            }
+            while (!stop_ && SendAll(fd, "x") && !ClientHungUp(fd, 500ms)) {}
         } else if (path == "/huge-header") {
-            SendAll(fd, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(300 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok");
+            SendAll(fd,
+                    "HTTP/1.1 200 OK\r\nX-Big: " + std::string(300 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok");
         } else {
             Reply(fd, "404 Not Found", "no such page");
         }
@@ -192,12 +193,8 @@ TEST(Http, StatusCodesDecideSuccess) {
         long status;
         const char* text;  // nullptr: must fail, with the status in the error
     } cases[] = {
-        {"/hello", 200, "hello from loopback"},
-        {"/created", 201, "made"},
-        {"/empty", 204, ""},
-        {"/redirect", 200, "hello from loopback"},
-        {"/nowhere", 404, nullptr},
-        {"/broken", 500, nullptr},
+        {"/hello", 200, "hello from loopback"},    {"/created", 201, "made"},  {"/empty", 204, ""},
+        {"/redirect", 200, "hello from loopback"}, {"/nowhere", 404, nullptr}, {"/broken", 500, nullptr},
     };
     LoopbackServer server(8);
     Http http;
@@ -327,7 +324,8 @@ TEST(Http, BodiesAreCappedAtTheLimit) {
         if (c.ok) {
             EXPECT_EQ(req->Error(), "");
             EXPECT_EQ(req->Text().size(), Http::kMaxBodyBytes);
-            EXPECT_LE(req->Text().capacity(), Http::kMaxBodyBytes) << "a body of unknown length holds no more than the cap";
+            EXPECT_LE(req->Text().capacity(), Http::kMaxBodyBytes)
+                << "a body of unknown length holds no more than the cap";
         } else {
             EXPECT_NE(req->Error().find("MiB"), std::string::npos) << req->Error();
             EXPECT_EQ(req->Text(), "");
@@ -352,15 +350,9 @@ TEST(Http, DestroyingHttpAbortsRunningAndQueuedRequests) {
 
 TEST(Http, RefusedUrlsFinishAtOnceWithoutTheNetwork) {
     const std::string refused[] = {
-        "ftp://127.0.0.1/file",
-        "javascript:alert(1)",
-        "",
-        "example.com/index.html",
-        "file:/etc/passwd",
-        "http:/one-slash",
-        "gopher://127.0.0.1/",
-        "data:text/plain,hi",
-        " http://leading-space",
+        "ftp://127.0.0.1/file",   "javascript:alert(1)", "",
+        "example.com/index.html", "file:/etc/passwd",    "http:/one-slash",
+        "gopher://127.0.0.1/",    "data:text/plain,hi",  " http://leading-space",
         "httpx://127.0.0.1/",
     };
     Http http;
@@ -375,8 +367,8 @@ TEST(Http, RefusedUrlsFinishAtOnceWithoutTheNetwork) {
         EXPECT_EQ(req->Url(), url);
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "unsupported URL scheme"));
     }
-    for (const std::string& url : {std::string("http://127.0.0.1/\r\nX-Injected: 1"),
-                                  std::string("http://127.0.0.1/a\0b", 20)}) {
+    for (const std::string& url :
+         {std::string("http://127.0.0.1/\r\nX-Injected: 1"), std::string("http://127.0.0.1/a\0b", 20)}) {
         SCOPED_TRACE(url);
         LogCapture log;
         auto req = http.Get(url);
@@ -416,8 +408,7 @@ TEST(Http, ReadsLocalFiles) {
         EXPECT_EQ(req->Text(), c.text);
         if (c.ok) {
             EXPECT_EQ(req->Error(), "");
-        }
-        else
+        } else
             EXPECT_NE(req->Error(), "");
     }
 }

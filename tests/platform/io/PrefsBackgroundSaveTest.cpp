@@ -1,11 +1,11 @@
 // Saves off the caller's thread: the caller never writes, the newest values always land, a
 // store closing with saves queued writes them, and a kill at any moment of a save leaves the
 // old or the new store whole.
-#include <algorithm>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,9 @@ struct GatedWriter {
     }
 };
 
-std::string Record(int n) { return "record " + std::to_string(n) + " " + std::string(64, static_cast<char>('a' + n % 26)); }
+std::string Record(int n) {
+    return "record " + std::to_string(n) + " " + std::string(64, static_cast<char>('a' + n % 26));
+}
 
 // A large store, so that a write that ran on the caller's thread would be a long frame.
 void FillLarge(Prefs& p) {

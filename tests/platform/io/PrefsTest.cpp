@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/resource.h>
+#include <algorithm>
 
 #include <climits>
 #include <csignal>
@@ -56,8 +56,7 @@ void ExpectHolds(const Prefs& p, const std::string& key, const Value& v) {
     EXPECT_TRUE(p.HasKey(key));
     if (const auto* s = std::get_if<std::string>(&v)) {
         EXPECT_EQ(p.GetString(key, "<default>"), *s);
-    }
-    else if (const auto* n = std::get_if<int>(&v))
+    } else if (const auto* n = std::get_if<int>(&v))
         EXPECT_EQ(p.GetInt(key, -12345), *n);
     else
         EXPECT_EQ(p.GetFloat(key, -12345.f), std::get<float>(v));  // exact: floats must survive unchanged
@@ -295,12 +294,8 @@ TEST(Prefs, RefusesValuesThatJsonCannotHold) {
         const char* name;
         std::string bytes;
     } badUtf8[] = {
-        {"lone continuation", "\x80"},
-        {"bad second byte", "\xC3\x28"},
-        {"overlong slash", "\xC0\xAF"},
-        {"surrogate", "\xED\xA0\x80"},
-        {"truncated", "ab\xE2\x82"},
-        {"past U+10FFFF", "\xF4\x90\x80\x80"},
+        {"lone continuation", "\x80"}, {"bad second byte", "\xC3\x28"}, {"overlong slash", "\xC0\xAF"},
+        {"surrogate", "\xED\xA0\x80"}, {"truncated", "ab\xE2\x82"},     {"past U+10FFFF", "\xF4\x90\x80\x80"},
     };
     for (const auto& c : badUtf8) {
         SCOPED_TRACE(c.name);
@@ -451,7 +446,7 @@ TEST(PrefsDefaultDataDir, RefusesAppNamesThatAreNotOneFolder) {
     EnvGuard env;
     env.Set("XDG_DATA_HOME", "/x/data");
     for (const std::string& name : {std::string(), std::string(".."), std::string("."), std::string("a/b"),
-                                   std::string("a\\b"), std::string("a\0b", 3)}) {
+                                    std::string("a\\b"), std::string("a\0b", 3)}) {
         SCOPED_TRACE(name);
         LogCapture log;
         EXPECT_EQ(Prefs::DefaultDataDir(name), fs::path("/x/data/unnamed"));

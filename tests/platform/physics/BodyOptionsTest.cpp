@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "PhysicsFixture.h"
@@ -113,9 +113,9 @@ TEST_F(Material, ABodyThatMayNotSleepStaysAwakeAndSwitchingItOffWakesIt) {
 TEST_F(Material, ASleepThresholdLetsASlowBodyRestAndEditsApplyAtTheNextStep) {
     struct Case {
         const char* name;
-        float threshold;        // m/s
+        float threshold;             // m/s
         std::optional<float> later;  // set after 1 s
-        bool asleep;            // after 4 s sliding at 0.5 m/s on ice
+        bool asleep;                 // after 4 s sliding at 0.5 m/s on ice
     };
     const Case cases[] = {
         {"default 0.1: stays awake", 0.1f, {}, false},
@@ -163,7 +163,8 @@ TEST_F(SharedShapes, CollidersOfTheSameScaledSizeShareOneShape) {
     };
     const Case cases[] = {
         {"twenty equal spheres", [this](SceneObject* o, int) { Sphere(o, 0.5f); }, 2},
-        {"other centres, same size", [this](SceneObject* o, int i) { Sphere(o, 0.5f)->SetCenter(Vec3(0, 0.1f * i, 0)); }, 2},
+        {"other centres, same size",
+         [this](SceneObject* o, int i) { Sphere(o, 0.5f)->SetCenter(Vec3(0, 0.1f * i, 0)); }, 2},
         {"a trigger and a solid of one size", [this](SceneObject* o, int i) { Box(o, Vec3(1), i % 3 == 0); }, 2},
         {"scaled objects: one shape per scale",
          [this](SceneObject* o, int i) {

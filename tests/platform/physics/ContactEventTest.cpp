@@ -175,16 +175,23 @@ TEST_F(ContactEvents, OverlapsThatStartOrEndAfterEverythingRestedAreReported) {
     struct Phase {
         const char* name;
         std::function<void()> change;
-        Events expected;   // in the step of the change
+        Events expected;    // in the step of the change
         Events afterwards;  // in the 2.4 s at rest that follow
     };
     const Phase phases[] = {
         {"a body starts inside", [] {}, {"zone enter B"}, {}},
-        {"a resting body teleported in", [&] { a->GetTransform().SetPosition(Vec3(-0.5f, 0, 0)); }, {"zone enter A"}, {}},
-        {"the matrix parts them", [&] { physics.SetLayersCollide(kZone, kBody, false); },
-         {"zone exit A", "zone exit B"}, {}},
-        {"the matrix joins them again", [&] { physics.SetLayersCollide(kZone, kBody, true); },
-         {"zone enter A", "zone enter B"}, {}},
+        {"a resting body teleported in",
+         [&] { a->GetTransform().SetPosition(Vec3(-0.5f, 0, 0)); },
+         {"zone enter A"},
+         {}},
+        {"the matrix parts them",
+         [&] { physics.SetLayersCollide(kZone, kBody, false); },
+         {"zone exit A", "zone exit B"},
+         {}},
+        {"the matrix joins them again",
+         [&] { physics.SetLayersCollide(kZone, kBody, true); },
+         {"zone enter A", "zone enter B"},
+         {}},
         {"a kinematic body moved out by code", [&] { aBody->MovePosition(Vec3(10, 0, 0)); }, {"zone exit A"}, {}},
         {"a resting body's collider switched off and on",
          [&] {
@@ -192,10 +199,13 @@ TEST_F(ContactEvents, OverlapsThatStartOrEndAfterEverythingRestedAreReported) {
              world.PhysicsSteps(1);
              bCollider->SetEnabled(true);
          },
-         {"zone enter B"}, {}},
+         {"zone enter B"},
+         {}},
         {"the zone moves away", [&] { zone->GetTransform().SetPosition(Vec3(0, 5, 0)); }, {"zone exit B"}, {}},
         {"the zone moves back", [&] { zone->GetTransform().SetPosition(Vec3(0)); }, {"zone enter B"}, {}},
-        {"a resting body pushed out", [&] { b->GetComponent<RigidBody>()->SetVelocity(Vec3(0, 0, 20)); }, {},
+        {"a resting body pushed out",
+         [&] { b->GetComponent<RigidBody>()->SetVelocity(Vec3(0, 0, 20)); },
+         {},
          {"zone exit B"}},
     };
     for (const Phase& p : phases) {
@@ -211,4 +221,3 @@ TEST_F(ContactEvents, OverlapsThatStartOrEndAfterEverythingRestedAreReported) {
 }
 
 }  // namespace
-

@@ -27,10 +27,19 @@ struct Captured {
     bool enableCollision;
 
     explicit Captured(const CharacterJoint& j)
-        : connectedBody(j.connectedBody), anchor(j.anchor), axis(j.axis), connectedAnchor(j.connectedAnchor),
-          swingAxis(j.swingAxis), autoConfigure(j.autoConfigureConnectedAnchor), low(j.lowTwistLimit),
-          high(j.highTwistLimit), swing1(j.swing1Limit), swing2(j.swing2Limit), breakForce(j.breakForce),
-          breakTorque(j.breakTorque), enableCollision(j.enableCollision) {}
+        : connectedBody(j.connectedBody),
+          anchor(j.anchor),
+          axis(j.axis),
+          connectedAnchor(j.connectedAnchor),
+          swingAxis(j.swingAxis),
+          autoConfigure(j.autoConfigureConnectedAnchor),
+          low(j.lowTwistLimit),
+          high(j.highTwistLimit),
+          swing1(j.swing1Limit),
+          swing2(j.swing2Limit),
+          breakForce(j.breakForce),
+          breakTorque(j.breakTorque),
+          enableCollision(j.enableCollision) {}
     void Restore(CharacterJoint& j) const {
         j.connectedBody = connectedBody;
         j.anchor = anchor;
@@ -164,7 +173,8 @@ TEST_F(Joints, FigureFollowsItsMovingRootThenCollapsesAsOne) {
         Vec3 local;
         float height;
     };
-    const Bone layout[] = {{"Hips", Vec3(0, 0, 0), 0.4f}, {"Spine", Vec3(0, 0.5f, 0), 0.5f}, {"Head", Vec3(0, 0.6f, 0), 0.3f}};
+    const Bone layout[] = {
+        {"Hips", Vec3(0, 0, 0), 0.4f}, {"Spine", Vec3(0, 0.5f, 0), 0.5f}, {"Head", Vec3(0, 0.6f, 0), 0.3f}};
     std::vector<SceneObject*> bones;
     Transform* parent = &root->GetTransform();
     for (const Bone& b : layout) {
@@ -177,7 +187,9 @@ TEST_F(Joints, FigureFollowsItsMovingRootThenCollapsesAsOne) {
         bones.push_back(o);
         parent = &o->GetTransform();
     }
-    auto offsetOf = [&](SceneObject* bone) { return bone->GetComponent<RigidBody>()->Position() - rootBody->Position(); };
+    auto offsetOf = [&](SceneObject* bone) {
+        return bone->GetComponent<RigidBody>()->Position() - rootBody->Position();
+    };
     std::vector<Vec3> offsets;
     world.PhysicsSteps(1);
     for (SceneObject* b : bones) offsets.push_back(offsetOf(b));
@@ -222,8 +234,10 @@ TEST_F(Joints, FigureFollowsItsMovingRootThenCollapsesAsOne) {
         EXPECT_GT(b->GetTransform().Position().y, -0.05f);
         EXPECT_NEAR(glm::length(b->GetComponent<RigidBody>()->Position() - b->GetTransform().Position()), 0.0f, 1e-4f);
     }
-    EXPECT_NEAR(glm::length(bones[1]->GetTransform().Position() - bones[0]->GetTransform().Position()), spineToHips, 0.05f);
-    EXPECT_NEAR(glm::length(bones[2]->GetTransform().Position() - bones[1]->GetTransform().Position()), headToSpine, 0.05f);
+    EXPECT_NEAR(glm::length(bones[1]->GetTransform().Position() - bones[0]->GetTransform().Position()), spineToHips,
+                0.05f);
+    EXPECT_NEAR(glm::length(bones[2]->GetTransform().Position() - bones[1]->GetTransform().Position()), headToSpine,
+                0.05f);
     EXPECT_NEAR(root->GetTransform().Position().y, 3.0f, 1e-5f);
 }
 

@@ -71,20 +71,21 @@ TEST_F(Queries, RayHitsTheRealSurface) {
     };
     const float c30 = std::cos(30 * math::DEG2RAD);
     const Case cases[] = {
-        {"box turned 30 degrees", [&](SceneObject* o) {
+        {"box turned 30 degrees",
+         [&](SceneObject* o) {
              o->GetTransform().SetEulerAngles(Vec3(0, 0, 30));
              Box(o, Vec3(1, 1, 1));
-         }, 5.0f - 0.5f / c30, Vec3(-0.5f, c30, 0)},
-        {"scaled sphere", [&](SceneObject* o) {
+         },
+         5.0f - 0.5f / c30, Vec3(-0.5f, c30, 0)},
+        {"scaled sphere",
+         [&](SceneObject* o) {
              o->GetTransform().SetLocalScale(Vec3(3.0f));
              Sphere(o, 0.5f);
-         }, 3.5f, Vec3(0, 1, 0)},
-        {"capsule lying along X, off centre", [&](SceneObject* o) {
-             Capsule(o, 0.5f, 4.0f, 0)->SetCenter(Vec3(1, 0, 0));
-         }, 4.5f, Vec3(0, 1, 0)},
-        {"capsule end cap", [&](SceneObject* o) {
-             Capsule(o, 1.0f, 4.0f, 1);
-         }, 3.0f, Vec3(0, 1, 0)},
+         },
+         3.5f, Vec3(0, 1, 0)},
+        {"capsule lying along X, off centre",
+         [&](SceneObject* o) { Capsule(o, 0.5f, 4.0f, 0)->SetCenter(Vec3(1, 0, 0)); }, 4.5f, Vec3(0, 1, 0)},
+        {"capsule end cap", [&](SceneObject* o) { Capsule(o, 1.0f, 4.0f, 1); }, 3.0f, Vec3(0, 1, 0)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -109,7 +110,8 @@ TEST_F(Queries, RayStartingInsideAColliderIgnoresIt) {
     const Case cases[] = {
         {"box", [&](SceneObject* o) { Box(o, Vec3(1, 1, 1)); }},
         {"sphere", [&](SceneObject* o) { Sphere(o, 0.6f); }},
-        {"capsule of a body", [&](SceneObject* o) {
+        {"capsule of a body",
+         [&](SceneObject* o) {
              Body(o, true);
              Capsule(o, 0.4f, 2.0f, 1);
          }},

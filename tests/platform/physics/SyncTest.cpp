@@ -192,7 +192,7 @@ TEST_F(Sync, FieldEditsOnCollidersAtRestApplyAtTheNextStep) {
     struct Case {
         const char* name;
         std::function<Collider*(Sync&, SceneObject*)> make;  // placed at x = 10, y = 2: the ray misses
-        std::function<void(Collider*)> edit;                  // afterwards the ray along +x hits
+        std::function<void(Collider*)> edit;                 // afterwards the ray along +x hits
     };
     const Case cases[] = {
         {"box grows", [](Sync& t, SceneObject* o) { return t.AddBox(o, Vec3(1)); },
@@ -263,7 +263,8 @@ TEST_F(Sync, EditsMadeBeforeAQueryStillApplyAtTheStep) {
         std::function<bool(float)> moved;  // of the body's height after 0.5 s, from 5
     };
     const Case cases[] = {
-        {"gravity switched on", [](Sync&, RigidBody* rb) { rb->SetUseGravity(true); }, [](float y) { return y < 4.0f; }},
+        {"gravity switched on", [](Sync&, RigidBody* rb) { rb->SetUseGravity(true); },
+         [](float y) { return y < 4.0f; }},
         {"turned kinematic, then moved by code",
          [](Sync&, RigidBody* rb) {
              rb->SetIsKinematic(true);

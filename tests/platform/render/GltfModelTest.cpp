@@ -35,7 +35,8 @@ std::vector<unsigned char> Glb(const std::string& json, const std::vector<unsign
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    const uint32_t total = 12 + 8 + static_cast<uint32_t>(js.size()) + (withBin ? 8 + static_cast<uint32_t>(b.size()) : 0);
+    const uint32_t total =
+        12 + 8 + static_cast<uint32_t>(js.size()) + (withBin ? 8 + static_cast<uint32_t>(b.size()) : 0);
     out.insert(out.end(), {'g', 'l', 'T', 'F'});
     u32(2);
     u32(total);
@@ -116,34 +117,49 @@ TEST(GltfModel, BrokenFilesAreLoggedAndSkipped) {
     struct Case {
         const char* name;
         std::function<std::vector<unsigned char>()> bytes;
-        bool loads;            // a model comes back
-        const char* skipped;   // the mesh that must be missing, or nullptr; the other one stays
-        const char* message;   // a fragment of the error line
+        bool loads;           // a model comes back
+        const char* skipped;  // the mesh that must be missing, or nullptr; the other one stays
+        const char* message;  // a fragment of the error line
     };
     const std::vector<Case> cases = {
-        {"truncated", [&] { return std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)); },
+        {"truncated",
+         [&] { return std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)); },
          false, nullptr, "truncated.glb"},
-        {"wrong magic", [&] { auto b = good; b[0] = 'X'; return b; }, false, nullptr, "wrong magic"},
+        {"wrong magic",
+         [&] {
+             auto b = good;
+             b[0] = 'X';
+             return b;
+         },
+         false, nullptr, "wrong magic"},
         {"empty", [] { return std::vector<unsigned char>(); }, false, nullptr, "wrong magic"},
-        {"missing binary chunk", [&] { return Glb(TriangleModel().dump(), {}, false); }, false, nullptr, "missing binary chunk.glb"},
-        {"missing buffer", [&] {
+        {"missing binary chunk", [&] { return Glb(TriangleModel().dump(), {}, false); }, false, nullptr,
+         "missing binary chunk.glb"},
+        {"missing buffer",
+         [&] {
              auto j = TriangleModel();
              j["meshes"][1]["primitives"][0]["attributes"]["POSITION"] = 1;
              j["accessors"].push_back({{"bufferView", 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}});
              j["bufferViews"].push_back({{"buffer", 3}, {"byteOffset", 0}, {"byteLength", 36}});
              return Glb(j.dump(), TriangleBin());
-         }, true, "Skinned", "names a missing buffer"},
-        {"external buffer", [&] {
+         },
+         true, "Skinned", "names a missing buffer"},
+        {"external buffer",
+         [&] {
              auto j = TriangleModel();
              j["buffers"][0]["uri"] = "../../outside.bin";
              return Glb(j.dump(), TriangleBin());
-         }, false, nullptr, "external buffer.glb"},
-        {"skin naming a bone that does not exist", [&] {
+         },
+         false, nullptr, "external buffer.glb"},
+        {"skin naming a bone that does not exist",
+         [&] {
              auto j = TriangleModel();
              j["skins"][0]["joints"] = {2, 9};
              return Glb(j.dump(), TriangleBin());
-         }, true, "Skinned", "joint node 9, which does not exist"},
-        {"vertex naming a joint past the skin", [&] {
+         },
+         true, "Skinned", "joint node 9, which does not exist"},
+        {"vertex naming a joint past the skin",
+         [&] {
              auto j = TriangleModel();
              const std::vector<unsigned char> joints = {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0};
              auto bin = TriangleBin();
@@ -153,14 +169,19 @@ TEST(GltfModel, BrokenFilesAreLoggedAndSkipped) {
              j["accessors"].push_back({{"bufferView", 1}, {"componentType", 5121}, {"count", 3}, {"type", "VEC4"}});
              j["meshes"][1]["primitives"][0]["attributes"]["JOINTS_0"] = 1;
              return Glb(j.dump(), bin);
-         }, true, "Skinned", "names joint 4 of a skin with 1"},
-        {"accessor past its buffer", [&] {
+         },
+         true, "Skinned", "names joint 4 of a skin with 1"},
+        {"accessor past its buffer",
+         [&] {
              auto j = TriangleModel();
-             j["accessors"].push_back({{"bufferView", 0}, {"componentType", 5126}, {"count", 3000000000u}, {"type", "VEC3"}});
+             j["accessors"].push_back(
+                 {{"bufferView", 0}, {"componentType", 5126}, {"count", 3000000000u}, {"type", "VEC3"}});
              j["meshes"][1]["primitives"][0]["attributes"]["POSITION"] = 1;
              return Glb(j.dump(), TriangleBin());
-         }, true, "Skinned", "reaches past the end"},
-        {"index past the vertices", [&] {
+         },
+         true, "Skinned", "reaches past the end"},
+        {"index past the vertices",
+         [&] {
              auto j = TriangleModel();
              const std::vector<unsigned char> idx = {0, 1, 7, 0};
              auto bin = TriangleBin();
@@ -170,20 +191,26 @@ TEST(GltfModel, BrokenFilesAreLoggedAndSkipped) {
              j["accessors"].push_back({{"bufferView", 1}, {"componentType", 5121}, {"count", 3}, {"type", "SCALAR"}});
              j["meshes"][1]["primitives"][0]["indices"] = 1;
              return Glb(j.dump(), bin);
-         }, true, "Skinned", "index 7 is past the 3 vertices"},
-        {"deep node chain", [&] {
+         },
+         true, "Skinned", "index 7 is past the 3 vertices"},
+        {"deep node chain",
+         [&] {
              auto j = TriangleModel();
-             for (int i = 0; i < 100000; ++i) j["nodes"].push_back({{"children", {static_cast<int>(j["nodes"].size()) + 1}}});
+             for (int i = 0; i < 100000; ++i)
+                 j["nodes"].push_back({{"children", {static_cast<int>(j["nodes"].size()) + 1}}});
              j["nodes"].push_back({{"mesh", 0}});
              j["scenes"][0]["nodes"].push_back(3);
              return Glb(j.dump(), TriangleBin());
-         }, true, nullptr, nullptr},
-        {"node cycle", [&] {
+         },
+         true, nullptr, nullptr},
+        {"node cycle",
+         [&] {
              auto j = TriangleModel();
              j["nodes"][0]["children"] = {1};
              j["nodes"][1]["children"] = {0};
              return Glb(j.dump(), TriangleBin());
-         }, true, nullptr, nullptr},
+         },
+         true, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +231,8 @@ TEST(GltfModel, BrokenFilesAreLoggedAndSkipped) {
     // Every cut of a good file is refused or read, never read past its end.
     for (size_t n = 0; n < good.size(); n += 7) {
         LogCapture quiet;
-        auto model = GltfModel::FromBytes(std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)), "cut.glb");
+        auto model = GltfModel::FromBytes(std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)),
+                                          "cut.glb");
         EXPECT_FALSE(model) << n;
     }
 }
@@ -256,7 +284,8 @@ TEST(GltfModel, ShippedModelsWindOutwardsAndFaceForward) {
             const auto& idx = p.mesh->Indices();
             ASSERT_FALSE(idx.empty());
             for (size_t t = 0; t < idx.size(); t += 3) {
-                const Vec3 face = glm::cross(v[idx[t + 1]].position - v[idx[t]].position, v[idx[t + 2]].position - v[idx[t]].position);
+                const Vec3 face = glm::cross(v[idx[t + 1]].position - v[idx[t]].position,
+                                             v[idx[t + 2]].position - v[idx[t]].position);
                 ASSERT_GT(glm::dot(face, v[idx[t]].normal), 0) << "triangle " << t / 3;
             }
         }
@@ -338,7 +367,8 @@ TEST(GltfModel, TemplateWithABrokenModelPartStillBuilds) {
         .write(reinterpret_cast<const char*>(good.data()), static_cast<long>(good.size() - 9));
     testing_support::TestWorld world(dir.Path());
     LogCapture log;
-    world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})");
+    world.FromJson(
+        R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})");
     SceneObject* fig = world.FromJson(R"({"name": "Fig", "children": [
         {"name": "Body", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Models/Fig.glb#Plain"}]},
         {"name": "Arm", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Models/Fig.glb#Skinned"}]},

@@ -108,13 +108,16 @@ TEST(LightingFrame, CarriesHemisphereShadowCastersAndTimeScale) {
     TestWorld world;
     world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
         "components": [{"type": "Camera"}, {"type": "PostProcessVolume"}]})");
-    world.FromJson(R"({"name": "Sun", "components": [{"type": "Light", "shadowStrength": 0.5, "shadowResolution": 99999}]})");
+    world.FromJson(
+        R"({"name": "Sun", "components": [{"type": "Light", "shadowStrength": 0.5, "shadowResolution": 99999}]})");
     world.FromJson(R"({"name": "Lighting", "components": [{"type": "RenderSettings", "ambientLight": [0.5, 0.6, 0.7, 1],
         "ambientGroundColor": [0.3, 0.2, 0.1, 1]}]})");
     world.FromJson(R"({"name": "Caster", "components": [{"type": "MeshRenderer", "mesh": "Box"}]})");
-    world.FromJson(R"({"name": "Decal", "components": [{"type": "MeshRenderer", "mesh": "Quad", "castShadows": false}]})");
+    world.FromJson(
+        R"({"name": "Decal", "components": [{"type": "MeshRenderer", "mesh": "Quad", "castShadows": false}]})");
     world.FromJson(R"({"name": "Figure", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Capsule"}]})");
-    world.FromJson(R"({"name": "Ghost", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Capsule", "castShadows": false}]})");
+    world.FromJson(
+        R"({"name": "Ghost", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Capsule", "castShadows": false}]})");
     world.FromJson(R"({"name": "Glass", "components": [{"type": "MeshRenderer", "mesh": "Box",
         "material": {"transparent": true}}]})");
     RenderSystem& rs = world.GetEngine().GetSystem<RenderSystem>();
@@ -155,8 +158,10 @@ TEST(LightingFrame, FarGroundFollowsTheCameraToTheHorizon) {
     } cases[] = {
         {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120})", false, false, 0, 0},
         {R"({"type": "RenderSettings", "fog": true, "fogEndDistance": 120, "farGround": true,
-             "farGroundColor": "#336699"})", true, false, -0.03f, 0},
-        {R"({"type": "RenderSettings", "fog": true, "farGround": true, "farGroundHeight": -0.5})", true, false, -0.5f, 0},
+             "farGroundColor": "#336699"})",
+         true, false, -0.03f, 0},
+        {R"({"type": "RenderSettings", "fog": true, "farGround": true, "farGroundHeight": -0.5})", true, false, -0.5f,
+         0},
         {R"({"type": "RenderSettings", "fog": false, "farGround": true, "farGroundColor": "#336699"})", false, true,
          -0.03f, 300},
     };

@@ -85,10 +85,38 @@ TEST(PostProcessProfileGrade, Formulas) {
         Vec3 in, out;
     } cases[] = {
         {"identity", {}, {0.2f, 0.4f, 0.6f}, {0.2f, 0.4f, 0.6f}},
-        {"exposure +1 doubles", [] { PostProcessProfile p; p.exposure = 1; return p; }(), {0.1f, 0.2f, 0.3f}, {0.2f, 0.4f, 0.6f}},
-        {"saturation 0 greys", [] { PostProcessProfile p; p.saturation = 0; return p; }(), {1, 0, 0}, Vec3(0.2126f)},
-        {"contrast 2 around mid grey", [] { PostProcessProfile p; p.contrast = 2; return p; }(), {0.5f, 0.75f, 0.25f}, {0.5f, 1, 0}},
-        {"tint multiplies", [] { PostProcessProfile p; p.tint = {1, 0.5f, 0, 1}; return p; }(), {0.8f, 0.8f, 0.8f}, {0.8f, 0.4f, 0}},
+        {"exposure +1 doubles",
+         [] {
+             PostProcessProfile p;
+             p.exposure = 1;
+             return p;
+         }(),
+         {0.1f, 0.2f, 0.3f},
+         {0.2f, 0.4f, 0.6f}},
+        {"saturation 0 greys",
+         [] {
+             PostProcessProfile p;
+             p.saturation = 0;
+             return p;
+         }(),
+         {1, 0, 0},
+         Vec3(0.2126f)},
+        {"contrast 2 around mid grey",
+         [] {
+             PostProcessProfile p;
+             p.contrast = 2;
+             return p;
+         }(),
+         {0.5f, 0.75f, 0.25f},
+         {0.5f, 1, 0}},
+        {"tint multiplies",
+         [] {
+             PostProcessProfile p;
+             p.tint = {1, 0.5f, 0, 1};
+             return p;
+         }(),
+         {0.8f, 0.8f, 0.8f},
+         {0.8f, 0.4f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +133,8 @@ struct AssetFolder {
 struct PostProcessAssetTest : AssetFolder, FrameTest {
     static std::filesystem::path MakeAssets(const TempDir& dir) {
         std::filesystem::create_directories(dir.Path() / "Resources/PostProcessing");
-        std::ofstream(dir.Path() / "Resources/PostProcessing/Night.json") << R"({"exposure": -1, "saturation": 0.5, "vignette": 0.4})";
+        std::ofstream(dir.Path() / "Resources/PostProcessing/Night.json")
+            << R"({"exposure": -1, "saturation": 0.5, "vignette": 0.4})";
         std::ofstream(dir.Path() / "Resources/PostProcessing/Broken.json") << R"({"exposure": "dark"})";
         return dir.Path();
     }
@@ -130,7 +159,8 @@ TEST_F(PostProcessAssetTest, ProfileFromTemplateIsReplacedAtRunTime) {
     EXPECT_FLOAT_EQ(Frame().post.saturation, 1.0f);
 
     // Another volume elsewhere does not beat the camera's own.
-    SceneObject* other = world.FromJson(R"({"name": "Zone", "components": [{"type": "PostProcessVolume", "profile": "PostProcessing/Night"}]})");
+    SceneObject* other = world.FromJson(
+        R"({"name": "Zone", "components": [{"type": "PostProcessVolume", "profile": "PostProcessing/Night"}]})");
     world.Frames(1);
     EXPECT_FLOAT_EQ(Frame().post.exposure, 0.5f);
     volume->SetProfile(nullptr);

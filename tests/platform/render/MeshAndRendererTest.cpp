@@ -49,7 +49,8 @@ TEST(MeshPrimitives, WindOutwardsWithUnitNormals) {
             ASSERT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0) << "triangle " << i / 3;
             // Convex solids: the face also points away from the middle.
             if (std::string(name) != "Plane" && std::string(name) != "Quad") {
-                ASSERT_GT(glm::dot(face, (a.position + b.position + c.position) / 3.0f - centre), 0) << "triangle " << i / 3;
+                ASSERT_GT(glm::dot(face, (a.position + b.position + c.position) / 3.0f - centre), 0)
+                    << "triangle " << i / 3;
             }
             ASSERT_NEAR(glm::length(a.normal), 1.0f, 1e-4f);
         }

@@ -17,10 +17,12 @@ namespace {
 struct ParticleTest : ::testing::Test {
     ParticleTest() {
         RegisterRenderComponents();
-        world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})");
+        world.FromJson(
+            R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})");
     }
     ParticleSystem* Make(const std::string& fields) {
-        SceneObject* o = world.FromJson(R"({"name": "Fx", "components": [{"type": "ParticleSystem", )" + fields + "}]}");
+        SceneObject* o =
+            world.FromJson(R"({"name": "Fx", "components": [{"type": "ParticleSystem", )" + fields + "}]}");
         return o ? o->GetComponent<ParticleSystem>() : nullptr;
     }
     const RenderFrame& Frame() { return world.GetEngine().GetSystem<RenderSystem>().LastFrame(); }
@@ -56,7 +58,8 @@ TEST_F(ParticleTest, CountsFromContentAreCapped) {
         int expected;
         bool warned;
     } cases[] = {
-        {R"("maxParticles": 2000000000, "burstCount": 2000000000, "emissionRate": 0)", ParticleSystem::MAX_PARTICLES, true},
+        {R"("maxParticles": 2000000000, "burstCount": 2000000000, "emissionRate": 0)", ParticleSystem::MAX_PARTICLES,
+         true},
         {R"("maxParticles": 2000000000, "burstCount": 0, "emissionRate": 1e38)", ParticleSystem::MAX_PARTICLES, true},
         {R"("maxParticles": 50, "burstCount": 1e12, "emissionRate": 1e38)", 50, true},
         {R"("maxParticles": 50, "burstCount": -5, "emissionRate": 0)", 0, false},
@@ -98,8 +101,10 @@ TEST_F(ParticleTest, StopEndsEmissionAndParticlesDieOut) {
 }
 
 TEST_F(ParticleTest, NonLoopingSystemFinishesAndLoopingOneBurstsEachCycle) {
-    ParticleSystem* once = Make(R"("looping": false, "duration": 0.5, "startLifetime": 0.2, "emissionRate": 0, "burstCount": 4)");
-    ParticleSystem* loop = Make(R"("looping": true, "duration": 0.5, "startLifetime": 10, "emissionRate": 0, "burstCount": 4)");
+    ParticleSystem* once =
+        Make(R"("looping": false, "duration": 0.5, "startLifetime": 0.2, "emissionRate": 0, "burstCount": 4)");
+    ParticleSystem* loop =
+        Make(R"("looping": true, "duration": 0.5, "startLifetime": 10, "emissionRate": 0, "burstCount": 4)");
     world.GameSeconds(1.1);
     EXPECT_FALSE(once->IsPlaying());
     EXPECT_EQ(once->ParticleCount(), 0);
@@ -111,8 +116,8 @@ TEST_F(ParticleTest, MotionFollowsSpeedConeAndScaledGravity) {
     ParticleSystem* ps = Make(R"("burstCount": 50, "emissionRate": 0, "startSpeed": 2, "spreadAngle": 0,
         "gravityModifier": 1, "startLifetime": 10, "randomSeed": 7)");
     ps->GetTransform().SetEulerAngles({-90, 0, 0});  // forward turned to +Y
-    world.Frames(1);  // emitted at the emitter
-    world.Frames(15);  // half a second in flight
+    world.Frames(1);                                 // emitted at the emitter
+    world.Frames(15);                                // half a second in flight
     ASSERT_EQ(ps->ParticleCount(), 50);
     for (const Particle& p : ps->Particles()) {
         EXPECT_NEAR(p.position.x, 0, 1e-4f);
@@ -134,7 +139,8 @@ TEST_F(ParticleTest, SpreadStaysInsideTheCone) {
     ParticleSystem* ps = Make(R"("burstCount": 200, "emissionRate": 0, "startSpeed": 1, "spreadAngle": 30)");
     world.Frames(1);
     float widest = 0;
-    for (const Particle& p : ps->Particles()) widest = std::max(widest, glm::degrees(std::acos(glm::normalize(p.velocity).z)));
+    for (const Particle& p : ps->Particles())
+        widest = std::max(widest, glm::degrees(std::acos(glm::normalize(p.velocity).z)));
     EXPECT_LE(widest, 30.01f);
     EXPECT_GT(widest, 20.0f);  // and actually spreads
 }
@@ -159,7 +165,8 @@ TEST_F(ParticleTest, DisabledRendererHidesButKeepsSimulatingAndHiddenObjectFreez
 }
 
 TEST_F(ParticleTest, PlayWithChildrenAndPlayOnAwakeOff) {
-    SceneObject* root = world.FromJson(R"({"name": "Slam", "components": [{"type": "ParticleSystem", "playOnAwake": false,
+    SceneObject* root =
+        world.FromJson(R"({"name": "Slam", "components": [{"type": "ParticleSystem", "playOnAwake": false,
         "burstCount": 2, "emissionRate": 0}], "children": [{"name": "Debris", "components": [
         {"type": "ParticleSystem", "playOnAwake": false, "burstCount": 3, "emissionRate": 0}]}]})");
     auto* top = root->GetComponent<ParticleSystem>();
@@ -204,7 +211,8 @@ TEST_F(ParticleTest, VarietyAndDragShapeABurst) {
     } cases[] = {
         {R"("startSpeed": 10, "startLifetime": 2, "burstCount": 200)", 10, 10, 2, 2, 1, 1},
         {R"("startSpeed": 10, "startLifetime": 2, "burstCount": 200, "speedRandomness": 0.5, "lifetimeRandomness": 0.25,
-            "sizeRandomness": 1)", 5, 10, 1.5f, 2, 0, 1},
+            "sizeRandomness": 1)",
+         5, 10, 1.5f, 2, 0, 1},
         {R"("startSpeed": 10, "startLifetime": 2, "burstCount": 200, "speedRandomness": 7)", 0, 10, 2, 2, 1, 1},
     };
     for (const Case& c : cases) {

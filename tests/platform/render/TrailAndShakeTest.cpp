@@ -21,7 +21,8 @@ namespace {
 struct TrailTest : ::testing::Test {
     TrailTest() {
         RegisterRenderComponents();
-        cam = world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})");
+        cam = world.FromJson(
+            R"({"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})");
     }
     RenderSystem& Render() { return world.GetEngine().GetSystem<RenderSystem>(); }
     TestWorld world;

@@ -187,9 +187,18 @@ TEST_F(SceneFixture, WorldPlacementFollowsEveryAncestorChangeAfterBeingRead) {
         std::function<void(SceneObject& root, SceneObject& mid, SceneObject& other)> change;
     };
     const Case cases[] = {
-        {"root moves", [](SceneObject& r, SceneObject&, SceneObject&) { r.GetTransform().SetPosition({3, 1, 0}); }},
-        {"mid turns", [](SceneObject&, SceneObject& m, SceneObject&) { m.GetTransform().SetEulerAngles({0, 90, 30}); }},
-        {"root scales", [](SceneObject& r, SceneObject&, SceneObject&) { r.GetTransform().SetLocalScale({2, 1, 3}); }},
+        {"root moves",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.GetTransform().SetPosition({3, 1, 0});
+         }},
+        {"mid turns",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.GetTransform().SetEulerAngles({0, 90, 30});
+         }},
+        {"root scales",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.GetTransform().SetLocalScale({2, 1, 3});
+         }},
         {"mid re-parented, local kept",
          [](SceneObject&, SceneObject& m, SceneObject& o) { m.GetTransform().SetParent(&o.GetTransform(), false); }},
         {"mid re-parented, world kept",
@@ -307,7 +316,7 @@ TEST_F(SceneFixture, PerFrameHooksSkipComponentsThatDoNotOverrideThemAndKeepThei
     world.Frames(1);
     events.clear();
     world.Frames(1);
-    const std::vector<std::string> expected = {"a:FixedUpdate", "b:FixedUpdate", "a:Update",    "a:Update",
+    const std::vector<std::string> expected = {"a:FixedUpdate", "b:FixedUpdate", "a:Update",     "a:Update",
                                                "b:Update",      "b:Update",      "a:LateUpdate", "b:LateUpdate"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(late->lateCalls, 2);

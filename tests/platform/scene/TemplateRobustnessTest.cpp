@@ -161,7 +161,8 @@ TEST_F(TemplateRobustness, WrongTypedKeysAreLoggedWithTheirPathAndSkipped) {
         {R"({"name": "R", "components": [{"type": "Holder", "label": 3}]})", "field \"label\" has the wrong type"},
         {R"({"name": "R", "components": [{"type": "Holder", "phase": 7}]})", "field \"phase\" has the wrong type"},
         {R"({"name": "R", "components": [{"type": "Holder", "phase": -1}]})", "field \"phase\" has the wrong type"},
-        {R"({"name": "R", "components": [{"type": "Holder", "phase": "Sideways"}]})", "field \"phase\" has the wrong type"},
+        {R"({"name": "R", "components": [{"type": "Holder", "phase": "Sideways"}]})",
+         "field \"phase\" has the wrong type"},
         {R"({"name": "R", "children": [{"name": 12, "components": [{"type": "Holder", "count": "x"}]}]})",
          "bad: R/Object [Holder]: field \"count\" has the wrong type"},
     };
@@ -262,7 +263,8 @@ TEST_F(TemplateRobustness, RecordsClampOutOfRangeIntegers) {
     EXPECT_EQ(r.cash, std::numeric_limits<int>::max());
     EXPECT_EQ(r.level, std::numeric_limits<int>::min());
     EXPECT_EQ(r.name, "x");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "field \"cash\": 10000000000.0 is out of range; clamped to 2147483647"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "field \"cash\": 10000000000.0 is out of range; clamped to 2147483647"));
 }
 
 TEST_F(TemplateRobustness, DeeplyNestedValuesAreRefusedOrTruncated) {

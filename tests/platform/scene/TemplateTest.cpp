@@ -93,7 +93,8 @@ TEST_F(TemplateFixture, FieldsAndStructureLoad) {
     EXPECT_EQ(l->settings.count, 7);
     EXPECT_EQ(l->settings.label, "none");  // missing member keeps its default
     EXPECT_EQ(l->numbers, (std::vector<int>{1, 2, 3}));
-    SceneObject* head = o->GetTransform().Find("Body/Head") ? &o->GetTransform().Find("Body/Head")->GetSceneObject() : nullptr;
+    SceneObject* head =
+        o->GetTransform().Find("Body/Head") ? &o->GetTransform().Find("Body/Head")->GetSceneObject() : nullptr;
     ASSERT_TRUE(head);
     EXPECT_FALSE(head->ActiveSelf());
     EXPECT_EQ(l->partner.Get(), head);
@@ -139,9 +140,7 @@ TEST_F(TemplateFixture, BadContentIsLoggedAndSkipped) {
 TEST_F(TemplateFixture, ResourcePathsLoadNestedTemplatesAndRefuseEscapes) {
     testing_support::TempDir assets;
     std::filesystem::create_directories(assets.Path() / "Resources/Prefabs");
-    auto write = [&](const char* rel, const char* text) {
-        std::ofstream(assets.Path() / "Resources" / rel) << text;
-    };
+    auto write = [&](const char* rel, const char* text) { std::ofstream(assets.Path() / "Resources" / rel) << text; };
     write("Prefabs/Inner.json", R"({"name": "Inner", "components": [{"type": "Linker", "speed": 9}]})");
     write("Prefabs/Outer.json", R"({"name": "Outer", "children": [{"template": "Prefabs/Inner", "name": "Renamed"}]})");
     TestWorld w(assets.Path());
@@ -153,7 +152,8 @@ TEST_F(TemplateFixture, ResourcePathsLoadNestedTemplatesAndRefuseEscapes) {
     EXPECT_FLOAT_EQ(inner->GetSceneObject().GetComponent<Linker>()->speed, 9);
     EXPECT_FALSE(w.GetEngine().GetResources().Load<Template>("../Resources/Prefabs/Inner"));
     EXPECT_FALSE(w.GetEngine().GetResources().Load<Template>("Prefabs/Missing"));
-    EXPECT_EQ(w.GetEngine().GetResources().ListUnder("Prefabs"), (std::vector<std::string>{"Prefabs/Inner", "Prefabs/Outer"}));
+    EXPECT_EQ(w.GetEngine().GetResources().ListUnder("Prefabs"),
+              (std::vector<std::string>{"Prefabs/Inner", "Prefabs/Outer"}));
 }
 
 }  // namespace

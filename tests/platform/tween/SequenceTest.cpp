@@ -60,7 +60,7 @@ TEST_F(SequenceTest, AppendJoinInsertIntervalAndCallbacksPlayInTimelineOrder) {
     EXPECT_EQ(t.LocalPosition().z, 0.0f);
     world.Frames(20);
 
-    const std::vector<std::string> expected = {"A start", "I done", "J done",  "at 0.3125", "A done",
+    const std::vector<std::string> expected = {"A start", "I done",  "J done", "at 0.3125", "A done",
                                                "after A", "B start", "B done", "S done"};
     EXPECT_EQ(Names(), expected);
     EXPECT_DOUBLE_EQ(TimeOf("I done"), 0.1875);
@@ -88,8 +88,8 @@ TEST_F(SequenceTest, SequenceEaseMapsTheWholeTimeline) {
         Ease ease;
         float atHalf;
     };
-    for (const Case c : {Case{false, Ease::Linear, 0.5f}, Case{true, Ease::InQuad, 0.25f},
-                         Case{true, Ease::Default, 0.5f}}) {
+    for (const Case c :
+         {Case{false, Ease::Linear, 0.5f}, Case{true, Ease::InQuad, 0.25f}, Case{true, Ease::Default, 0.5f}}) {
         SCOPED_TRACE(std::string(EaseName(c.ease)));
         Transform& t = Make();
         auto s = Tweens::Sequence().Append(Tweens::LocalMoveX(&t, 1, 1.0f).SetEase(Ease::Linear));

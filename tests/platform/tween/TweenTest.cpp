@@ -21,8 +21,8 @@ namespace {
 ::testing::AssertionResult Near(const Vec3& a, const Vec3& b, float tolerance) {
     if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 
 ::testing::AssertionResult Exactly(const Vec3& a, const Vec3& b) { return Near(a, b, 0.0f); }
@@ -176,10 +176,8 @@ TEST(Tween, EulerRotationTakesTheShortWayPerAxisUnlessAskedToSpin) {
         float endYaw;
     };
     const Case cases[] = {
-        {350, 10, RotateMode::Fast, 20, 10},
-        {10, 350, RotateMode::Fast, -20, 350},
-        {0, 270, RotateMode::Fast, -90, 270},
-        {0, 540, RotateMode::Fast, 180, 180},
+        {350, 10, RotateMode::Fast, 20, 10},         {10, 350, RotateMode::Fast, -20, 350},
+        {0, 270, RotateMode::Fast, -90, 270},        {0, 540, RotateMode::Fast, 180, 180},
         {90, -90, RotateMode::Fast, -180, 270},  // negative targets are not wrapped
         {0, 720, RotateMode::FastBeyond360, 720, 0},
     };
@@ -294,7 +292,10 @@ TEST(Tween, DestroyedTargetDropsItsTweensWithoutCompletion) {
     // A sequence that targets nothing but moves the doomed object.
     Tweens::Sequence().Append(Tweens::LocalMoveY(t, 3, 0.5f)).OnComplete([&] { sequenceCompleted = true; });
     // Its own target is alive; only the setter's object goes away.
-    Tweens::To<float>([t] { return t->LocalPosition().z; }, [t](const float& z) { t->SetLocalPosition({0, 0, z}); },
+    Tweens::To<float>([t] { return t->LocalPosition().z; },
+                      [t](const float& z) {
+                          t->SetLocalPosition({0, 0, z});
+                      },
                       1.0f, 0.5f)
         .SetTarget(&doomed->GetTransform());
     Tweens::LocalMoveX(&other, 1, 0.5f).OnComplete([&] { otherCompleted = true; });
@@ -350,10 +351,9 @@ TEST(Tween, KillFromACallbackTakesEffectInTheSamePass) {
     Tweens::LocalMoveX(&a, 1, 1.0f).SetEase(Ease::Linear).OnUpdate([&] {
         if (a.LocalPosition().x >= 0.375f) Tweens::Kill(&b);
     });
-    Tweens::LocalMoveX(&b, 1, 1.0f)
-        .SetEase(Ease::Linear)
-        .OnComplete([&] { bCompleted = true; })
-        .OnKill([&] { bKilled = true; });
+    Tweens::LocalMoveX(&b, 1, 1.0f).SetEase(Ease::Linear).OnComplete([&] { bCompleted = true; }).OnKill([&] {
+        bKilled = true;
+    });
     world.Frames(2);
     EXPECT_FLOAT_EQ(b.LocalPosition().x, 0.25f);
     world.Frames(1);  // a kills b before b's turn in this pass
@@ -411,7 +411,8 @@ TEST(Tween, BadInputIsLoggedAndGivesInertHandles) {
     EXPECT_EQ(t.LocalPosition().x, 1.0f);
     EXPECT_FALSE(negative.IsActive());
 
-    EXPECT_FALSE(Tweens::To<float>(nullptr, [](const float&) {}, 1.0f, 1.0f));
+    EXPECT_FALSE(Tweens::To<float>(
+        nullptr, [](const float&) {}, 1.0f, 1.0f));
     EXPECT_EQ(Tweens::Kill(nullptr), 0);
 }
 

@@ -30,17 +30,34 @@ TEST_F(RectMath, RectAndScreenPlacementFollowAnchorsPivotAndSize) {
         Rect screen;  // screen pixels
     } cases[] = {
         {"centred point anchors", {.sizeDelta = {100, 50}}, {-50, -25, 100, 50}, {490, 935, 100, 50}},
-        {"stretch with margins", {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {-20, -40}},
-         {-190, -80, 380, 160}, {350, 880, 380, 160}},
-        {"top-left corner", {.anchorMin = {0, 1}, .anchorMax = {0, 1}, .pivot = {0, 1}, .anchoredPosition = {10, -10},
-                             .sizeDelta = {50, 30}},
-         {0, -30, 50, 30}, {350, 1020, 50, 30}},
+        {"stretch with margins",
+         {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {-20, -40}},
+         {-190, -80, 380, 160},
+         {350, 880, 380, 160}},
+        {"top-left corner",
+         {.anchorMin = {0, 1},
+          .anchorMax = {0, 1},
+          .pivot = {0, 1},
+          .anchoredPosition = {10, -10},
+          .sizeDelta = {50, 30}},
+         {0, -30, 50, 30},
+         {350, 1020, 50, 30}},
         {"bottom strip, pivot at its base",
-         {.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 0}, .anchoredPosition = {0, 5}, .sizeDelta = {0, 40}},
-         {-200, 0, 400, 40}, {340, 865, 400, 40}},
+         {.anchorMin = {0, 0},
+          .anchorMax = {1, 0},
+          .pivot = {0.5f, 0},
+          .anchoredPosition = {0, 5},
+          .sizeDelta = {0, 40}},
+         {-200, 0, 400, 40},
+         {340, 865, 400, 40}},
         {"right half, offset pivot",
-         {.anchorMin = {0.5f, 0}, .anchorMax = {1, 1}, .pivot = {1, 0.5f}, .anchoredPosition = {-10, 0}, .sizeDelta = {0, 0}},
-         {-200, -100, 200, 200}, {530, 860, 200, 200}},
+         {.anchorMin = {0.5f, 0},
+          .anchorMax = {1, 1},
+          .pivot = {1, 0.5f},
+          .anchoredPosition = {-10, 0},
+          .sizeDelta = {0, 0}},
+         {-200, -100, 200, 200},
+         {530, 860, 200, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +69,8 @@ TEST_F(RectMath, RectAndScreenPlacementFollowAnchorsPivotAndSize) {
 
 TEST_F(RectMath, ChangingPivotOrAnchorsKeepsPositionAndSizeDelta) {
     SceneObject* canvas = MakeCanvas();
-    auto* rt = Element(canvas, "E", {.anchoredPosition = {30, 40}, .sizeDelta = {100, 60}})->GetComponent<RectTransform>();
+    auto* rt =
+        Element(canvas, "E", {.anchoredPosition = {30, 40}, .sizeDelta = {100, 60}})->GetComponent<RectTransform>();
     ExpectRectNear(rt->ScreenRect(), {520, 960 + 40 - 30, 100, 60});
 
     rt->SetPivot({0, 0});
@@ -73,8 +91,12 @@ TEST_F(RectMath, ChangingPivotOrAnchorsKeepsPositionAndSizeDelta) {
 
 TEST_F(RectMath, TransformMovedByOtherCodeIsReadBackAsAnchoredPosition) {
     SceneObject* canvas = MakeCanvas();
-    SceneObject* parent = Element(canvas, "Parent", {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .pivot = {0, 0},
-                                                     .anchoredPosition = {100, 100}, .sizeDelta = {400, 400}});
+    SceneObject* parent = Element(canvas, "Parent",
+                                  {.anchorMin = {0, 0},
+                                   .anchorMax = {0, 0},
+                                   .pivot = {0, 0},
+                                   .anchoredPosition = {100, 100},
+                                   .sizeDelta = {400, 400}});
     auto* rt = Element(parent, "Child", {.anchorMin = {1, 1}, .anchorMax = {1, 1}})->GetComponent<RectTransform>();
     // A world-position tween writes the Transform; the anchored position follows.
     rt->GetTransform().SetPosition({450, 480, 0});
@@ -97,10 +119,10 @@ TEST_F(CanvasScaling, UnitsFollowTheScreenSize) {
         {1080, 1920, 0.5f, 1.0f},
         {540, 960, 0.5f, 0.5f},
         {2160, 3840, 0.0f, 2.0f},
-        {1080, 2400, 0.0f, 1.0f},                        // a tall phone matched on width
-        {1080, 2400, 1.0f, 1.25f},                       // ... on height
-        {1920, 1080, 0.5f, 1.0f},                        // 2^((log2(16/9) + log2(9/16)) / 2)
-        {1080, 2400, 0.5f, std::sqrt(1.0f * 1.25f)},     // geometric mean
+        {1080, 2400, 0.0f, 1.0f},                     // a tall phone matched on width
+        {1080, 2400, 1.0f, 1.25f},                    // ... on height
+        {1920, 1080, 0.5f, 1.0f},                     // 2^((log2(16/9) + log2(9/16)) / 2)
+        {1080, 2400, 0.5f, std::sqrt(1.0f * 1.25f)},  // geometric mean
     };
     SceneObject* canvas = MakeCanvas();
     auto* scaler = canvas->GetComponent<CanvasScaler>();
@@ -140,17 +162,33 @@ TEST_F(GridLayout, ChildrenTakeCellsInTheLayoutPass) {
         Vec2 c0, c1, c3;
     } cases[] = {
         // Width 340 - padding 10 + spacing 10 over 110 per cell: 3 flexible columns.
-        {"flexible", GridLayoutGroup::Constraint::Flexible, 0, GridLayoutGroup::Corner::UpperLeft, {5, -8}, {115, -8}, {5, -118}},
-        {"two fixed columns", GridLayoutGroup::Constraint::FixedColumnCount, 2, GridLayoutGroup::Corner::UpperLeft,
-         {5, -8}, {115, -8}, {115, -118}},
-        {"from the upper right", GridLayoutGroup::Constraint::Flexible, 0, GridLayoutGroup::Corner::UpperRight,
-         {225, -8}, {115, -8}, {225, -118}},
+        {"flexible",
+         GridLayoutGroup::Constraint::Flexible,
+         0,
+         GridLayoutGroup::Corner::UpperLeft,
+         {5, -8},
+         {115, -8},
+         {5, -118}},
+        {"two fixed columns",
+         GridLayoutGroup::Constraint::FixedColumnCount,
+         2,
+         GridLayoutGroup::Corner::UpperLeft,
+         {5, -8},
+         {115, -8},
+         {115, -118}},
+        {"from the upper right",
+         GridLayoutGroup::Constraint::Flexible,
+         0,
+         GridLayoutGroup::Corner::UpperRight,
+         {225, -8},
+         {115, -8},
+         {225, -118}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject* canvas = MakeCanvas();
-        SceneObject* grid = Element<GridLayoutGroup>(canvas, "Grid", {.anchorMin = {0, 1}, .anchorMax = {0, 1},
-                                                                    .pivot = {0, 1}, .sizeDelta = {340, 600}});
+        SceneObject* grid = Element<GridLayoutGroup>(
+            canvas, "Grid", {.anchorMin = {0, 1}, .anchorMax = {0, 1}, .pivot = {0, 1}, .sizeDelta = {340, 600}});
         auto* g = grid->GetComponent<GridLayoutGroup>();
         g->cellSize = {100, 100};
         g->spacing = {10, 10};
@@ -326,8 +364,8 @@ TEST_F(FilledImage, FillCoversTheRightPartOfTheRectangle) {
         {"radial three quarters", M::Radial360, 0, true, 0.75f, {0, 0, 200, 100}, 0.75f},
     };
     SceneObject* canvas = MakeCanvas();
-    SceneObject* o = Element<Image>(canvas, "Bar", {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .pivot = {0, 0},
-                                                    .sizeDelta = {200, 100}});
+    SceneObject* o = Element<Image>(
+        canvas, "Bar", {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .pivot = {0, 0}, .sizeDelta = {200, 100}});
     auto* img = o->GetComponent<Image>();
     img->type = Image::Type::Filled;
     for (const Case& c : cases) {
@@ -341,7 +379,8 @@ TEST_F(FilledImage, FillCoversTheRightPartOfTheRectangle) {
         float area = 0;
         for (const auto& cmd : Draw().commands)
             for (size_t i = 0; i + 2 < cmd.vertices.size(); i += 3)
-                area += TriangleArea(cmd.vertices[i].position, cmd.vertices[i + 1].position, cmd.vertices[i + 2].position);
+                area +=
+                    TriangleArea(cmd.vertices[i].position, cmd.vertices[i + 1].position, cmd.vertices[i + 2].position);
         EXPECT_NEAR(area, c.areaFraction * 200 * 100, 1.0f);
     }
     img->SetFillAmount(-3);

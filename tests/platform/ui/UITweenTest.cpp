@@ -86,12 +86,9 @@ TEST_F(UITweenTest, AnimationCurvesDriveTheRegisteredProperties) {
         const char* property;
         std::vector<float> values;
     } cases[] = {
-        {"RectTransform", "anchoredPosition", {12, -34}},
-        {"RectTransform", "sizeDelta", {200, 50}},
-        {"Image", "color", {0.1f, 0.2f, 0.3f, 0.4f}},
-        {"Image", "alpha", {0.25f}},
-        {"Text", "color", {0.5f, 0.6f, 0.7f, 0.8f}},
-        {"Text", "alpha", {0.75f}},
+        {"RectTransform", "anchoredPosition", {12, -34}}, {"RectTransform", "sizeDelta", {200, 50}},
+        {"Image", "color", {0.1f, 0.2f, 0.3f, 0.4f}},     {"Image", "alpha", {0.25f}},
+        {"Text", "color", {0.5f, 0.6f, 0.7f, 0.8f}},      {"Text", "alpha", {0.75f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "." + c.property);

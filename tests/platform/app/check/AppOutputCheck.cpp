@@ -51,8 +51,8 @@ int CheckPng(const char* file, int width, int height) {
     Check(data != nullptr, std::string("readable PNG ") + file);
     if (!data) return 1;
     img.px = data;
-    Check(img.w == width && img.h == height,
-          "size " + std::to_string(img.w) + "x" + std::to_string(img.h) + ", expected " + std::to_string(width) + "x" + std::to_string(height));
+    Check(img.w == width && img.h == height, "size " + std::to_string(img.w) + "x" + std::to_string(img.h) +
+                                                 ", expected " + std::to_string(width) + "x" + std::to_string(height));
 
     std::set<int> colours;
     for (int y = 0; y < img.h; y += 2)
@@ -85,10 +85,13 @@ int CheckReport(const char* file, long long frames) {
     Check(j.is_object(), "report is a JSON object");
     if (!j.is_object()) return 1;
     Check(j.value("frames", -1LL) == frames, "frames == " + std::to_string(frames));
-    Check(j.contains("gameSeconds") && std::abs(j["gameSeconds"].get<double>() - frames / 30.0) < 1e-6, "gameSeconds == frames / 30");
-    Check(j.contains("wallSeconds") && j["wallSeconds"].is_number() && j["wallSeconds"].get<double>() >= 0, "wallSeconds present");
+    Check(j.contains("gameSeconds") && std::abs(j["gameSeconds"].get<double>() - frames / 30.0) < 1e-6,
+          "gameSeconds == frames / 30");
+    Check(j.contains("wallSeconds") && j["wallSeconds"].is_number() && j["wallSeconds"].get<double>() >= 0,
+          "wallSeconds present");
     bool percentiles = j.contains("frameTimeMs") && j["frameTimeMs"].is_object();
-    for (const char* k : {"p50", "p95", "p99", "max"}) percentiles = percentiles && j["frameTimeMs"].contains(k) && j["frameTimeMs"][k].is_number();
+    for (const char* k : {"p50", "p95", "p99", "max"})
+        percentiles = percentiles && j["frameTimeMs"].contains(k) && j["frameTimeMs"][k].is_number();
     Check(percentiles, "frameTimeMs has p50, p95, p99, max");
     if (percentiles) {
         const auto& p = j["frameTimeMs"];
@@ -165,7 +168,8 @@ int CheckMissed(const char* allMissed, const char* first, const char* second) {
     if (m.is_discarded() || a.is_discarded() || b.is_discarded()) return 1;
     ForEachStage(m, 1, 1, [](const nlohmann::json& s) {
         Check(s.value("result", std::string()) == "LOSE" && s.value("shotDown", false), "shot down: " + s.dump());
-        Check(s.value("shots", 0) > 0 && s.value("missed", -1) == s.value("shots", 0), "every shot missed: " + s.dump());
+        Check(s.value("shots", 0) > 0 && s.value("missed", -1) == s.value("shots", 0),
+              "every shot missed: " + s.dump());
         Check(s.value("hits", -1) == 0 && s.value("kills", -1) == 0, "no hit: " + s.dump());
     });
     int missed = 0, wins = 0, losses = 0;
@@ -206,6 +210,9 @@ int main(int argc, char** argv) {
         return CheckWins(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), std::atof(argv[6]));
     if (mode == "missed" && argc == 5) return CheckMissed(argv[2], argv[3], argv[4]);
     if (mode == "lost" && argc == 5) return CheckLostRuns(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE... | lost FILE A B | wins FILE A B LO HI | missed FILE FILE1 FILE2\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s png FILE WIDTH HEIGHT | report FILE FRAMES | stages FILE1 FILE2 A B | states FILE STATE... "
+                 "| lost FILE A B | wins FILE A B LO HI | missed FILE FILE1 FILE2\n",
+                 argv[0]);
     return 2;
 }

@@ -144,11 +144,18 @@ TEST_F(GLBackendTest, UIQuadKeepsScreenAndTextureOrientationAndIsNotGraded) {
     UIDrawList ui;
     const Color green{0, 1, 0, 1}, white{1, 1, 1, 1};
     const float x1 = W / 2.0f, y1 = H / 4.0f;
-    ui.commands.push_back({tex, {{{0, 0}, {0, 1}, white}, {{x1, 0}, {1, 1}, white}, {{x1, y1}, {1, 0}, white},
-                                 {{0, 0}, {0, 1}, white}, {{x1, y1}, {1, 0}, white}, {{0, y1}, {0, 0}, white}}});
+    ui.commands.push_back({tex,
+                           {{{0, 0}, {0, 1}, white},
+                            {{x1, 0}, {1, 1}, white},
+                            {{x1, y1}, {1, 0}, white},
+                            {{0, 0}, {0, 1}, white},
+                            {{x1, y1}, {1, 0}, white},
+                            {{0, y1}, {0, 0}, white}}});
     // A plain green block at the top right.
-    ui.commands.push_back({nullptr, {{{W - 8.0f, H - 8.0f}, {0, 0}, green}, {{W * 1.0f, H - 8.0f}, {0, 0}, green},
-                                     {{W * 1.0f, H * 1.0f}, {0, 0}, green}}});
+    ui.commands.push_back({nullptr,
+                           {{{W - 8.0f, H - 8.0f}, {0, 0}, green},
+                            {{W * 1.0f, H - 8.0f}, {0, 0}, green},
+                            {{W * 1.0f, H * 1.0f}, {0, 0}, green}}});
     Render().SetUIDrawListSource([&ui] { return &ui; });
 
     auto grey = std::make_shared<PostProcessProfile>();
@@ -178,8 +185,13 @@ TEST_F(GLBackendTest, ATextureRewrittenInPlaceShowsItsNewPixels) {
     const Color white{1, 1, 1, 1};
     UIDrawList ui;
     const float x1 = W, y1 = H;
-    ui.commands.push_back({tex, {{{0, 0}, {0, 1}, white}, {{x1, 0}, {1, 1}, white}, {{x1, y1}, {1, 0}, white},
-                                 {{0, 0}, {0, 1}, white}, {{x1, y1}, {1, 0}, white}, {{0, y1}, {0, 0}, white}}});
+    ui.commands.push_back({tex,
+                           {{{0, 0}, {0, 1}, white},
+                            {{x1, 0}, {1, 1}, white},
+                            {{x1, y1}, {1, 0}, white},
+                            {{0, 0}, {0, 1}, white},
+                            {{x1, y1}, {1, 0}, white},
+                            {{0, y1}, {0, 0}, white}}});
     Render().SetUIDrawListSource([&ui] { return &ui; });
     struct Case {
         int size;
@@ -262,7 +274,9 @@ TEST_F(GLBackendTest, BoxShadowsTheGroundBelowIt) {
         const char* what;
         bool casts, shadows;
         bool darker;
-    } cases[] = {{"casting", true, true, true}, {"not a caster", false, true, false}, {"light without shadows", true, false, false}};
+    } cases[] = {{"casting", true, true, true},
+                 {"not a caster", false, true, false},
+                 {"light without shadows", true, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxRenderer->castShadows = c.casts;
