@@ -331,15 +331,19 @@ void UIManager::UITransition(Animator* anim, const std::string& strAnim, SceneOb
                              float duration) {
     if (TransitionRunning()) return;
     Show(UIRaycast.Get(), true);
-    StartTask(UITransitionTask(Ref<Animator>(anim), strAnim, Ref<SceneObject>(thisObj), nextState, duration));
+    StartTask(
+        UITransitionTask(Ref<Animator>(anim), strAnim, Ref<SceneObject>(thisObj), currState, nextState, duration));
 }
 
-Task UIManager::UITransitionTask(Ref<Animator> anim, std::string strAnim, Ref<SceneObject> thisObj, UISTATE nextState,
-                                 float duration) {
+Task UIManager::UITransitionTask(Ref<Animator> anim, std::string strAnim, Ref<SceneObject> thisObj, UISTATE from,
+                                 UISTATE nextState, float duration) {
     if (Animator* a = anim.Get(); a && a->GetSceneObject().ActiveInHierarchy()) a->Play(strAnim, -1, 0);
     co_await WaitForSecondsRealtime(duration);
     Show(thisObj.Get(), false);
-    SetUIState(nextState);
+    // The stage runs on during the exit animation (the resume, the start): when it was won or lost
+    // meanwhile, its end screen stays and the stage is not entered again.
+    const bool endedMeanwhile = currState != from && (currState == UISTATE::WIN || currState == UISTATE::LOSE);
+    if (!endedMeanwhile) SetUIState(nextState);
     Show(UIRaycast.Get(), false);
 }
 

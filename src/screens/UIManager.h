@@ -246,8 +246,10 @@ private:
     void Subscribe();
     void Show(platform::SceneObject* screen, bool shown);
     void PlayOn(platform::SceneObject* screen, const std::string& state);
+    // `from` is the state the transition was asked for in.
     platform::Task UITransitionTask(platform::Ref<platform::Animator> anim, std::string strAnim,
-                                    platform::Ref<platform::SceneObject> thisObj, UISTATE nextState, float duration);
+                                    platform::Ref<platform::SceneObject> thisObj, UISTATE from, UISTATE nextState,
+                                    float duration);
     void BackKey();
     void OnEnemyKilled(Enemy* enemy);
     void OnEnemyBlasted(Enemy* enemy);
