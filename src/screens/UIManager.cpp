@@ -205,6 +205,12 @@ void UIManager::SendAnalytic(const std::string& name, const std::string& paramet
     sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
 }
 
+void UIManager::SendAnalyticFlag(const std::string& name, const std::string& parameter, bool value) {
+    analytics.push_back({name, parameter, value ? 1 : 0});
+    if (SDKController* sdk = SDKController::Instance())
+        sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
+}
+
 // A full-screen house ad over the screens keeps the back key for itself.
 static bool AdTakesBackKey() {
     SDKController* sdk = SDKController::Instance();

@@ -230,6 +230,8 @@ public:
     void HideCPVideo();
     void ShowCPVideo();
     void SendAnalytic(const std::string& name, const std::string& parameter, int value);
+    // A yes/no parameter: sent as a boolean, recorded in `analytics` as 1 or 0.
+    void SendAnalyticFlag(const std::string& name, const std::string& parameter, bool value);
 
     // Start-up.
     platform::Task Preload();
