@@ -425,8 +425,10 @@ void UIManager::BackKey() {
             if (::UILeaveConfirm* leave = uiLeaveConfirm.Get()) leave->No();
             break;
         case UISTATE::SHOP:
-            // The shop's back button goes straight to the menu.
-            SetUIState(UISTATE::MAINMENU);
+            if (OnShopBackKey.SubscriberCount() > 0)
+                OnShopBackKey.Raise();
+            else
+                SetUIState(UISTATE::MAINMENU);
             break;
         case UISTATE::PAUSE:
             if (::UIPause* pause = uiPause.Get()) pause->No();

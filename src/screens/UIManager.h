@@ -153,6 +153,9 @@ public:
     // Raised at the end of every SetUIState with the state entered; the screens above this
     // layer (settings, shop) refresh themselves on it.
     Event<UISTATE> OnStateEntered;
+    // The back key in SHOP: the shop (a layer above) answers as its back button does; with no
+    // shop listening the menu comes straight back.
+    Event<> OnShopBackKey;
 
     static void Fields(platform::FieldSink& f);
 
