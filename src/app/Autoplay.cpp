@@ -37,6 +37,7 @@
 #include "shop/UIInGameShop.h"
 #include "shop/UIMainMenu.h"
 #include "shop/UIShop.h"
+#include "shop/UISkinButton.h"
 
 using namespace platform;
 
@@ -427,15 +428,20 @@ void Autoplay::ShopStep() {
     if (s->uiSkinButton.empty()) return;       // the cards come with the shop's first frame
     if (s->pager && s->pager->isLerp) return;  // a card is pressed where it comes to rest
     if (buying_ >= 0) {
-        const UIShop::Item& item = s->uiSkinButton[buying_];
+        const UISkinButton* card = s->Card(buying_);
+        if (!card) {
+            LeaveShop();
+            return;
+        }
+        const UISkinButton& item = *card;
         if (item.locked) {
             Vantor::LogError("autoplay: the buy button did not buy " + item.Id());
         } else {
             const bool outfit = item.Type() == SKIN::Outfit;
             const std::string& equipped = outfit ? ui->EquippedOutfit() : ui->EquippedWeapon();
-            Print("autoplay: bought " + item.Id() + " for " + std::to_string(item.entry->skinProperty.Price()) +
-                  " gems" + (equipped == item.Id() ? ", equipped" : ", NOT equipped") + ", " +
-                  std::to_string(ui->Cash()) + " left");
+            Print("autoplay: bought " + item.Id() + " for " + std::to_string(item.price) + " gems" +
+                  (equipped == item.Id() ? ", equipped" : ", NOT equipped") + ", " + std::to_string(ui->Cash()) +
+                  " left");
             if (!results.empty()) results.back().bought = item.Id();
         }
         LeaveShop();
@@ -444,10 +450,8 @@ void Autoplay::ShopStep() {
     // The cheapest item not owned that the gems cover; the first in catalogue order on a tie.
     int pick = -1;
     for (int i = 0; i < static_cast<int>(s->uiSkinButton.size()); ++i) {
-        const UIShop::Item& item = s->uiSkinButton[i];
-        const int price = item.entry->skinProperty.Price();
-        if (item.locked && price <= ui->Cash() &&
-            (pick < 0 || price < s->uiSkinButton[pick].entry->skinProperty.Price()))
+        const UISkinButton* item = s->Card(i);
+        if (item && item->locked && item->price <= ui->Cash() && (pick < 0 || item->price < s->Card(pick)->price))
             pick = i;
     }
     if (pick < 0) {
@@ -455,13 +459,12 @@ void Autoplay::ShopStep() {
         LeaveShop();
         return;
     }
-    const UIShop::Item& item = s->uiSkinButton[pick];
-    const int tab = static_cast<int>(item.Type());
+    const UISkinButton& item = *s->Card(pick);
     Button* press = nullptr;
     if (s->currSkin != item.Type())
-        press = tab < static_cast<int>(s->tabs.size()) ? s->tabs[tab].Get() : nullptr;
+        press = s->TabButton(item.Type());
     else if (s->selectedButton != pick)
-        press = item.button.Get();
+        press = item.buttonSkin.Get();
     else {
         press = s->buyButton.Get();
         buying_ = pick;

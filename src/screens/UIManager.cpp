@@ -205,6 +205,12 @@ void UIManager::SendAnalytic(const std::string& name, const std::string& paramet
     sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
 }
 
+void UIManager::SendAnalyticFlag(const std::string& name, const std::string& parameter, bool value) {
+    analytics.push_back({name, parameter, value ? 1 : 0});
+    if (SDKController* sdk = SDKController::Instance())
+        sdk->SendAnalytic(name, parameter, platform::AnalyticsValue(value));
+}
+
 // A full-screen house ad over the screens keeps the back key for itself.
 static bool AdTakesBackKey() {
     SDKController* sdk = SDKController::Instance();
@@ -331,15 +337,19 @@ void UIManager::UITransition(Animator* anim, const std::string& strAnim, SceneOb
                              float duration) {
     if (TransitionRunning()) return;
     Show(UIRaycast.Get(), true);
-    StartTask(UITransitionTask(Ref<Animator>(anim), strAnim, Ref<SceneObject>(thisObj), nextState, duration));
+    StartTask(
+        UITransitionTask(Ref<Animator>(anim), strAnim, Ref<SceneObject>(thisObj), currState, nextState, duration));
 }
 
-Task UIManager::UITransitionTask(Ref<Animator> anim, std::string strAnim, Ref<SceneObject> thisObj, UISTATE nextState,
-                                 float duration) {
+Task UIManager::UITransitionTask(Ref<Animator> anim, std::string strAnim, Ref<SceneObject> thisObj, UISTATE from,
+                                 UISTATE nextState, float duration) {
     if (Animator* a = anim.Get(); a && a->GetSceneObject().ActiveInHierarchy()) a->Play(strAnim, -1, 0);
     co_await WaitForSecondsRealtime(duration);
     Show(thisObj.Get(), false);
-    SetUIState(nextState);
+    // The stage runs on during the exit animation (the resume, the start): when it was won or lost
+    // meanwhile, its end screen stays and the stage is not entered again.
+    const bool endedMeanwhile = currState != from && (currState == UISTATE::WIN || currState == UISTATE::LOSE);
+    if (!endedMeanwhile) SetUIState(nextState);
     Show(UIRaycast.Get(), false);
 }
 
@@ -415,8 +425,10 @@ void UIManager::BackKey() {
             if (::UILeaveConfirm* leave = uiLeaveConfirm.Get()) leave->No();
             break;
         case UISTATE::SHOP:
-            // The shop's back button goes straight to the menu.
-            SetUIState(UISTATE::MAINMENU);
+            if (OnShopBackKey.SubscriberCount() > 0)
+                OnShopBackKey.Raise();
+            else
+                SetUIState(UISTATE::MAINMENU);
             break;
         case UISTATE::PAUSE:
             if (::UIPause* pause = uiPause.Get()) pause->No();

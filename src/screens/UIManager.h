@@ -153,6 +153,9 @@ public:
     // Raised at the end of every SetUIState with the state entered; the screens above this
     // layer (settings, shop) refresh themselves on it.
     Event<UISTATE> OnStateEntered;
+    // The back key in SHOP: the shop (a layer above) answers as its back button does; with no
+    // shop listening the menu comes straight back.
+    Event<> OnShopBackKey;
 
     static void Fields(platform::FieldSink& f);
 
@@ -230,6 +233,8 @@ public:
     void HideCPVideo();
     void ShowCPVideo();
     void SendAnalytic(const std::string& name, const std::string& parameter, int value);
+    // A yes/no parameter: sent as a boolean, recorded in `analytics` as 1 or 0.
+    void SendAnalyticFlag(const std::string& name, const std::string& parameter, bool value);
 
     // Start-up.
     platform::Task Preload();
@@ -246,8 +251,10 @@ private:
     void Subscribe();
     void Show(platform::SceneObject* screen, bool shown);
     void PlayOn(platform::SceneObject* screen, const std::string& state);
+    // `from` is the state the transition was asked for in.
     platform::Task UITransitionTask(platform::Ref<platform::Animator> anim, std::string strAnim,
-                                    platform::Ref<platform::SceneObject> thisObj, UISTATE nextState, float duration);
+                                    platform::Ref<platform::SceneObject> thisObj, UISTATE from, UISTATE nextState,
+                                    float duration);
     void BackKey();
     void OnEnemyKilled(Enemy* enemy);
     void OnEnemyBlasted(Enemy* enemy);
