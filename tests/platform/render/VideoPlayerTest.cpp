@@ -99,6 +99,33 @@ TEST_F(VideoTest, DecodesTheSampleVideosFromFilesAndOverHttp) {
     }
 }
 
+// Pictures narrower than the scaler's vector blocks once had it write past their end.
+TEST_F(VideoTest, TinyPicturesOfAnyWidthDecodeWhole) {
+    const struct {
+        const char* file;
+        int width, height;
+    } cases[] = {{"tiny-2x2.mp4", 2, 2},     {"tiny-4x4.mp4", 4, 4},     {"tiny-6x6.mp4", 6, 6},
+                 {"tiny-10x10.mp4", 10, 10}, {"tiny-14x14.mp4", 14, 14}, {"tiny-30x30.mp4", 30, 30},
+                 {"tiny-3x3.webm", 3, 3},    {"tiny-7x5.webm", 7, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        VideoPlayer* v = Make(Http::FileUrl(kVideoDir + c.file), false);
+        v->Play();
+        ASSERT_TRUE(FramesUntil([&] { return !v->IsPlaying(); }));
+        EXPECT_EQ(v->Error(), "");
+        EXPECT_EQ(v->FramesShown() + v->FramesDropped(), 5);
+        const Texture& t = *v->GetTexture();
+        ASSERT_EQ(t.Width(), c.width);
+        ASSERT_EQ(t.Height(), c.height);
+        ASSERT_EQ(t.Pixels().size(), static_cast<size_t>(c.width) * c.height * 4);
+        // One solid colour (0xC02040) from corner to corner: no row is shifted or cut.
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) ExpectNear(Pixel(t, x, y), {192, 32, 64});
+        world.GetScene().Destroy(&v->GetSceneObject());
+        world.Frames(1);
+    }
+}
+
 TEST_F(VideoTest, ALoopingVideoStartsOverAndAPlayAfterStopStartsFromTheBeginning) {
     VideoPlayer* v = Make(Http::FileUrl(kVideoDir + "sample.webm"), true);
     v->Play();
