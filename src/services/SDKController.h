@@ -100,12 +100,15 @@ public:
     void ProcessLoadedAchievements(const std::vector<platform::Achievement>& achievements);
 
     static constexpr const char* ACHIEVEMENT_ID = "Achievement01";
-    // Real seconds the end of a run waits for an analytics batch still out.
-    static constexpr double kAnalyticsFinishSeconds = 1.0;
+    // Real seconds the end of a run waits for an analytics batch still out: a collector that
+    // answers takes milliseconds, and quitting must not wait on a network that does not (a
+    // batch left unanswered stays in the outbox and is sent again by the next run).
+    static constexpr double kAnalyticsFinishSeconds = 0.2;
 
     // Cross-promotion: reads the cached list and starts a fetch (at creation).
     void Init();
-    // Starts a fetch; several may run at once, each success replaces the list and the cache.
+    // Starts a fetch, unless one is still out or the wait after a failed one (see
+    // kCpRetryFirstSeconds) has not run out; a success replaces the list and the cache.
     void LoadCPVideo();
     // On entering the main menu: the next app (each random pick shows twice) on the panel.
     void ShowCPVideo();

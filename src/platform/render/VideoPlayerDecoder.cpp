@@ -77,6 +77,24 @@ VideoDecoder::~VideoDecoder() {
     if (thread_.joinable()) thread_.join();
 }
 
+void VideoDecoder::Abandon(std::unique_ptr<VideoDecoder> decoder) {
+    // Never destroyed: a worker still stuck when the process ends goes with it.
+    static auto* kept = new std::vector<std::unique_ptr<VideoDecoder>>();
+    static std::mutex mutex;
+    std::vector<std::unique_ptr<VideoDecoder>> done;
+    std::lock_guard lock(mutex);
+    for (auto& d : *kept)
+        if (d->Finished()) done.push_back(std::move(d));
+    std::erase(*kept, nullptr);
+    if (decoder) {
+        decoder->RequestStop();
+        if (decoder->Finished())
+            done.push_back(std::move(decoder));
+        else
+            kept->push_back(std::move(decoder));
+    }
+}
+
 void VideoDecoder::RequestStop() {
     stop_.store(true);
     space_.notify_all();
