@@ -52,6 +52,10 @@ public:
     static constexpr const char* CPVIDEO_KEY = "cpvideo";  // preferences key of the cached list
     // A longer answer is refused unread: a list of a few apps is a few kilobytes.
     static constexpr size_t kMaxCpAnswerBytes = size_t{1} << 20;
+    // After a failed fetch no other starts for this many real seconds, doubled with each
+    // failure in a row up to the cap; a success ends the wait.
+    static constexpr double kCpRetryFirstSeconds = 5;
+    static constexpr double kCpRetryMaxSeconds = 300;
 
     // Desktop back-end settings, read before the first frame.
     std::string collectorUrl;                   // analytics collector; "" keeps events in the log only
@@ -126,8 +130,13 @@ private:
     platform::Task LoadCPVideoTask();
     CPVideo* Panel();
 
+    void CPFetchFailed();
+
     int cpFetches_ = 0;
-    std::string lastCpFailure_;  // the fetch failure last logged as a warning
+    platform::TaskHandle cpFetch_;  // the fetch last started; one runs at a time
+    int cpFailuresInARow_ = 0;      // failed fetches since the last success
+    double cpRetryAt_ = 0;          // real seconds (Time::RealTime) before which no fetch starts
+    std::string lastCpFailure_;     // the fetch failure last logged as a warning
     std::shared_ptr<platform::AnalyticsLog> log_;
     std::unique_ptr<platform::EventAnalytics> events_;
     std::unique_ptr<platform::ProgressionAnalytics> progression_;
