@@ -61,3 +61,15 @@ if(TARGET slowfire)
                    $<TARGET_FILE:slowfire> ${CMAKE_CURRENT_BINARY_DIR}/app_check)
   set_tests_properties(app_analytics_collector PROPERTIES TIMEOUT 300 LABELS end-to-end)
 endif()
+
+# The game over broken content and odd command lines: refused stage files end as ERROR, and a
+# run without a display has the bot play.
+if(TARGET slowfire)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  foreach(mode stages nodisplay)
+    add_test(NAME app_faults_${mode}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/app/check_app_faults.py ${mode}
+                     $<TARGET_FILE:slowfire> ${PROJECT_SOURCE_DIR}/assets ${CMAKE_CURRENT_BINARY_DIR}/app_faults)
+    set_tests_properties(app_faults_${mode} PROPERTIES TIMEOUT 300 LABELS end-to-end)
+  endforeach()
+endif()

@@ -46,5 +46,8 @@ int main(int argc, char** argv) {
         // on the first stage asked for and goes on along the normal road.
         if (request.stageFirst > 0) Autoplay::SetStartLevel(request.stageFirst);
     };
-    return app.Run();
+    const int status = app.Run();
+    // A bot run over content that cannot be built has not played the game.
+    if (status == 0 && Autoplay::AnyStageErrored()) return 3;
+    return status;
 }

@@ -205,6 +205,11 @@ int App::Run() {
     }
 
     const bool windowed = !options_.headless && OpenWindow();
+    if (!windowed && !options_.headless && !options_.autoplay && inputPlayer && options_.frames < 0 &&
+        options_.seconds <= 0) {
+        Log::Error("no display: an --input run without a window never ends; add --seconds S or --frames N");
+        return 2;
+    }
     EngineConfig config;
     config.assetRoot = assets;
     config.dataDir = dataDir;
@@ -233,11 +238,17 @@ int App::Run() {
                              options_.botReactionSeconds, options_.botMiss};
     autoplay.shop = options_.autoplayShop;
     bool wantAutoplay = options_.autoplay;
-    if (!windowed && options_.noArguments) {
-        // Nothing to show and nobody to play: the bot plays the whole game.
-        wantAutoplay = true;
-        autoplay = {1, kAllStages};
-        Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) + " headless");
+    if (!windowed && !options_.headless && !wantAutoplay) {
+        // A windowed run without a display has nothing to show and nobody to play: the bot plays
+        // the whole game with the other options as given, or the input script plays if it has a
+        // limit to end on (checked above). Only --headless asks for a run with neither.
+        if (!inputPlayer) {
+            wantAutoplay = true;
+            autoplay.stageFirst = 1;
+            autoplay.stageLast = kAllStages;
+            Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) +
+                   " headless (--headless runs without it)");
+        }
     }
     if (wantAutoplay) {
         if (onAutoplay)

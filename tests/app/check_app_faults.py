@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""End-to-end runs of slowfire over broken content and odd command lines.
+
+Usage: check_app_faults.py MODE SLOWFIRE ASSETS OUTDIR
+
+Each run gets a copy of ASSETS (broken on purpose where a case says so) through --assets and a
+fresh data folder. Modes:
+  stages     a stage file the stage checker refuses (scale 0, a huge rotation, an empty record)
+             ends as ERROR with the checker's fault; the bot's summary counts it apart from the
+             losses and the run exits with status 3
+  nodisplay  with no display and no --headless the bot plays (other options honoured); an
+             --input run with no limit says what to add and exits 2
+Exit 0 passed, 1 failed.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+FAILED = []
+
+
+def fail(message):
+    FAILED.append(message)
+    print("FAIL: " + message)
+
+
+def broken_copy(assets, out, name, edit):
+    root = os.path.join(out, "assets-" + name)
+    shutil.rmtree(root, ignore_errors=True)
+    shutil.copytree(assets, root)
+    edit(root)
+    return root
+
+
+def run(slowfire, out, name, args, env=None, timeout=300):
+    data = os.path.join(out, "data-" + name)
+    shutil.rmtree(data, ignore_errors=True)
+    report = os.path.join(out, name + ".json")
+    if os.path.exists(report):
+        os.remove(report)
+    cmd = [slowfire, "--data-dir", data, "--report", report] + args
+    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout,
+                          env=env)
+    parsed = None
+    if os.path.exists(report):
+        with open(report) as f:
+            parsed = json.load(f)
+    return done.returncode, done.stdout, parsed
+
+
+def stage_file(root, n):
+    return os.path.join(root, "StreamingAssets", "Map", "default", "%d.txt" % n)
+
+
+def edit_stage_root(key, value):
+    def edit(root):
+        path = stage_file(root, 1)
+        with open(path) as f:
+            stage = json.load(f)
+        stage["objs"][0][key] = value
+        with open(path, "w") as f:
+            json.dump(stage, f)
+    return edit
+
+
+def write_stage(text):
+    def edit(root):
+        with open(stage_file(root, 1), "w") as f:
+            f.write(text)
+    return edit
+
+
+def check_stages(slowfire, assets, out):
+    cases = [
+        ("scale0", edit_stage_root("s", {"x": 0, "y": 0, "z": 0}), "scale 0"),
+        ("rotation", edit_stage_root("r", {"x": 0, "y": 3e38, "z": 0}), "behind the start zone"),
+        ("emptyrecord", write_stage("{}"), "no \"objs\" array"),
+    ]
+    for name, edit, fault in cases:
+        root = broken_copy(assets, out, name, edit)
+        # The checker refuses the file; the game must say the same of it.
+        checked = subprocess.run([slowfire, "--check-stages", stage_file(root, 1)], stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True, timeout=120)
+        if checked.returncode != 1 or fault not in checked.stdout:
+            fail("%s: --check-stages does not refuse it with \"%s\":\n%s" % (name, fault, checked.stdout))
+        status, printed, report = run(slowfire, out, name, ["--headless", "--autoplay", "--stages", "1-2", "--seed",
+                                                            "7", "--seconds", "900", "--assets", root])
+        results = [s["result"] for s in report["stages"]] if report else None
+        if results != ["ERROR", "WIN"]:
+            fail("%s: stage results %s, expected ERROR then WIN" % (name, results))
+        error_line = [l for l in printed.splitlines() if l.startswith("slowfire: stage 1: ERROR")]
+        if not error_line or fault not in error_line[0]:
+            fail("%s: no ERROR line naming \"%s\":\n%s" % (name, fault, printed))
+        if "1 won, 0 lost, 1 error(s)" not in printed:
+            fail("%s: the summary does not count the error apart from the losses:\n%s" % (name, printed))
+        if status != 3:
+            fail("%s: exit status %d, expected 3" % (name, status))
+
+
+def no_display_env():
+    env = dict(os.environ)
+    for key in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        env.pop(key, None)
+    return env
+
+
+def check_no_display(slowfire, assets, out):
+    env = no_display_env()
+    status, printed, report = run(slowfire, out, "nodisplay", ["--seed", "7", "--frames", "900"], env=env)
+    states = [s["state"] for s in report["states"]] if report else []
+    if status != 0 or "the bot plays stages 1-20" not in printed or "GAMEPLAY" not in states:
+        fail("a run with options and no display did not have the bot play (status %d, states %s):\n%s" %
+             (status, states, printed))
+    if report and report.get("seed") != 7:
+        fail("--seed was not honoured: the report's seed is %s" % report.get("seed"))
+    # An input script ends only at a limit, and nobody can close a window that is not there.
+    script = os.path.join(out, "one-tap.jsonl")
+    with open(script, "w") as f:
+        f.write('{"t": 1, "tap": [0.5, 0.5]}\n')
+    status, printed, report = run(slowfire, out, "nodisplay-input", ["--input", script], env=env, timeout=60)
+    if status != 2 or "add --seconds S or --frames N" not in printed:
+        fail("an --input run with no display and no limit: status %d:\n%s" % (status, printed))
+    # --headless still asks for a run without the bot.
+    status, printed, report = run(slowfire, out, "headless", ["--headless", "--frames", "300"], env=env)
+    states = [s["state"] for s in report["states"]] if report else []
+    if status != 0 or "GAMEPLAY" in states:
+        fail("--headless --frames 300 played (status %d, states %s)" % (status, states))
+
+
+def main():
+    mode, slowfire, assets, out = sys.argv[1:5]
+    os.makedirs(out, exist_ok=True)
+    modes = {"stages": check_stages, "nodisplay": check_no_display}
+    if mode not in modes:
+        print("unknown mode " + mode)
+        return 2
+    modes[mode](slowfire, assets, out)
+    return 1 if FAILED else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
