@@ -62,11 +62,11 @@ if(TARGET slowfire)
   set_tests_properties(app_analytics_collector PROPERTIES TIMEOUT 300 LABELS end-to-end)
 endif()
 
-# The game over broken content and odd command lines: refused stage files end as ERROR, and a
-# run without a display has the bot play.
+# The game over broken content and odd command lines: refused stage files end as ERROR, a run
+# without a display has the bot play, a huge magazine plays, SIGTERM cuts a long frame short.
 if(TARGET slowfire)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
-  foreach(mode stages nodisplay)
+  foreach(mode stages nodisplay magazine sigterm)
     add_test(NAME app_faults_${mode}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/app/check_app_faults.py ${mode}
                      $<TARGET_FILE:slowfire> ${PROJECT_SOURCE_DIR}/assets ${CMAKE_CURRENT_BINARY_DIR}/app_faults)

@@ -612,6 +612,7 @@ Task UIManager::ReloadBulletTask(int totalBullet) {
     }
     ::UIGameplay* hud = uiGameplay.Get();
     if (!hud) co_return;
+    hud->ShowRounds(totalBullet);
     const size_t count = hud->bulletHolder.size();
     for (size_t i = 0; i < count; ++i) {
         hud = uiGameplay.Get();

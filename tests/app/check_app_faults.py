@@ -10,13 +10,19 @@ fresh data folder. Modes:
              losses and the run exits with status 3
   nodisplay  with no display and no --headless the bot plays (other options honoured); an
              --input run with no limit says what to add and exits 2
+  magazine   a weapon set of 2,147,483,647 rounds: the bot still plays its first stage through
+  sigterm    SIGTERM inside a frame that runs for many seconds (the check of a stage of 2000
+             whole stage roots) ends the process as the signal does (status 143), without
+             waiting for the frame
 Exit 0 passed, 1 failed.
 """
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 
 FAILED = []
 
@@ -41,8 +47,11 @@ def run(slowfire, out, name, args, env=None, timeout=300):
     if os.path.exists(report):
         os.remove(report)
     cmd = [slowfire, "--data-dir", data, "--report", report] + args
-    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout,
-                          env=env)
+    try:
+        done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout,
+                              env=env)
+    except subprocess.TimeoutExpired as e:
+        return None, "did not end within %d s: %s\n%s" % (timeout, " ".join(args), e.output or ""), None
     parsed = None
     if os.path.exists(report):
         with open(report) as f:
@@ -96,7 +105,7 @@ def check_stages(slowfire, assets, out):
         if "1 won, 0 lost, 1 error(s)" not in printed:
             fail("%s: the summary does not count the error apart from the losses:\n%s" % (name, printed))
         if status != 3:
-            fail("%s: exit status %d, expected 3" % (name, status))
+            fail("%s: exit status %s, expected 3" % (name, status))
 
 
 def no_display_env():
@@ -111,7 +120,7 @@ def check_no_display(slowfire, assets, out):
     status, printed, report = run(slowfire, out, "nodisplay", ["--seed", "7", "--frames", "900"], env=env)
     states = [s["state"] for s in report["states"]] if report else []
     if status != 0 or "the bot plays stages 1-20" not in printed or "GAMEPLAY" not in states:
-        fail("a run with options and no display did not have the bot play (status %d, states %s):\n%s" %
+        fail("a run with options and no display did not have the bot play (status %s, states %s):\n%s" %
              (status, states, printed))
     if report and report.get("seed") != 7:
         fail("--seed was not honoured: the report's seed is %s" % report.get("seed"))
@@ -121,18 +130,70 @@ def check_no_display(slowfire, assets, out):
         f.write('{"t": 1, "tap": [0.5, 0.5]}\n')
     status, printed, report = run(slowfire, out, "nodisplay-input", ["--input", script], env=env, timeout=60)
     if status != 2 or "add --seconds S or --frames N" not in printed:
-        fail("an --input run with no display and no limit: status %d:\n%s" % (status, printed))
+        fail("an --input run with no display and no limit: status %s:\n%s" % (status, printed))
     # --headless still asks for a run without the bot.
     status, printed, report = run(slowfire, out, "headless", ["--headless", "--frames", "300"], env=env)
     states = [s["state"] for s in report["states"]] if report else []
     if status != 0 or "GAMEPLAY" in states:
-        fail("--headless --frames 300 played (status %d, states %s)" % (status, states))
+        fail("--headless --frames 300 played (status %s, states %s)" % (status, states))
+
+
+def check_magazine(slowfire, assets, out):
+    def edit(root):
+        path = os.path.join(root, "Resources", "Prefabs", "Weapons", "WG001.json")
+        with open(path) as f:
+            weapon = json.load(f)
+        weapon["components"][0]["MAX_AMMO"] = 2147483647
+        with open(path, "w") as f:
+            json.dump(weapon, f)
+    root = broken_copy(assets, out, "magazine", edit)
+    status, printed, report = run(slowfire, out, "magazine", ["--headless", "--autoplay", "--stages", "1-1", "--seed",
+                                                              "7", "--assets", root], timeout=120)
+    results = [s["result"] for s in report["stages"]] if report else None
+    if status != 0 or results != ["WIN"]:
+        fail("a magazine of 2147483647 rounds: status %s, results %s:\n%s" % (status, results, printed))
+    if "MAX_AMMO 2147483647 is outside 0..999; using 999" not in printed:
+        fail("the clamped magazine is not logged:\n" + printed)
+
+
+def check_sigterm(slowfire, assets, out):
+    def edit(root):
+        path = stage_file(root, 1)
+        with open(path) as f:
+            stage = json.load(f)
+        stage["objs"] = [stage["objs"][0]] * 2000
+        with open(path, "w") as f:
+            json.dump(stage, f)
+    root = broken_copy(assets, out, "sigterm", edit)
+    data = os.path.join(out, "data-sigterm")
+    shutil.rmtree(data, ignore_errors=True)
+    game = subprocess.Popen([slowfire, "--headless", "--debug", "--assets", root, "--data-dir", data],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    seen = []
+    for line in game.stdout:
+        seen.append(line)
+        if "LoadStage:" in line:
+            break
+    # The stage arrives a frame later and its check then holds that frame for many seconds.
+    time.sleep(1.0)
+    game.send_signal(signal.SIGTERM)
+    try:
+        game.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()
+        fail("SIGTERM inside a long frame: the process did not end")
+        return
+    if game.returncode != -signal.SIGTERM and game.returncode != 128 + signal.SIGTERM:
+        fail("SIGTERM inside a long frame: exit status %d, expected %d (the frame was not cut short):\n%s" %
+             (game.returncode, 128 + signal.SIGTERM, "".join(seen)))
 
 
 def main():
     mode, slowfire, assets, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
-    modes = {"stages": check_stages, "nodisplay": check_no_display}
+    modes = {"stages": check_stages, "nodisplay": check_no_display, "magazine": check_magazine,
+             "sigterm": check_sigterm}
     if mode not in modes:
         print("unknown mode " + mode)
         return 2

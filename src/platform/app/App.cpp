@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -35,8 +36,32 @@ constexpr int kDefaultFrameRate = 30;
 constexpr int kProgressEvery = 300;
 constexpr int kAllStages = 20;
 
+// Real time from SIGINT or SIGTERM to the end of the process when the frame under way (or the
+// shutdown after it) does not come back by then.
+constexpr auto kInterruptGrace = std::chrono::milliseconds(700);
+
 std::atomic<bool> gInterrupted{false};
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+std::atomic<int> gSignal{0};
+extern "C" void OnInterrupt(int sig) {
+    gSignal = sig;
+    gInterrupted = true;
+}
+
+// The loop sees an interrupt between frames only. A frame that does not return (content that
+// makes it run for minutes) or a shutdown that hangs must not keep the process: once the flag
+// is up the watchdog gives them the grace, then ends the process as the signal would. The
+// preferences store writes a temporary file and renames it, so a save cut short leaves the old
+// store or the new one.
+void StartInterruptWatchdog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            while (!gInterrupted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(kInterruptGrace);
+            std::_Exit(128 + gSignal.load());
+        }).detach();
+    });
+}
 
 void Notice(const std::string& text) {
     std::fprintf(stdout, "slowfire: %s\n", text.c_str());
@@ -257,13 +282,11 @@ int App::Run() {
             Notice("autoplay is not available yet; running without it");
     }
 
-    void (*previousInt)(int) = SIG_DFL;
-    void (*previousTerm)(int) = SIG_DFL;
-    if (!windowed) {
-        gInterrupted = false;
-        previousInt = std::signal(SIGINT, OnInterrupt);
-        previousTerm = std::signal(SIGTERM, OnInterrupt);
-    }
+    // In a window too: SDL's own handlers only queue a quit event, which a long frame never reads.
+    gInterrupted = false;
+    void (*previousInt)(int) = std::signal(SIGINT, OnInterrupt);
+    void (*previousTerm)(int) = std::signal(SIGTERM, OnInterrupt);
+    StartInterruptWatchdog();
 
     using Clock = std::chrono::steady_clock;
     RunSummary summary;
@@ -336,10 +359,8 @@ int App::Run() {
         if (window_) render.Render();
         screenshotOk = CaptureScreenshot();
     }
-    if (!windowed) {
-        std::signal(SIGINT, previousInt);
-        std::signal(SIGTERM, previousTerm);
-    }
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
     bool reportOk = true;
     if (!options_.report.empty()) {
         reportOk = WriteReport(options_.report, summary);
