@@ -23,6 +23,7 @@
 #include "flow/OutfitChanger.h"
 #include "platform/animation/Animator.h"
 #include "platform/device/Input.h"
+#include "platform/device/Screen.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Resources.h"
 #include "platform/loop/Engine.h"
@@ -845,6 +846,27 @@ Task UIManager::Preload() {
         },
         root);
     if (::UILoading* l = uiLoading.Get()) l->SetLoadingValue(0.5f);
+
+    // Without one of these a stage cannot start or end, and the game would wait for ever for a
+    // screen that never comes. The others (tutorial, effects, input blocker, offer) are optional.
+    std::string missing;
+    auto need = [&](const auto& made, const char* name) {
+        if (!made) missing += (missing.empty() ? "" : ", ") + ui + name;
+    };
+    need(UIMainMenu, "UIMainMenu");
+    need(UISetting, "UISetting");
+    need(uiStageSelect, "StageSelection");
+    need(uiGameplay, "UIGameplay");
+    need(uiTransition, "Transition");
+    need(uiPause, "UIPause");
+    need(uiWin, "UIWin");
+    need(uiLeaveConfirm, "UILeaveConfirm");
+    need(uiLose, "UILose");
+    need(UIShop, "UIShop");
+    need(uiCash, "UICash");
+    need(uiLevel, "UILevel");
+    need(uiFade, "UIFade");
+    if (!missing.empty()) Application::Fail("screen template(s) missing or without their controller: " + missing);
 }
 
 void UIManager::OnPreload(std::vector<Task>& steps) { steps.push_back(Preload()); }

@@ -10,6 +10,8 @@ fresh data folder. Modes:
              losses and the run exits with status 3
   nodisplay  with no display and no --headless the bot plays (other options honoured); an
              --input run with no limit says what to add and exits 2
+  content    broken screen, outfit or start content: each case either falls back (another
+             outfit) and plays, or ends at once with a clear message and exit status 4
   magazine   a weapon set of 2,147,483,647 rounds: the bot still plays its first stage through
   sigterm    SIGTERM inside a frame that runs for many seconds (the check of a stage of 2000
              whole stage roots) ends the process as the signal does (status 143), without
@@ -138,6 +140,93 @@ def check_no_display(slowfire, assets, out):
         fail("--headless --frames 300 played (status %s, states %s)" % (status, states))
 
 
+def resource(root, *parts):
+    return os.path.join(root, "Resources", "Prefabs", *parts)
+
+
+def remove(*parts):
+    return lambda root: os.remove(os.path.join(root, *parts))
+
+
+def write(text, *parts):
+    def edit(root):
+        with open(os.path.join(root, *parts), "w") as f:
+            f.write(text)
+    return edit
+
+
+def truncate(*parts):
+    def edit(root):
+        path = os.path.join(root, *parts)
+        with open(path) as f:
+            text = f.read()
+        with open(path, "w") as f:
+            f.write(text[:len(text) // 2])
+    return edit
+
+
+def edit_start_scene(change):
+    def edit(root):
+        path = os.path.join(root, "Scenes", "Start.json")
+        with open(path) as f:
+            scene = json.load(f)
+        change(scene)
+        with open(path, "w") as f:
+            json.dump(scene, f)
+    return edit
+
+
+def without_child(name):
+    return edit_start_scene(lambda s: s.update(children=[c for c in s["children"] if c["name"] != name]))
+
+
+def without_component(kind):
+    def change(scene):
+        for c in scene["children"]:
+            c["components"] = [k for k in c.get("components", []) if k["type"] != kind]
+    return edit_start_scene(change)
+
+
+def every_outfit_missing(root):
+    folder = resource(root, "Player")
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+
+
+def check_content(slowfire, assets, out):
+    ui = ("Resources", "Prefabs", "UI")
+    scene = ("Scenes", "Start.json")
+    no_player = '{"name": "A001", "components": [{"type": "Transform"}]}'
+    # (case, how the copy is broken, exit status, what the output says)
+    cases = [
+        ("nowin", remove(*ui, "UIWin.json"), 4, "Prefabs/UI/UIWin"),
+        ("cutmenu", truncate(*ui, "UIMainMenu.json"), 4, "Prefabs/UI/UIMainMenu"),
+        ("noa001", remove("Resources", "Prefabs", "Player", "A001.json"), 0, "repaired (outfit A002"),
+        ("brokena001", write(no_player, "Resources", "Prefabs", "Player", "A001.json"), 0,
+         'using "A002" for "A001"'),
+        ("nooutfit", every_outfit_missing, 4, "no outfit template builds a character"),
+        ("noscene", remove(*scene), 4, "cannot go on: the start scene"),
+        ("garbagescene", write("\x00garbage{", *scene), 4, "cannot go on: the start scene"),
+        ("emptyscene", write("", *scene), 4, "cannot go on: the start scene"),
+        ("bracesscene", write("{}", *scene), 4, "cannot go on: the start scene has no LoadManager"),
+        ("nocanvas", without_child("Canvas"), 4, "has no UI root (canvas)"),
+        ("nouimanager", without_component("UIManager"), 4, "cannot go on: the start scene has no UIManager"),
+    ]
+    for name, edit, expected, said in cases:
+        root = broken_copy(assets, out, name, edit)
+        status, printed, report = run(slowfire, out, name, ["--headless", "--autoplay", "--stages", "1-1", "--seed",
+                                                            "7", "--seconds", "300", "--assets", root], timeout=120)
+        if status != expected or said not in printed:
+            fail("%s: exit status %s (expected %d), output without \"%s\":\n%s" %
+                 (name, status, expected, said, printed[-3000:]))
+            continue
+        results = [r["result"] for r in report["stages"]] if report else []
+        if expected == 0 and results != ["WIN"]:
+            fail("%s: the fallback did not play the stage through: %s" % (name, results))
+        if expected != 0 and results:
+            fail("%s: a broken start still played: %s" % (name, results))
+
+
 def check_magazine(slowfire, assets, out):
     def edit(root):
         path = os.path.join(root, "Resources", "Prefabs", "Weapons", "WG001.json")
@@ -192,7 +281,7 @@ def check_sigterm(slowfire, assets, out):
 def main():
     mode, slowfire, assets, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
-    modes = {"stages": check_stages, "nodisplay": check_no_display, "magazine": check_magazine,
+    modes = {"stages": check_stages, "nodisplay": check_no_display, "content": check_content, "magazine": check_magazine,
              "sigterm": check_sigterm}
     if mode not in modes:
         print("unknown mode " + mode)

@@ -257,8 +257,10 @@ int App::Run() {
     Notice(std::string(windowed ? "windowed " : "headless ") + std::to_string(Screen::Width()) + "x" +
            std::to_string(Screen::Height()) + ", assets " + assets.string() + ", data " + dataDir.string());
 
-    LoadStartScene(engine, StartScenePath(assets), options_.overrides);
-    if (onSceneLoaded) onSceneLoaded(engine);
+    if (!LoadStartScene(engine, StartScenePath(assets), options_.overrides))
+        Application::Fail("the start scene " + StartScenePath(assets).string() + " cannot be loaded");
+    else if (onSceneLoaded)
+        onSceneLoaded(engine);
     AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
                              options_.botReactionSeconds, options_.botMiss};
     autoplay.shop = options_.autoplayShop;
@@ -370,6 +372,19 @@ int App::Run() {
     Notice(std::to_string(summary.frames) + " frames, " + Fixed(summary.gameSeconds) + " game s in " +
            Fixed(summary.wallSeconds, 2) + " wall s (frame p50 " + Fixed(p.p50, 2) + " ms, p99 " + Fixed(p.p99, 2) +
            " ms)");
+    if (const std::string failure = Application::Failure(); !failure.empty()) {
+        std::fprintf(stderr, "slowfire: cannot go on: %s\n", failure.c_str());
+        // A player has no terminal to read: the window says it before it goes (parented to the
+        // window where the platform can, on its own otherwise).
+        if (window_) {
+            const std::string text = "The game's content is broken and it has to close:\n" + failure;
+            const char* title = "Slowfire cannot go on";
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), window_->window) != 0 &&
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) != 0)
+                Log::Error(std::string("the error box could not be shown: ") + SDL_GetError());
+        }
+        return 4;
+    }
     return screenshotOk && reportOk ? 0 : 1;
 }
 
