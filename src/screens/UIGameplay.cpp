@@ -125,11 +125,17 @@ void UIGameplay::UISpawnBullet(int bulletNeeded, bool reset) {
 }
 
 void UIGameplay::ShowRounds(int rounds) {
+    rounds_ = std::clamp(rounds, 0, magazine_);
+    RefreshRoundCount();
+}
+
+void UIGameplay::RefreshRoundCount() {
     Text* label = bulletCount.Get();
     if (!label) return;
-    const bool shown = magazine_ > MAX_ROW_ICONS;
+    const Transform* row = bulletParent.Get();
+    const bool shown = magazine_ > MAX_ROW_ICONS && (!row || row->GetSceneObject().ActiveSelf());
     label->GetSceneObject().SetActive(shown);
-    if (shown) label->SetText("x" + std::to_string(std::clamp(rounds, 0, magazine_)));
+    if (shown) label->SetText("x" + std::to_string(rounds_));
 }
 
 void UIGameplay::UIShootBullet(int currBullet) {

@@ -50,6 +50,8 @@ public:
     void UISpawnBullet(int bulletNeeded, bool reset);
     // The count beside a magazine larger than the row: `rounds` left.
     void ShowRounds(int rounds);
+    // Shows the count exactly while the magazine is larger than the row and the row is shown.
+    void RefreshRoundCount();
     // currBullet: the ammunition before the shot.
     void UIShootBullet(int currBullet);
     void SpawnBulletHolder();
@@ -59,4 +61,5 @@ public:
 
 private:
     int magazine_ = 0;  // rounds of the magazine the row was last sized to
+    int rounds_ = 0;    // rounds left, as the count shows them
 };

@@ -627,8 +627,10 @@ Task UIManager::ReloadBulletTask(int totalBullet) {
 
 void UIManager::SetBulletParent(bool active) {
     bulletParentShown = active;
-    if (::UIGameplay* hud = uiGameplay.Get())
+    if (::UIGameplay* hud = uiGameplay.Get()) {
         if (Transform* row = hud->bulletParent.Get()) row->GetSceneObject().SetActive(active);
+        hud->RefreshRoundCount();
+    }
 }
 
 void UIManager::UIEffect(bool isHead) {

@@ -75,6 +75,10 @@ TEST(Hud, AMagazineLargerThanTheRowDrawsOneRowAndCountsTheRoundsLeft) {
         EXPECT_EQ(hud.bulletCount->GetText(), "x" + std::to_string(c.magazine));
         w.ui->ShootBulletUI(c.magazine);
         EXPECT_EQ(hud.bulletCount->GetText(), "x" + std::to_string(c.magazine - 1));
+        w.ui->SetBulletParent(false);  // the in-stage offer hides the whole magazine
+        EXPECT_FALSE(hud.bulletCount->GetSceneObject().ActiveSelf());
+        w.ui->SetBulletParent(true);
+        EXPECT_TRUE(hud.bulletCount->GetSceneObject().ActiveSelf());
     }
 }
 
