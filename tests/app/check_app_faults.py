@@ -34,11 +34,15 @@ def fail(message):
     print("FAIL: " + message)
 
 
+COPIES = []
+
+
 def broken_copy(assets, out, name, edit):
     root = os.path.join(out, "assets-" + name)
     shutil.rmtree(root, ignore_errors=True)
     shutil.copytree(assets, root)
     edit(root)
+    COPIES.append(root)
     return root
 
 
@@ -287,7 +291,12 @@ def main():
         print("unknown mode " + mode)
         return 2
     modes[mode](slowfire, assets, out)
-    return 1 if FAILED else 0
+    if FAILED:
+        return 1
+    # The copies are kept for a look when something failed.
+    for root in COPIES:
+        shutil.rmtree(root, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":
