@@ -61,3 +61,16 @@ if(TARGET slowfire)
                    $<TARGET_FILE:slowfire> ${CMAKE_CURRENT_BINARY_DIR}/app_check)
   set_tests_properties(app_analytics_collector PROPERTIES TIMEOUT 300 LABELS end-to-end)
 endif()
+
+# The game over broken content and odd command lines: refused stage files end as ERROR, a run
+# without a display has the bot play, broken start content falls back or ends with a clear
+# error, a huge magazine plays, SIGTERM cuts a long frame short.
+if(TARGET slowfire)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  foreach(mode stages nodisplay content magazine sigterm)
+    add_test(NAME app_faults_${mode}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/app/check_app_faults.py ${mode}
+                     $<TARGET_FILE:slowfire> ${PROJECT_SOURCE_DIR}/assets ${CMAKE_CURRENT_BINARY_DIR}/app_faults)
+    set_tests_properties(app_faults_${mode} PROPERTIES TIMEOUT 300 LABELS end-to-end)
+  endforeach()
+endif()

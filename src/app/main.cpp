@@ -8,11 +8,14 @@
 #include "app/Autoplay.h"
 #include "app/GameReport.h"
 #include "app/RegisterComponents.h"
+#include "flow/LoadManager.h"
 #include "flow/StageCheck.h"
 #include "platform/app/App.h"
 #include "platform/app/AppOptions.h"
+#include "platform/device/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Scene.h"
+#include "screens/UIManager.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -33,6 +36,18 @@ int main(int argc, char** argv) {
     }
     platform::App app(parsed.options);
     AddGameReportSection();
+    app.onSceneLoaded = [](platform::Engine& engine) {
+        // Without these the start-up never begins or never shows a screen: the run would show
+        // nothing for ever.
+        platform::Scene& scene = engine.GetScene();
+        UIManager* ui = scene.FindObjectOfType<UIManager>(true);
+        if (!scene.FindObjectOfType<LoadManager>(true))
+            platform::Application::Fail("the start scene has no LoadManager");
+        else if (!ui)
+            platform::Application::Fail("the start scene has no UIManager");
+        else if (!ui->canvas)
+            platform::Application::Fail("the start scene's UIManager has no UI root (canvas)");
+    };
     app.onAutoplay = [](platform::Engine& engine, const platform::AutoplayRequest& request) {
         auto* bot = engine.GetScene().CreateObject("Autoplay")->AddComponent<Autoplay>();
         bot->stageFirst = request.stageFirst;
@@ -46,5 +61,8 @@ int main(int argc, char** argv) {
         // on the first stage asked for and goes on along the normal road.
         if (request.stageFirst > 0) Autoplay::SetStartLevel(request.stageFirst);
     };
-    return app.Run();
+    const int status = app.Run();
+    // A bot run over content that cannot be built has not played the game.
+    if (status == 0 && Autoplay::AnyStageErrored()) return 3;
+    return status;
 }

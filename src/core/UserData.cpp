@@ -74,14 +74,22 @@ bool UserData::RepairIds(const std::vector<std::string>& outfits, const std::vec
     auto known = [](const std::vector<std::string>& ids, const std::string& id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    if (!outfits.empty() && !known(outfits, equippedOutfit)) equippedOutfit = defaults.equippedOutfit;
-    if (!weapons.empty() && !known(weapons, equippedWeapon)) equippedWeapon = defaults.equippedWeapon;
+    // A default the catalogue no longer holds gives way to its first item of that kind.
+    auto fallback = [&](const std::vector<std::string>& ids, const std::string& id) {
+        return known(ids, id) ? id : ids.front();
+    };
+    if (!outfits.empty() && !known(outfits, equippedOutfit))
+        equippedOutfit = fallback(outfits, defaults.equippedOutfit);
+    if (!weapons.empty() && !known(weapons, equippedWeapon))
+        equippedWeapon = fallback(weapons, defaults.equippedWeapon);
     std::vector<std::string> owned;
     for (const std::string& id : collectedSkin) {
         const bool named = known(outfits, id) || known(weapons, id);
         if (named && std::find(owned.begin(), owned.end(), id) == owned.end()) owned.push_back(id);
     }
     for (const std::string& id : defaults.collectedSkin)
+        if (std::find(owned.begin(), owned.end(), id) == owned.end()) owned.push_back(id);
+    for (const std::string& id : {equippedOutfit, equippedWeapon})
         if (std::find(owned.begin(), owned.end(), id) == owned.end()) owned.push_back(id);
     collectedSkin = std::move(owned);
     return !(*this == before);

@@ -23,6 +23,7 @@
 #include "flow/OutfitChanger.h"
 #include "platform/animation/Animator.h"
 #include "platform/device/Input.h"
+#include "platform/device/Screen.h"
 #include "platform/io/Prefs.h"
 #include "platform/io/Resources.h"
 #include "platform/loop/Engine.h"
@@ -624,6 +625,7 @@ Task UIManager::ReloadBulletTask(int totalBullet) {
     }
     ::UIGameplay* hud = uiGameplay.Get();
     if (!hud) co_return;
+    hud->ShowRounds(totalBullet);
     const size_t count = hud->bulletHolder.size();
     for (size_t i = 0; i < count; ++i) {
         hud = uiGameplay.Get();
@@ -637,8 +639,10 @@ Task UIManager::ReloadBulletTask(int totalBullet) {
 
 void UIManager::SetBulletParent(bool active) {
     bulletParentShown = active;
-    if (::UIGameplay* hud = uiGameplay.Get())
+    if (::UIGameplay* hud = uiGameplay.Get()) {
         if (Transform* row = hud->bulletParent.Get()) row->GetSceneObject().SetActive(active);
+        hud->RefreshRoundCount();
+    }
 }
 
 void UIManager::UIEffect(bool isHead) {
@@ -856,6 +860,27 @@ Task UIManager::Preload() {
         },
         root);
     if (::UILoading* l = uiLoading.Get()) l->SetLoadingValue(0.5f);
+
+    // Without one of these a stage cannot start or end, and the game would wait for ever for a
+    // screen that never comes. The others (tutorial, effects, input blocker, offer) are optional.
+    std::string missing;
+    auto need = [&](const auto& made, const char* name) {
+        if (!made) missing += (missing.empty() ? "" : ", ") + ui + name;
+    };
+    need(UIMainMenu, "UIMainMenu");
+    need(UISetting, "UISetting");
+    need(uiStageSelect, "StageSelection");
+    need(uiGameplay, "UIGameplay");
+    need(uiTransition, "Transition");
+    need(uiPause, "UIPause");
+    need(uiWin, "UIWin");
+    need(uiLeaveConfirm, "UILeaveConfirm");
+    need(uiLose, "UILose");
+    need(UIShop, "UIShop");
+    need(uiCash, "UICash");
+    need(uiLevel, "UILevel");
+    need(uiFade, "UIFade");
+    if (!missing.empty()) Application::Fail("screen template(s) missing or without their controller: " + missing);
 }
 
 void UIManager::OnPreload(std::vector<Task>& steps) { steps.push_back(Preload()); }

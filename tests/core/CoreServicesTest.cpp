@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -256,6 +257,30 @@ TEST(SaveRecord, ValuesThatWouldLockThePlayerOutAreRepaired) {
         EXPECT_EQ(d.latestLevel, c.latestLevel);
         EXPECT_EQ(d.cash, c.cash);
         EXPECT_EQ(log.Contains(LogLevel::Error, "out of range; repaired"), c.repaired);
+    }
+}
+
+TEST(SaveRecord, AnEquippedIdTheCatalogueLacksFallsBackToAnItemItHolds) {
+    struct Case {
+        const char *outfit, *weapon;
+        std::vector<std::string> outfits, weapons;
+        const char *wornOutfit, *wornWeapon;
+    } cases[] = {
+        {"A099", "WG001", {"A001", "A002"}, {"WG001"}, "A001", "WG001"},  // the default when it is there
+        {"A001", "WG001", {"A002", "A003"}, {"WG001"}, "A002", "WG001"},  // the default itself is gone
+        {"A099", "WG099", {"A003"}, {"WT001", "WG002"}, "A003", "WT001"},
+        {"A002", "WG002", {"A002"}, {"WG002"}, "A002", "WG002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.outfit) + " " + c.weapon);
+        UserData d;
+        d.equippedOutfit = c.outfit;
+        d.equippedWeapon = c.weapon;
+        d.RepairIds(c.outfits, c.weapons);
+        EXPECT_EQ(d.equippedOutfit, c.wornOutfit);
+        EXPECT_EQ(d.equippedWeapon, c.wornWeapon);
+        for (const char* id : {c.wornOutfit, c.wornWeapon})
+            EXPECT_NE(std::find(d.collectedSkin.begin(), d.collectedSkin.end(), id), d.collectedSkin.end()) << id;
     }
 }
 
