@@ -2,6 +2,9 @@
 
 #include <stb/stb_image.h>
 
+#include <limits>
+
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -16,8 +19,11 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
 }
 
 std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& file) {
+    std::optional<std::string> bytes = ReadRegularFile(file, "Texture");
+    if (!bytes || bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &w, &h, &n, 4);
     if (!data) return nullptr;
     std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
