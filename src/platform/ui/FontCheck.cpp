@@ -14,6 +14,9 @@ constexpr int kMaxCompositeDepth = 16;
 // component records visited (a composite of empty composites costs records, not points).
 constexpr uint64_t kMaxGlyphVertices = 1u << 20;
 constexpr uint64_t kMaxGlyphRecords = 1u << 20;
+// The rasteriser scans every pair adjustment subtable for each kerned pair; more than this many
+// lookups, subtables and coverage entries together would stall text layout.
+constexpr uint64_t kMaxPairWork = 1u << 20;
 // Composite coordinates are converted to 16-bit integers; a margin keeps float rounding inside.
 constexpr double kMaxCoordinate = 32000;
 
@@ -338,20 +341,28 @@ void CheckPairPositioning(Reader& r, const Span& gpos) {
     if (r.U16(gpos, 0, w) != 1 || r.U16(gpos, 2, w) != 0) return;  // read no further
     const uint64_t list = r.U16(gpos, 8, w);
     const uint16_t lookups = r.U16(gpos, list, w);
-    for (uint64_t i = 0; i < lookups && r.Ok(); ++i) {
+    uint64_t work = 0;
+    auto spend = [&](uint64_t units) {
+        work += units;
+        return work <= kMaxPairWork || r.Fail("GPOS pair adjustments too large to search");
+    };
+    for (uint64_t i = 0; i < lookups && r.Ok() && spend(1); ++i) {
         const uint64_t lookup = list + r.U16(gpos, list + 2 + 2 * i, w);
         const uint16_t type = r.U16(gpos, lookup, w);
         const uint16_t subtables = r.U16(gpos, lookup + 4, w);
         if (type != 2) continue;
-        for (uint64_t k = 0; k < subtables && r.Ok(); ++k) {
+        for (uint64_t k = 0; k < subtables && r.Ok() && spend(1); ++k) {
             const uint64_t table = lookup + r.U16(gpos, lookup + 6 + 2 * k, w);
             const uint16_t format = r.U16(gpos, table, w);
-            const int64_t maxCoverage = MaxCoverageIndex(r, gpos, table + r.U16(gpos, table + 2, w));
+            const uint64_t coverage = table + r.U16(gpos, table + 2, w);
+            if (!spend(r.U16(gpos, coverage + 2, w))) return;
+            const int64_t maxCoverage = MaxCoverageIndex(r, gpos, coverage);
             if (maxCoverage < 0) continue;
             const uint16_t valueFormat1 = r.U16(gpos, table + 4, w), valueFormat2 = r.U16(gpos, table + 6, w);
             if (valueFormat1 != 4 || valueFormat2 != 0) continue;
             if (format == 1) {
                 const uint16_t pairSets = r.U16(gpos, table + 8, w);
+                if (!spend(static_cast<uint64_t>(maxCoverage) + 1)) return;
                 for (int64_t c = 0; c <= maxCoverage && r.Ok(); ++c) {
                     const uint64_t set = table + r.U16(gpos, table + 10 + 2 * static_cast<uint64_t>(c), w);
                     const uint64_t pairs = r.U16(gpos, set, w);
