@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t previous = 0;
         for (uint32_t cp : text) {
             const platform::FontAtlas::Glyph& g = atlas.Rasterised(cp);
-            FUZZ_CHECK(g.x0 <= g.x1 && g.y0 <= g.y1);
+            // A glyph's box may be inverted in the file; such a glyph draws as nothing, and a drawn
+            // one lies inside the atlas.
+            if (g.x1 > g.x0 && g.y1 > g.y0)
+                FUZZ_CHECK(g.atlasX + (g.x1 - g.x0) <= atlas.Width() && g.atlasY + (g.y1 - g.y0) <= atlas.Height());
             (void)atlas.Kerning(previous, cp);
             previous = cp;
         }
