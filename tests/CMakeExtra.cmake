@@ -74,3 +74,12 @@ if(TARGET slowfire)
     set_tests_properties(app_faults_${mode} PROPERTIES TIMEOUT 300 LABELS end-to-end)
   endforeach()
 endif()
+
+# The start with broken shipped fonts: one truncated, the game runs on the other; none usable, it
+# exits non-zero with a clear line.
+if(TARGET slowfire)
+  add_test(NAME app_font_fallback
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/platform/ui/check_font_fallback.py
+                   $<TARGET_FILE:slowfire> ${CMAKE_SOURCE_DIR}/assets)
+  set_tests_properties(app_font_fallback PROPERTIES TIMEOUT 120 LABELS end-to-end)
+endif()

@@ -1,6 +1,7 @@
 // The slowfire executable: reads the command line, registers the component types, and runs
 // the start scene windowed or headless.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "platform/app/App.h"
 #include "platform/app/AppOptions.h"
 #include "platform/device/Screen.h"
+#include "platform/io/Resources.h"
+#include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/Font.h"
 #include "screens/UIManager.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +37,18 @@ int main(int argc, char** argv) {
         const std::filesystem::path assets =
             parsed.options.assets.empty() ? std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) : parsed.options.assets;
         return StageCheck::Run(assets, parsed.options.stageFiles, std::cout);
+    }
+    {
+        // Every screen is text: without a font the game cannot be played, so it does not start.
+        const std::filesystem::path assets =
+            parsed.options.assets.empty() ? std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) : parsed.options.assets;
+        std::error_code ec;
+        platform::Resources resources(assets);
+        if (std::filesystem::is_directory(assets, ec) && !platform::Font::LoadDefault(resources)) {
+            platform::Log::Error("slowfire: no usable font in " + (assets / "Resources" / "Fonts").string() +
+                                 "; cannot start");
+            return 1;
+        }
     }
     platform::App app(parsed.options);
     AddGameReportSection();

@@ -5,6 +5,9 @@
 
 #include <stb/stb_image.h>
 
+#include <limits>
+
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -30,14 +33,18 @@ int Texture::MaxEdgePixels() {
 void Texture::SetRendererLimit(int pixels) { gRendererLimit.store(pixels); }
 
 std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& file) {
+    std::optional<std::string> bytes = ReadRegularFile(file, "Texture");
+    if (!bytes || bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
     int w = 0, h = 0, n = 0;
     // The header first: a small file may claim an image of gigabytes.
-    if (stbi_info(file.string().c_str(), &w, &h, &n) && (w > MaxEdgePixels() || h > MaxEdgePixels())) {
+    const auto* raw = reinterpret_cast<const stbi_uc*>(bytes->data());
+    const int size = static_cast<int>(bytes->size());
+    if (stbi_info_from_memory(raw, size, &w, &h, &n) && (w > MaxEdgePixels() || h > MaxEdgePixels())) {
         Log::Error("Texture: " + file.string() + " is " + std::to_string(w) + " x " + std::to_string(h) +
                    " pixels, over the limit of " + std::to_string(MaxEdgePixels()) + " on either edge; not loaded");
         return nullptr;
     }
-    unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    unsigned char* data = stbi_load_from_memory(raw, size, &w, &h, &n, 4);
     if (!data) {
         Log::Error("Texture: cannot decode " + file.string());
         return nullptr;
