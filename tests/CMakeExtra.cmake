@@ -7,6 +7,8 @@ file(GLOB render_gl_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/
 add_executable(test_platform_render_gl ${render_gl_srcs})
 target_link_libraries(test_platform_render_gl PRIVATE sf_test_support sf_platform_render GTest::gtest_main)
 gtest_discover_tests(test_platform_render_gl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${gl_test_env}")
+slowfire_test_whole(test_platform_render_gl)
+set_tests_properties(test_platform_render_gl_whole_shuffled PROPERTIES ENVIRONMENT "${gl_test_env}")
 
 # End-to-end tests of the slowfire executable: a headless run with a report, and a windowed
 # run under Xvfb with a screenshot, each checked by app_output_check.

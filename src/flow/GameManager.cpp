@@ -251,7 +251,7 @@ Task GameManager::LoadStageTask(int level) {
     // A stage starts at normal speed whatever the last one ended in (a hit slows time).
     if (interpolation_) StopTask(interpolation_);
     Time::SetTimeScale(1);
-    Time::SetFixedDeltaTime(PHYSICS_STEP_SECONDS);
+    Time::SetFixedDeltaTime(Time::PHYSICS_STEP_SECONDS);
     if (hub) hub->OnStageLoading.Raise(level);
     Vantor::Log("LoadStage:  " + std::to_string(level));
 
