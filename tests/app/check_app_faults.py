@@ -93,6 +93,11 @@ def check_stages(slowfire, assets, out):
         ("rotation", edit_stage_root("r", {"x": 0, "y": 3e38, "z": 0}), "behind the start zone"),
         ("emptyrecord", write_stage("{}"), "no \"objs\" array"),
     ]
+    root = broken_copy(assets, out, "fifostage", fifo("StreamingAssets", "Map", "default", "1.txt"))
+    checked = subprocess.run([slowfire, "--check-stages", stage_file(root, 1)], stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True, timeout=60)
+    if checked.returncode != 1 or "cannot be read" not in checked.stdout:
+        fail("fifostage: --check-stages does not refuse a pipe:\n%s" % checked.stdout)
     for name, edit, fault in cases:
         root = broken_copy(assets, out, name, edit)
         # The checker refuses the file; the game must say the same of it.
@@ -191,6 +196,15 @@ def without_component(kind):
     return edit_start_scene(change)
 
 
+def fifo(*parts):
+    # A named pipe where a file should be: opening it for reading would wait for a writer for ever.
+    def edit(root):
+        path = os.path.join(root, *parts)
+        os.remove(path)
+        os.mkfifo(path)
+    return edit
+
+
 def every_outfit_missing(root):
     folder = resource(root, "Player")
     for name in os.listdir(folder):
@@ -212,6 +226,7 @@ def check_content(slowfire, assets, out):
         ("noscene", remove(*scene), 4, "cannot go on: the start scene"),
         ("garbagescene", write("\x00garbage{", *scene), 4, "cannot go on: the start scene"),
         ("emptyscene", write("", *scene), 4, "cannot go on: the start scene"),
+        ("fifoscene", fifo(*scene), 4, "cannot go on: the start scene"),
         ("bracesscene", write("{}", *scene), 4, "cannot go on: the start scene has no LoadManager"),
         ("nocanvas", without_child("Canvas"), 4, "has no UI root (canvas)"),
         ("nouimanager", without_component("UIManager"), 4, "cannot go on: the start scene has no UIManager"),

@@ -19,6 +19,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/Screen.h"
 #include "platform/io/Prefs.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/GLRenderBackend.h"
@@ -103,14 +104,12 @@ std::filesystem::path App::StartScenePath(const std::filesystem::path& assetRoot
 
 bool App::LoadStartScene(Engine& engine, const std::filesystem::path& file,
                          const std::vector<SceneOverride>& overrides) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadRegularFile(file, "start scene");
+    if (!text) {
         Log::Error("start scene: cannot read " + file.string());
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::shared_ptr<Template> tpl = Template::FromJson(text.str(), "Scenes/Start");
+    std::shared_ptr<Template> tpl = Template::FromJson(*text, "Scenes/Start");
     if (!tpl || !tpl->Root()) {
         Log::Error("start scene: " + file.string() + " is not a scene template");
         return false;
