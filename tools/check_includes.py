@@ -64,6 +64,16 @@ def layer_of(path):
     return parts[0] if len(parts) > 1 else None
 
 
+def resolve(src, rel, written):
+    """The path under src/ an include names. A quoted include is looked up beside the file
+    first, as the compiler does, so "../screens/X.h" from combat/ is screens/X.h; None when it
+    leaves src/."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(rel), written)).replace(os.sep, "/")
+    if written.startswith(".") or os.path.exists(os.path.join(src, beside)):
+        return None if beside.startswith("../") or beside == ".." else beside
+    return os.path.normpath(written).replace(os.sep, "/")
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     if len(args) != 1:
@@ -89,10 +99,11 @@ def main():
                     m = INCLUDE.match(line)
                     if not m:
                         continue
-                    target = layer_of(m.group(1))
-                    front = FRONTS.get(m.group(1))
-                    if front and target == own and not rel.startswith(front):
-                        bad.append(f"{rel}:{number}: includes the front {m.group(1)}; use its narrow interface")
+                    resolved = resolve(src, rel, m.group(1))
+                    target = layer_of(resolved) if resolved else None
+                    front = FRONTS.get(resolved)
+                    if front and layer_of(resolved) == own and not rel.startswith(front):
+                        bad.append(f"{rel}:{number}: includes the front {resolved}; use its narrow interface")
                     if target is None or target == own or target not in LAYERS:
                         continue
                     graph.setdefault(own, set()).add(target)

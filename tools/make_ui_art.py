@@ -840,7 +840,7 @@ def write_templates(out):
     # HUD: the pause button top-left, the magazine row at the bottom, checkpoint marks on top.
     t["UIGameplay"] = screen("UIGameplay", {
         "type": "UIGameplay", "anim": ".", "bulletAnim": "Bullets", "pause": "Pause", "bulletParent": "Bullets",
-        "checkpointParent": "Checkpoints",
+        "checkpointParent": "Checkpoints", "bulletCount": "BulletCount",
         "ammoHolderCollector": [SPR + "AmmoGun", SPR + "AmmoThrowable", SPR + "AmmoMelee"]}, [
         icon_button("Pause", "Pause", rt((0, 1), pivot=(0, 1), pos=(40, -40), size=(150, 150)), TEAL),
         node("Bullets", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(1000, 140)), {"type": "CanvasGroup"},
@@ -848,6 +848,9 @@ def write_templates(out):
                          {"type": "HorizontalLayoutGroup", "spacing": 14, "childAlignment": "MiddleCenter"}]),
         node("Checkpoints", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -230), size=(700, 50)),
                              {"type": "HorizontalLayoutGroup", "spacing": 20, "childAlignment": "MiddleCenter"}]),
+        # The rounds left, above the row, for a magazine larger than the row.
+        node("BulletCount", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 215), size=(400, 80)), text("", 64)],
+             active=False),
     ])
 
     t["UIBullet"] = node("UIBullet", [rt(size=(56, 104)),

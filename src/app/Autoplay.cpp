@@ -188,22 +188,39 @@ bool Autoplay::CharacterStanding() {
 bool Autoplay::FinishedAll() {
     const int last = stageLast > 0 ? stageLast : stage_;
     if (stage_ < last) return false;
-    int won = 0, kills = 0, gems = 0;
+    int won = 0, errored = 0, kills = 0, gems = 0;
     for (const StageResult& r : results) {
         won += r.result == "WIN";
+        errored += r.result == "ERROR";
         kills += r.kills;
         gems += r.gems;
     }
+    // A stage that could not be built is a fault of the content, not a lost stage.
+    const int lost = static_cast<int>(results.size()) - won - errored;
     Print("autoplay: " + std::to_string(results.size()) + " stage(s), " + std::to_string(won) + " won, " +
-          std::to_string(results.size() - won) + " lost, " + std::to_string(kills) + " kills, " + std::to_string(gems) +
-          " gems");
+          std::to_string(lost) + " lost, " + std::to_string(errored) + " error(s), " + std::to_string(kills) +
+          " kills, " + std::to_string(gems) + " gems");
     Application::Quit();
     return true;
+}
+
+bool Autoplay::AnyStageErrored() {
+    for (const StageResult& r : ReportedResults())
+        if (r.result == "ERROR") return true;
+    return false;
+}
+
+void Autoplay::Begin(int savedLevel) {
+    if (started_) return;
+    started_ = true;
+    stage_ = stageFirst > 0 ? stageFirst : savedLevel;
 }
 
 void Autoplay::OnStageAborted(const std::string& reason) {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
+    // The first stage may fail before the main menu has come up.
+    Begin(ui->Level());
     const StageResult& r = Record(reason.find("did not end") != std::string::npos ? "TIMEOUT" : "ERROR");
     Print("stage " + std::to_string(r.stage) + ": " + r.result + " (" + reason + ")");
     if (FinishedAll()) return;
@@ -329,10 +346,7 @@ void Autoplay::Update() {
     switch (ui->currState) {
         case UISTATE::MAINMENU: {
             ended_ = false;
-            if (!started_) {
-                started_ = true;
-                stage_ = stageFirst > 0 ? stageFirst : ui->Level();
-            }
+            Begin(ui->Level());
             Player* p = run->player.Get();
             SceneObject* menu = ui->UIMainMenu.Get();
             // The stage builds behind the menu; the run can start once the character stands.

@@ -4,6 +4,7 @@
 
 #include "core/GameState.h"
 #include "core/log/Vantor.h"
+#include "platform/device/Screen.h"
 #include "platform/loop/Time.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -24,8 +25,11 @@ Task ScreenDirector::CreateScreens() {
     SceneObject* loading = ui_.UILoading.Get();
     ui_.uiLoading = Ref<::UILoading>(loading ? loading->GetComponent<::UILoading>() : nullptr);
     if (loading) loading->GetTransform().SetSiblingIndex(1);
+    missing_.clear();
     for (const ScreenRow& row : ScreenRows()) co_await CreateScreen(row, root);
     if (::UILoading* l = ui_.uiLoading.Get()) l->SetLoadingValue(0.5f);
+    // Without these the game would wait for ever for a screen that never comes.
+    if (!missing_.empty()) Application::Fail("screen template(s) missing or without their controller: " + missing_);
 }
 
 Task ScreenDirector::CreateScreen(const ScreenRow& row, Transform* root) {
@@ -33,7 +37,9 @@ Task ScreenDirector::CreateScreen(const ScreenRow& row, Transform* root) {
         std::string(UIManager::UI_PATH) + row.templateName,
         [&](SceneObject* o) {
             ui_.*row.screen = Ref<SceneObject>(o);
-            if (row.takeController) row.takeController(ui_, o);
+            const bool controlled = !row.takeController || row.takeController(ui_, o);
+            if (row.required && !(o && controlled))
+                missing_ += (missing_.empty() ? "" : ", ") + std::string(UIManager::UI_PATH) + row.templateName;
             if (!o) return;
             if (row.siblingIndex >= 0) o->GetTransform().SetSiblingIndex(row.siblingIndex);
             if (!row.shownAtStart) o->SetActive(false);

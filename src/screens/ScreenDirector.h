@@ -2,6 +2,8 @@
 // Reads the screen table: creates every screen of it at start-up, one after the other, and
 // switches the shown screens on every state change. It owns no screen; the screens and their
 // controllers stay in the fields of the front (UIManager) that the rows name.
+#include <string>
+
 #include "platform/loop/Task.h"
 #include "screens/UISTATE.h"
 
@@ -16,7 +18,8 @@ public:
     explicit ScreenDirector(UIManager& ui) : ui_(ui) {}
 
     // Every screen of the table under the UI root, in table order, each created once its
-    // predecessor is; the loading bar goes to 0.5 at the end.
+    // predecessor is; the loading bar goes to 0.5 at the end. A required screen that did not
+    // come ends the application with an error naming it.
     platform::Task CreateScreens();
     // Wires the buttons of the screens whose controllers live in this layer.
     void WireScreens();
@@ -33,4 +36,5 @@ private:
     void SwitchScreens(UISTATE nextState, UISTATE from);
 
     UIManager& ui_;
+    std::string missing_;  // the required templates that did not come, comma-separated
 };

@@ -33,6 +33,8 @@ struct ScreenRow {
     // Takes the screen's controller into the front's field; true when the screen has it. Empty
     // for the screens whose controllers live in the shop layer above (known here as objects).
     bool (*takeController)(UIManager&, platform::SceneObject*) = nullptr;
+    // Without it (or its controller) a stage cannot start or end: the start-up ends with an error.
+    bool required = false;
     int siblingIndex = -1;      // its place under the UI root; -1: last, in table order
     bool shownAtStart = false;  // left shown once created (the effects layer is never hidden)
     // Runs to its end after the screen is created, before the next row is.

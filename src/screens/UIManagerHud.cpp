@@ -61,6 +61,7 @@ Task UIManager::ReloadBulletTask(int totalBullet) {
     }
     ::UIGameplay* hud = uiGameplay.Get();
     if (!hud) co_return;
+    hud->ShowRounds(totalBullet);
     const size_t count = hud->bulletHolder.size();
     for (size_t i = 0; i < count; ++i) {
         hud = uiGameplay.Get();
@@ -74,8 +75,10 @@ Task UIManager::ReloadBulletTask(int totalBullet) {
 
 void UIManager::SetBulletParent(bool active) {
     bulletParentShown = active;
-    if (::UIGameplay* hud = uiGameplay.Get())
+    if (::UIGameplay* hud = uiGameplay.Get()) {
         if (Transform* row = hud->bulletParent.Get()) row->GetSceneObject().SetActive(active);
+        hud->RefreshRoundCount();
+    }
 }
 
 void UIManager::UIEffect(bool isHead) {

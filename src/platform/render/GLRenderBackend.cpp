@@ -369,6 +369,10 @@ GLRenderBackend::Impl::Impl() {
     glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);
 
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    Texture::SetRendererLimit(maxTexture);
+
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);

@@ -19,6 +19,7 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/Mesh.h"
 
@@ -431,13 +432,13 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
 }
 
 std::shared_ptr<GltfModel> GltfModel::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("GltfModel: " + file.string() + ": no such file");
+    std::optional<std::string> text = ReadRegularFile(file, "GltfModel");
+    if (!text) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) Log::Error("GltfModel: " + file.string() + ": no such file");
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromBytes(bytes, file.string());
+    return FromBytes(std::vector<unsigned char>(text->begin(), text->end()), file.string());
 }
 
 const GltfPart* GltfModel::Find(const std::string& name) const {

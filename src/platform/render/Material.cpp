@@ -1,7 +1,6 @@
 #include "platform/render/Material.h"
 
-#include <fstream>
-
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/GltfModel.h"
 #include "platform/render/Texture.h"
@@ -20,9 +19,9 @@ std::shared_ptr<Material> Material::LoadResource(const std::filesystem::path& re
     if (std::string file, part; GltfModel::SplitPath(path, file, part))
         return GltfModel::LoadMaterial(resourcesDir, path);
     const std::filesystem::path file = resourcesDir / (path + ".json");
-    std::ifstream in(file);
-    if (!in) return nullptr;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::optional<std::string> text = ReadRegularFile(file, "Material");
+    if (!text) return nullptr;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Log::Error("Material: " + file.string() + " is not a JSON object");
         return nullptr;

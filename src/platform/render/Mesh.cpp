@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <tuple>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/GltfModel.h"
 
@@ -272,11 +272,9 @@ std::shared_ptr<Mesh> Mesh::LoadResource(const std::filesystem::path& resourcesD
     if (IsPrimitiveName(path)) return Primitive(path);
     if (std::string file, part; GltfModel::SplitPath(path, file, part)) return GltfModel::LoadMesh(resourcesDir, path);
     const std::filesystem::path file = resourcesDir / (path + ".obj");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return FromObj(ss.str(), file.string());
+    std::optional<std::string> text = ReadRegularFile(file, "Mesh");
+    if (!text) return nullptr;
+    return FromObj(*text, file.string());
 }
 
 }  // namespace platform

@@ -1,10 +1,8 @@
 #include "platform/scene/Template.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Layers.h"
@@ -309,12 +307,10 @@ std::shared_ptr<Template> Template::LoadResource(const std::filesystem::path& re
                    " levels; \"" + path + "\" not loaded");
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::optional<std::string> text = ReadRegularFile(file, "Template " + path);
+    if (!text) return nullptr;
     LoadingScope scope(key, path);
-    return FromJson(ss.str(), path);
+    return FromJson(*text, path);
 }
 
 }  // namespace platform
