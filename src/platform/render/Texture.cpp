@@ -1,5 +1,8 @@
 #include "platform/render/Texture.h"
 
+#include <cstring>
+#include <limits>
+
 #include <stb/stb_image.h>
 
 #include "platform/log/Log.h"
@@ -21,6 +24,29 @@ std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& file)
     if (!data) return nullptr;
     std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
+    return std::make_shared<Texture>(w, h, std::move(px));
+}
+
+std::shared_ptr<Texture> Texture::FromEncoded(const unsigned char* data, size_t size, const std::string& where) {
+    const bool png = size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
+    const bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+    if (!png && !jpeg) {
+        Log::Error("Texture: " + where + ": neither a PNG nor a JPEG image");
+        return nullptr;
+    }
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        Log::Error("Texture: " + where + ": too large");
+        return nullptr;
+    }
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        Log::Error("Texture: " + where + ": cannot decode (" + (why ? why : "unknown") + ")");
+        return nullptr;
+    }
+    std::vector<uint8_t> px(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(pixels);
     return std::make_shared<Texture>(w, h, std::move(px));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// An RGBA8 image in memory (sprites, font atlases, text). Loaded from PNG by resource path
-// ("UI/Icons/Gem" reads Resources/UI/Icons/Gem.png). Backends upload it and re-upload when
-// Version() changes.
+// An RGBA8 image in memory (sprites, font atlases, text, model textures). Loaded from PNG by
+// resource path ("UI/Icons/Gem" reads Resources/UI/Icons/Gem.png), or decoded from the PNG or
+// JPEG bytes a model carries. Backends upload it and re-upload when Version() changes; how it
+// is sampled travels with it, so a model's sampler reaches the backend.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,8 +13,21 @@
 
 namespace platform {
 
+enum class TextureWrap { Repeat, Clamp, Mirror };
+
+// Defaults are those of the game's own textures: bilinear, repeating, no mipmaps.
+struct TextureSampling {
+    TextureWrap wrapS = TextureWrap::Repeat, wrapT = TextureWrap::Repeat;
+    bool linearMag = true;  // false: nearest
+    bool linearMin = true;
+    bool mipmaps = false;  // minified through a mipmap chain (trilinear when linearMin)
+    bool operator==(const TextureSampling&) const = default;
+};
+
 class Texture : public Resource {
 public:
+    TextureSampling sampling;
+
     Texture() = default;
     Texture(int width, int height, std::vector<uint8_t> rgba);
 
@@ -25,6 +39,8 @@ public:
 
     static std::shared_ptr<Texture> LoadResource(const std::filesystem::path& resourcesDir, const std::string& path);
     static std::shared_ptr<Texture> FromPngFile(const std::filesystem::path& file);
+    // PNG or JPEG bytes; nullptr (logged with `where` and the decoder's reason) otherwise.
+    static std::shared_ptr<Texture> FromEncoded(const unsigned char* data, size_t size, const std::string& where);
 
 private:
     int width_ = 0, height_ = 0;
