@@ -39,6 +39,12 @@ std::shared_ptr<Texture> Texture::FromEncoded(const unsigned char* data, size_t 
         return nullptr;
     }
     int w = 0, h = 0, n = 0;
+    // The header first: a few bytes may claim a picture too large to decode into memory.
+    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &n) && (w > kMaxDecodeSide || h > kMaxDecodeSide)) {
+        Log::Error("Texture: " + where + ": " + std::to_string(w) + " x " + std::to_string(h) +
+                   " px, larger than the " + std::to_string(kMaxDecodeSide) + " px a side an image may have");
+        return nullptr;
+    }
     unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();

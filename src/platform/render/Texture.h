@@ -39,7 +39,9 @@ public:
 
     static std::shared_ptr<Texture> LoadResource(const std::filesystem::path& resourcesDir, const std::string& path);
     static std::shared_ptr<Texture> FromPngFile(const std::filesystem::path& file);
-    // PNG or JPEG bytes; nullptr (logged with `where` and the decoder's reason) otherwise.
+    // PNG or JPEG bytes; nullptr (logged with `where` and the decoder's reason) otherwise, and
+    // for a picture wider or taller than kMaxDecodeSide.
+    static constexpr int kMaxDecodeSide = 8192;
     static std::shared_ptr<Texture> FromEncoded(const unsigned char* data, size_t size, const std::string& where);
 
 private:
