@@ -5,7 +5,8 @@ set(gl_test_env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 # The GL render backend through SDL's offscreen driver.
 file(GLOB render_gl_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/render/gl/*.cpp)
 add_executable(test_platform_render_gl ${render_gl_srcs})
-target_link_libraries(test_platform_render_gl PRIVATE sf_test_support sf_platform_render GTest::gtest_main)
+target_link_libraries(test_platform_render_gl PRIVATE sf_test_support sf_platform_render PkgConfig::STB GTest::gtest_main)
+target_compile_definitions(test_platform_render_gl PRIVATE SLOWFIRE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 gtest_discover_tests(test_platform_render_gl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${gl_test_env}")
 
 # End-to-end tests of the slowfire executable: a headless run with a report, and a windowed
