@@ -19,6 +19,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "support/FigureRig.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -466,4 +467,54 @@ TEST(GltfAuthored, ImagesOtherThanPngAndJpegOrTooLargeAreRefused) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "huge.png: 9000 x 9000 px, larger than the 8192 px"));
     EXPECT_FALSE(Texture::FromEncoded(reinterpret_cast<const unsigned char*>(gif.data()), gif.size(), "anim.gif"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "anim.gif: neither a PNG nor a JPEG image"));
+}
+
+// The character as one skinned mesh over the shipped rig: at rest on the player's bones its
+// skinned vertices are exactly the rigid parts' corners, and the corners near a joint are shared
+// with the parent bone.
+TEST(GltfAuthored, CharacterBodyIsItsRigidPartsSkinnedOverTheRig) {
+    RegisterRenderComponents();
+    const std::filesystem::path assets = SLOWFIRE_SOURCE_ASSETS;
+    testing_support::TestWorld world(assets);
+    world.FromJson(
+        R"({"name": "Cam", "tag": "MainCamera", "position": [0, 1, -6], "components": [{"type": "Camera"}]})");
+    SceneObject* fig =
+        world.FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / "Player" / "A001.json"));
+    ASSERT_TRUE(fig);
+    fig->GetTransform().SetPosition({2, 0, 3});
+    SceneObject* body = world.FromJson(R"({"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
+        "mesh": "Models/Character.glb#Body", "material": {"fromModel": true}}]})");
+    ASSERT_TRUE(body);
+    body->GetTransform().SetParent(&fig->GetTransform(), false);
+    auto* skinned = body->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(skinned->mesh && skinned->mesh->Skin());
+    const Mesh& mesh = *skinned->mesh;
+    EXPECT_EQ(mesh.Skin()->joints.size(), 7u);
+    const std::vector<Mat4> joints = skinned->JointMatrices();
+    ASSERT_EQ(joints.size(), 7u);
+
+    std::vector<Vec3> rigid;
+    for (SkinnedMeshRenderer* r : fig->GetComponentsInChildren<SkinnedMeshRenderer>()) {
+        if (r == skinned) continue;
+        ASSERT_TRUE(r->mesh);
+        const Mat4 m = r->GetTransform().LocalToWorldMatrix();
+        for (const MeshVertex& v : r->mesh->Vertices()) rigid.push_back(Vec3(m * glm::vec4(v.position, 1.0f)));
+    }
+    ASSERT_EQ(rigid.size(), mesh.Vertices().size());
+    int shared = 0;
+    for (size_t i = 0; i < mesh.Vertices().size(); ++i) {
+        const VertexSkin& s = mesh.Skin()->vertices[i];
+        if (s.weights[0] > 0 && s.weights[1] > 0) ++shared;
+        const Vec3 p = Vec3(SkinMatrix(s, joints) * glm::vec4(mesh.Vertices()[i].position, 1.0f));
+        float nearest = 1e9f;
+        for (const Vec3& q : rigid) nearest = std::min(nearest, glm::length(p - q));
+        ASSERT_LT(nearest, 1e-4f) << "vertex " << i;
+    }
+    EXPECT_GT(shared, 50);
+    // The figure's colours come with it, one section per part.
+    ASSERT_EQ(mesh.Sections().size(), 13u);
+    const Color shirt = mesh.Sections()[1].material.color;  // #1E88E5, through the file's linear colour
+    EXPECT_NEAR(shirt.r, 0x1E / 255.0f, 1e-3f);
+    EXPECT_NEAR(shirt.g, 0x88 / 255.0f, 1e-3f);
+    EXPECT_NEAR(shirt.b, 0xE5 / 255.0f, 1e-3f);
 }

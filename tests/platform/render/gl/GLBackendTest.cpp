@@ -30,6 +30,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "support/FigureRig.h"
 #include "support/TestWorld.h"
 
 using namespace platform;
@@ -59,6 +60,10 @@ protected:
 
         RegisterRenderComponents();
         world_ = std::make_unique<TestWorld>();
+        SetUpScene();
+    }
+    // The backend, camera, light and settings in world_.
+    void SetUpScene() {
         Screen::SetSize(W, H);
         LogCapture log;
         auto backend = std::make_unique<GLRenderBackend>();
@@ -457,4 +462,48 @@ TEST_F(GLBackendTest, ModelMaterialsDrawAsAuthored) {
     const Pixel glass = at(1.5f, 0.5f);
     EXPECT_GT(glass.r, 20);
     EXPECT_LT(glass.b, 255);
+}
+
+// The shipped character as one skinned mesh on the player's rig: its colours per part, and
+// turning the right arm's bone up raises sleeve and fist above the head, the sleeve bending at
+// the shoulder.
+TEST_F(GLBackendTest, CharacterBodyBendsAtItsJoints) {
+    const std::filesystem::path assets = SLOWFIRE_SOURCE_ASSETS;
+    // A world over the shipped assets in place of the fixture's.
+    Render().SetBackend(nullptr);
+    world_.reset();
+    world_ = std::make_unique<TestWorld>(assets);
+    SetUpScene();
+    SceneObject* fig =
+        world_->FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / "Player" / "A001.json"));
+    ASSERT_TRUE(fig);
+    // Only the skinned body draws.
+    for (SkinnedMeshRenderer* r : fig->GetComponentsInChildren<SkinnedMeshRenderer>()) r->SetEnabled(false);
+    SceneObject* body = world_->FromJson(R"({"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
+        "mesh": "Models/Character.glb#Body", "material": {"fromModel": true}}]})");
+    ASSERT_TRUE(body);
+    body->GetTransform().SetParent(&fig->GetTransform(), false);
+    fig->GetTransform().SetEulerAngles({0, 180, 0});  // facing the camera
+    Sun().GetTransform().SetEulerAngles({30, 20, 0});
+    Cam().GetTransform().SetPosition({0, 1.2f, -3.2f});
+    // The highest row showing the figure, and the shirt's colour at the chest.
+    auto top = [&](const std::vector<uint8_t>& img, int w) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (At(img, w, x, y).b != 255) return y;
+        return H;
+    };
+    int w = 0, h = 0;
+    auto rest = DrawAndRead(w, h);
+    Keep(rest, w, h, "character-rest");
+    const auto chest =
+        PixelOf(fig->GetTransform().Find("mixamorig:Hips/mixamorig:Spine")->TransformPoint({0, 0.3f, 0}));
+    const Pixel shirt = At(rest, w, chest.first, chest.second);
+    EXPECT_GT(shirt.b, shirt.r + 40);  // #1E88E5, lit
+    Transform* arm = fig->GetTransform().Find("mixamorig:Hips/mixamorig:Spine/mixamorig:RightArm");
+    ASSERT_TRUE(arm);
+    arm->SetLocalRotation(arm->LocalRotation() * glm::angleAxis(glm::radians(75.0f), Vec3(0, 0, 1)));
+    auto bent = DrawAndRead(w, h);
+    Keep(bent, w, h, "character-bent");
+    EXPECT_LT(top(bent, w), top(rest, w));
 }
