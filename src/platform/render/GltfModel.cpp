@@ -231,18 +231,21 @@ TextureSampling SamplingOf(const tinygltf::Model& m, int sampler) {
 }
 
 // What a load collects besides the model: images decoded by index, the files it opened, and
-// the first refusal of a named file (the library reports it only as "not found").
+// the refusals of named files (the library reports them only as "not found").
 struct LoadContext {
     const GltfFiles* files = nullptr;
     std::string where;
     std::vector<std::shared_ptr<Texture>> images;
     size_t externalBytes = 0;
-    std::string refusal;
-    std::set<std::string> notes;  // what the model uses that is not drawn
+    std::vector<std::pair<std::string, std::string>> refusals;  // uri, why
+    std::set<std::string> notes;                                // what the model uses that is not drawn
 };
 
 void Refuse(LoadContext& ctx, const std::string& uri, const std::string& why) {
-    if (ctx.refusal.empty()) ctx.refusal = "\"" + uri + "\" " + why;
+    // The library asks for "x" and then for "./x": one file, one refusal.
+    for (const auto& [u, w] : ctx.refusals)
+        if (u == uri || "./" + u == uri) return;
+    ctx.refusals.emplace_back(uri, why);
 }
 
 // A regular file of at most `cap` bytes; false with the reason otherwise.
@@ -651,12 +654,19 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     if (!ok) {
         while (!err.empty() && err.back() == '\n') err.pop_back();
         // A refused file says why; the library would only say it was not found.
-        const std::string why = !ctx.refusal.empty() ? "buffer " + ctx.refusal : err.empty() ? "unreadable" : err;
+        std::string why = err.empty() ? "unreadable" : err;
+        for (const auto& [uri, reason] : ctx.refusals)
+            if (err.find(uri) != std::string::npos) {
+                why = "buffer \"" + uri + "\" " + reason;
+                break;
+            }
         Log::Error("GltfModel: " + where + ": " + why);
         return nullptr;
     }
-    // An image that could not be read draws nothing, and the model still loads.
-    if (!ctx.refusal.empty()) Log::Error("GltfModel: " + where + ": image " + ctx.refusal + ", so it is not drawn");
+    // A buffer is required, so what was refused in a model that loaded is an image: it draws
+    // nothing, and the rest of the model stays.
+    for (const auto& [uri, reason] : ctx.refusals)
+        Log::Error("GltfModel: " + where + ": image \"" + uri + "\" " + reason + ", so it is not drawn");
     for (const std::string& e : m.extensionsRequired) {
         if (e == kDraco) {
             Log::Error("GltfModel: " + where + ": compressed with Draco (" + e + "), which is not supported");
