@@ -271,7 +271,7 @@ def apply(frame, p):
 
 # A vertex of a part within this distance of its bone's origin (the joint with the parent
 # bone) is shared between the two: half each at the joint, all the part's bone at the edge.
-JOINT_BLEND = 0.12
+JOINT_BLEND = 0.25
 
 
 def skinned_body(rig, pieces):
@@ -538,6 +538,33 @@ def character_body():
     parts = {name: (colour, tris) for name, colour, tris in character()}
     pieces = [(parts[n][0], parts[n][1], bone) for bone, _, _, _ in PLAYER_RIG for n in PLAYER_PARTS[bone]]
     return [("Body", PLAYER_RIG, pieces)]
+
+
+# The enemy's and the boss's rig at rest as tools/make_enemies.py builds it, and the parts each
+# bone carries: "EnemyBody" and "BossBody" are the figures as one skinned mesh each, every
+# colour of a part its own primitive.
+ENEMY_RIG = [
+    ("Hips", None, (0.0, 0.95, 0.0), 0),
+    ("Torso", "Hips", (0.0, 0.36, 0.0), 0),
+    ("Head", "Torso", (0.0, 0.44, 0.0), 0),
+    ("LeftArm", "Torso", (-0.36, 0.1, 0.0), 0),
+    ("RightArm", "Torso", (0.36, 0.1, 0.0), 0),
+    ("LeftLeg", "Hips", (-0.13, -0.12, 0.0), 0),
+    ("RightLeg", "Hips", (0.13, -0.12, 0.0), 0),
+]
+
+
+def enemy_bodies():
+    parts = {name: [(colour, tris)] if colour else tris for name, colour, tris in enemies()}
+    out = []
+    for body, prefix, jacket, head in (("EnemyBody", "", "Jacket", "Head"), ("BossBody", "Boss", "BossJacket",
+                                                                              "BossHead")):
+        carried = {"Torso": [jacket], "Head": [head], "LeftArm": [prefix + "ArmLeft"],
+                   "RightArm": [prefix + "ArmRight"], "LeftLeg": [prefix + "Leg"], "RightLeg": [prefix + "Leg"]}
+        pieces = [(colour, tris, bone) for bone, _, _, _ in ENEMY_RIG for n in carried.get(bone, [])
+                  for colour, tris in parts[n]]
+        out.append((body, ENEMY_RIG, pieces))
+    return out
 
 
 def enemies():
@@ -863,7 +890,7 @@ def scenery_parts():
     })
 
 
-BODIES = {"Character": character_body}
+BODIES = {"Character": character_body, "Enemy": enemy_bodies}
 MODELS = {"Character": character, "Enemy": enemies, "Weapons": weapons, "Car": car_parts, "Airdrop": airdrop_parts,
           "Scenery": scenery_parts}
 

@@ -469,51 +469,63 @@ TEST(GltfAuthored, ImagesOtherThanPngAndJpegOrTooLargeAreRefused) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "anim.gif: neither a PNG nor a JPEG image"));
 }
 
-// The character as one skinned mesh over the shipped rig: at rest on the player's bones its
-// skinned vertices are exactly the rigid parts' corners, and the corners near a joint are shared
-// with the parent bone.
-TEST(GltfAuthored, CharacterBodyIsItsRigidPartsSkinnedOverTheRig) {
+// The character, the enemy and the boss as one skinned mesh each over the shipped rigs: at rest
+// on the template's bones the skinned vertices are exactly the rigid parts' corners, and the
+// corners near a joint are shared with the parent bone.
+TEST(GltfAuthored, FigureBodiesAreTheirRigidPartsSkinnedOverTheRig) {
     RegisterRenderComponents();
     const std::filesystem::path assets = SLOWFIRE_SOURCE_ASSETS;
-    testing_support::TestWorld world(assets);
-    world.FromJson(
-        R"({"name": "Cam", "tag": "MainCamera", "position": [0, 1, -6], "components": [{"type": "Camera"}]})");
-    SceneObject* fig =
-        world.FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / "Player" / "A001.json"));
-    ASSERT_TRUE(fig);
-    fig->GetTransform().SetPosition({2, 0, 3});
-    SceneObject* body = world.FromJson(R"({"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
-        "mesh": "Models/Character.glb#Body", "material": {"fromModel": true}}]})");
-    ASSERT_TRUE(body);
-    body->GetTransform().SetParent(&fig->GetTransform(), false);
-    auto* skinned = body->GetComponent<SkinnedMeshRenderer>();
-    ASSERT_TRUE(skinned->mesh && skinned->mesh->Skin());
-    const Mesh& mesh = *skinned->mesh;
-    EXPECT_EQ(mesh.Skin()->joints.size(), 7u);
-    const std::vector<Mat4> joints = skinned->JointMatrices();
-    ASSERT_EQ(joints.size(), 7u);
+    struct Case {
+        const char* figure;
+        const char* body;
+        size_t sections;
+    } cases[] = {{"Player/A001.json", "Models/Character.glb#Body", 13},
+                 {"Enemies/Enemy.json", "Models/Enemy.glb#EnemyBody", 12},
+                 {"Enemies/Boss.json", "Models/Enemy.glb#BossBody", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure);
+        testing_support::TestWorld world(assets);
+        LogCapture quiet;  // the game's components are left out of the rig
+        SceneObject* fig = world.FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / c.figure));
+        ASSERT_TRUE(fig);
+        fig->GetTransform().SetPosition({2, 0, 3});
+        SceneObject* body = world.FromJson(R"({"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
+            "mesh": ")" + std::string(c.body) +
+                                           R"(", "material": {"fromModel": true}}]})");
+        ASSERT_TRUE(body);
+        body->GetTransform().SetParent(&fig->GetTransform(), false);
+        auto* skinned = body->GetComponent<SkinnedMeshRenderer>();
+        ASSERT_TRUE(skinned->mesh && skinned->mesh->Skin());
+        const Mesh& mesh = *skinned->mesh;
+        EXPECT_EQ(mesh.Sections().size(), c.sections);
+        const std::vector<Mat4> joints = skinned->JointMatrices();
+        ASSERT_EQ(joints.size(), 7u);
 
-    std::vector<Vec3> rigid;
-    for (SkinnedMeshRenderer* r : fig->GetComponentsInChildren<SkinnedMeshRenderer>()) {
-        if (r == skinned) continue;
-        ASSERT_TRUE(r->mesh);
-        const Mat4 m = r->GetTransform().LocalToWorldMatrix();
-        for (const MeshVertex& v : r->mesh->Vertices()) rigid.push_back(Vec3(m * glm::vec4(v.position, 1.0f)));
+        std::vector<Vec3> rigid;
+        for (SkinnedMeshRenderer* r : fig->GetComponentsInChildren<SkinnedMeshRenderer>()) {
+            if (r == skinned) continue;
+            ASSERT_TRUE(r->mesh);
+            const Mat4 m = r->GetTransform().LocalToWorldMatrix();
+            for (const MeshVertex& v : r->mesh->Vertices()) rigid.push_back(Vec3(m * glm::vec4(v.position, 1.0f)));
+        }
+        ASSERT_EQ(rigid.size(), mesh.Vertices().size());
+        std::set<float> bent;  // the bones whose corners are shared with their parent
+        for (size_t i = 0; i < mesh.Vertices().size(); ++i) {
+            const VertexSkin& s = mesh.Skin()->vertices[i];
+            if (s.weights[0] > 0 && s.weights[1] > 0) bent.insert(s.joints[0]);
+            const Vec3 p = Vec3(SkinMatrix(s, joints) * glm::vec4(mesh.Vertices()[i].position, 1.0f));
+            float nearest = 1e9f;
+            for (const Vec3& q : rigid) nearest = std::min(nearest, glm::length(p - q));
+            ASSERT_LT(nearest, 1e-4f) << "vertex " << i;
+        }
+        // Head, arms and legs (joints 2 to 6) meet their parent softly; a torso whose box has no
+        // corner near its joint may stay rigid on the hips.
+        for (float j : {2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) EXPECT_TRUE(bent.count(j)) << "joint " << j;
     }
-    ASSERT_EQ(rigid.size(), mesh.Vertices().size());
-    int shared = 0;
-    for (size_t i = 0; i < mesh.Vertices().size(); ++i) {
-        const VertexSkin& s = mesh.Skin()->vertices[i];
-        if (s.weights[0] > 0 && s.weights[1] > 0) ++shared;
-        const Vec3 p = Vec3(SkinMatrix(s, joints) * glm::vec4(mesh.Vertices()[i].position, 1.0f));
-        float nearest = 1e9f;
-        for (const Vec3& q : rigid) nearest = std::min(nearest, glm::length(p - q));
-        ASSERT_LT(nearest, 1e-4f) << "vertex " << i;
-    }
-    EXPECT_GT(shared, 50);
-    // The figure's colours come with it, one section per part.
-    ASSERT_EQ(mesh.Sections().size(), 13u);
-    const Color shirt = mesh.Sections()[1].material.color;  // #1E88E5, through the file's linear colour
+    // The player's colours come with its body, one section per part: the shirt is #1E88E5.
+    auto model = GltfModel::FromFile(assets / "Resources", "Models/Character.glb");
+    ASSERT_TRUE(model && model->Find("Body"));
+    const Color shirt = model->Find("Body")->mesh->Sections().at(1).material.color;
     EXPECT_NEAR(shirt.r, 0x1E / 255.0f, 1e-3f);
     EXPECT_NEAR(shirt.g, 0x88 / 255.0f, 1e-3f);
     EXPECT_NEAR(shirt.b, 0xE5 / 255.0f, 1e-3f);
