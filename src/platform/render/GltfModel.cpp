@@ -234,6 +234,7 @@ TextureSampling SamplingOf(const tinygltf::Model& m, int sampler) {
 // the refusals of named files (the library reports them only as "not found").
 struct LoadContext {
     const GltfFiles* files = nullptr;
+    const tinygltf::Model* model = nullptr;  // being filled by the library
     std::string where;
     std::vector<std::shared_ptr<Texture>> images;
     size_t externalBytes = 0;
@@ -341,6 +342,22 @@ bool LoadImage(tinygltf::Image* image, const int index, std::string*, std::strin
                const unsigned char* bytes, int size, void* user) {
     LoadContext& ctx = *static_cast<LoadContext*>(user);
     if (index < 0 || size <= 0) return true;
+    // The library hands over an image's buffer view without checking that it lies inside its
+    // buffer: that is checked here before a byte is read.
+    if (image->bufferView >= 0 && ctx.model) {
+        const auto& views = ctx.model->bufferViews;
+        const auto& buffers = ctx.model->buffers;
+        const size_t v = static_cast<size_t>(image->bufferView);
+        const bool inside =
+            v < views.size() && views[v].buffer >= 0 && static_cast<size_t>(views[v].buffer) < buffers.size() &&
+            views[v].byteOffset <= buffers[static_cast<size_t>(views[v].buffer)].data.size() &&
+            views[v].byteLength <= buffers[static_cast<size_t>(views[v].buffer)].data.size() - views[v].byteOffset;
+        if (!inside) {
+            Log::Error("GltfModel: " + ctx.where + ": image " + std::to_string(index) +
+                       " reaches past the end of its buffer, so it is not drawn");
+            return true;
+        }
+    }
     if (ctx.images.size() <= static_cast<size_t>(index)) ctx.images.resize(static_cast<size_t>(index) + 1);
     const std::string name = image->uri.empty() ? "image " + std::to_string(index) : "image \"" + image->uri + "\"";
     ctx.images[static_cast<size_t>(index)] =
@@ -411,6 +428,23 @@ std::vector<Material> ReadMaterials(const tinygltf::Model& m, LoadContext& ctx) 
     return out;
 }
 
+// A unit normal, or up when `n` has no usable direction (zero, infinite or not a number). It is
+// scaled by its largest component first, so squaring it cannot overflow.
+Vec3 UnitNormal(Vec3 n) {
+    const float big = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
+    if (!std::isfinite(big) || big < 1e-30f) return Vec3(0, 1, 0);
+    n /= big;
+    const float len = glm::length(n);
+    return len > 1e-6f ? n / len : Vec3(0, 1, 0);
+}
+
+// A point a node transform took out of range (a hostile scale) is put at the origin.
+Vec3 Finite(Vec3 p) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(p[i])) p[i] = 0.0f;
+    return p;
+}
+
 Mat4 NodeMatrix(const tinygltf::Node& n) {
     if (n.matrix.size() == 16) {
         Mat4 out(1.0f);
@@ -421,10 +455,12 @@ Mat4 NodeMatrix(const tinygltf::Node& n) {
     if (n.translation.size() == 3)
         t = glm::translate(Mat4(1.0f), Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
                                             static_cast<float>(n.translation[2])));
-    if (n.rotation.size() == 4)
-        r = glm::mat4_cast(
-            glm::normalize(glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-                                     static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]))));
+    if (n.rotation.size() == 4) {
+        const glm::dquat q(n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]);
+        const double len = glm::length(q);
+        // A zero or broken rotation turns nothing.
+        if (std::isfinite(len) && len > 1e-12) r = glm::mat4_cast(glm::quat(q / len));
+    }
     if (n.scale.size() == 3)
         s = glm::scale(Mat4(1.0f), Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
                                         static_cast<float>(n.scale[2])));
@@ -555,9 +591,7 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
     const uint32_t base = static_cast<uint32_t>(g.vertices.size());
     if (hasNormals) {
         for (size_t i = 0; i < count; ++i) {
-            Vec3 n = normals.Vec3At(i);
-            n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vec3(0, 1, 0);
-            g.vertices.push_back(vertex(i, n));
+            g.vertices.push_back(vertex(i, UnitNormal(normals.Vec3At(i))));
             if (skinned) g.skin.push_back(skinOf(i));
         }
         for (uint32_t i : tri) g.indices.push_back(base + i);
@@ -565,8 +599,7 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
         // Without normals each triangle is flat: its corners get their own vertices.
         for (size_t t = 0; t + 2 < tri.size(); t += 3) {
             const Vec3 a = positions.Vec3At(tri[t]), b = positions.Vec3At(tri[t + 1]), c = positions.Vec3At(tri[t + 2]);
-            Vec3 n = glm::cross(b - a, c - a);
-            n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vec3(0, 1, 0);
+            const Vec3 n = UnitNormal(glm::cross(b - a, c - a));
             for (size_t k = 0; k < 3; ++k) {
                 g.indices.push_back(static_cast<uint32_t>(g.vertices.size()));
                 g.vertices.push_back(vertex(tri[t + k], n));
@@ -628,13 +661,14 @@ constexpr const char* kDraco = "KHR_draco_mesh_compression";
 
 std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>& bytes, const std::string& where,
                                                 const GltfFiles* files) {
+    tinygltf::Model m;
     LoadContext ctx;
     ctx.files = files;
+    ctx.model = &m;
     ctx.where = where;
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(LoadImage, &ctx);
     reader.SetFsCallbacks({FileExists, ExpandFilePath, ReadWholeFile, WriteWholeFile, &ctx});
-    tinygltf::Model m;
     std::string err, warn;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     const auto firstChar = std::find_if(bytes.begin(), bytes.end(), [](unsigned char c) { return !std::isspace(c); });
@@ -788,9 +822,8 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
             const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(world)));
             const uint32_t base = static_cast<uint32_t>(merged.vertices.size());
             for (MeshVertex v : g.vertices) {
-                Vec3 nn = nm * v.normal;
-                v.normal = glm::length(nn) > 1e-12f ? glm::normalize(nn) : Vec3(0, 1, 0);
-                v.position = Vec3(world * glm::vec4(v.position, 1.0f));
+                v.normal = UnitNormal(nm * v.normal);
+                v.position = Finite(Vec3(world * glm::vec4(v.position, 1.0f)));
                 merged.vertices.push_back(v);
             }
             // A mirroring node transform turns its triangles inside out; put them back.
