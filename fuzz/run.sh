@@ -37,7 +37,7 @@ seeds_for() {
     http_response) echo "$here/seeds/http_response" ;;
     url_opener) echo "$here/seeds/url_opener" ;;
     input_script) echo "$here/seeds/input_script $work/seeds-input_script" ;;
-    gltf) echo "$assets/Resources/Models" ;;
+    gltf) echo "$assets/Resources/Models $root/tests/data/models" ;;
     font) echo "$here/seeds/font $assets/Resources/Fonts" ;;
   esac
 }

@@ -13,6 +13,12 @@ void Material::Fields(FieldSink& f) {
     f("texture", &Material::texture);
     f("emissive", &Material::emissive);
     f("transparent", &Material::transparent);
+    f("alphaCutoff", &Material::alphaCutoff);
+    f("doubleSided", &Material::doubleSided);
+    f("emissiveTexture", &Material::emissiveTexture);
+    f("metallic", &Material::metallic);
+    f("roughness", &Material::roughness);
+    f("fromModel", &Material::fromModel);
 }
 
 std::shared_ptr<Material> Material::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {

@@ -161,7 +161,11 @@ void ApplyComponent(SceneObject& obj, const json& cj, BuildContext& ctx, const s
             Log::Warning(ctx.Where() + ": field \"" + key + "\" failed to read (" + e.what() + ")");
             continue;
         }
-        if (!ok) Log::Warning(ctx.Where() + ": field \"" + key + "\" has the wrong type: " + codec::Preview(*it));
+        if (!ok && field->asset && it->is_string())
+            // An asset path that did not load: its loader has logged why, by file.
+            Log::Warning(ctx.Where() + ": field \"" + key + "\": \"" + it->get<std::string>() + "\" did not load");
+        else if (!ok)
+            Log::Warning(ctx.Where() + ": field \"" + key + "\" has the wrong type: " + codec::Preview(*it));
     }
 }
 
