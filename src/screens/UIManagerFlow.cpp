@@ -1,3 +1,5 @@
+// UIManager's game flow: a stage's load, start, win and lose, the offer's camera poses and the
+// stage select's layout.
 #include "screens/UIManager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// UIManager's HUD operations: the magazine row, the hit overlays and the tutorial.
 #include "screens/UIManager.h"
 
 #include "combat/Player.h"

@@ -1,3 +1,4 @@
+// UIManager's back key, answered by the state, and the application pause.
 #include "screens/UIManager.h"
 
 #include "core/log/Vantor.h"

@@ -1,3 +1,4 @@
+// UIManager's answers to the hub's news from the layers below.
 #include "screens/UIManager.h"
 
 #include "combat/Enemy.h"

@@ -1,3 +1,4 @@
+// UIManager's requests of the services: the banner and the cross-promotion video.
 #include "screens/UIManager.h"
 
 #include "services/AdsManager.h"

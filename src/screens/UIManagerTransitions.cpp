@@ -1,3 +1,5 @@
+// UIManager's timed transitions: an exit animation then a switch, the fade that rebuilds the
+// stage, the curtain.
 #include "screens/UIManager.h"
 
 #include "core/log/Vantor.h"
