@@ -25,6 +25,9 @@ if(TARGET slowfire)
     set_tests_properties(app_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)
   endforeach()
   set_tests_properties(app_screenshot app_road PROPERTIES ENVIRONMENT "${gl_test_env}")
+  # Its taps are timed in real seconds: on a loaded machine the menu may not be up when the tap
+  # comes, so it runs alone.
+  set_tests_properties(app_road PROPERTIES RUN_SERIAL TRUE)
 endif()
 
 # The shipped stages pass the stage checker (no window, no run).
@@ -44,7 +47,7 @@ if(TARGET slowfire)
                      ${CMAKE_CURRENT_BINARY_DIR}/shop_check)
     set_tests_properties(app_shop_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)
   endforeach()
-  set_tests_properties(app_shop_road PROPERTIES ENVIRONMENT "${gl_test_env}")
+  set_tests_properties(app_shop_road PROPERTIES ENVIRONMENT "${gl_test_env}" RUN_SERIAL TRUE)
 endif()
 
 # The main menu's cross-promotion panel plays a video served from 127.0.0.1, seen in a screenshot.
