@@ -7,7 +7,8 @@ Every folder of src/ is a layer; LAYERS below says, for each, which other folder
 include. Calls go down the stack and news goes up through the hub, so no entry names a folder
 above its own. The frame loop, the scene, tweens and device input form one ring inside the
 engine: the loop owns the other three and they reach it back through Engine::Current(), so
-they may include one another.
+they may include one another. Inside a folder, its front (FRONTS below) is included only by
+the units it forwards to.
 """
 import os
 import re
@@ -42,6 +43,14 @@ LAYERS = {
     "shop": ENGINE + ["core", "content", "combat", "scripting", "flow", "services", "screens"],
     "app": ENGINE + ["platform/app", "core", "content", "combat", "scripting", "flow", "services", "screens",
                      "shop", "app"],
+}
+
+# A folder's front is included inside its own folder only by the units it forwards to and the
+# folder's registration; the folder's other files reach it through a narrow interface declared
+# beside them (screens: ScreenFlow.h) or through the hub.
+FRONTS = {
+    "screens/UIManager.h": ("screens/UIManager", "screens/ScreenDirector", "screens/ScreenTable",
+                            "screens/RegisterScreens"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -92,6 +101,9 @@ def main():
                         continue
                     resolved = resolve(src, rel, m.group(1))
                     target = layer_of(resolved) if resolved else None
+                    front = FRONTS.get(resolved)
+                    if front and layer_of(resolved) == own and not rel.startswith(front):
+                        bad.append(f"{rel}:{number}: includes the front {resolved}; use its narrow interface")
                     if target is None or target == own or target not in LAYERS:
                         continue
                     graph.setdefault(own, set()).add(target)

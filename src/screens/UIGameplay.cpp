@@ -21,10 +21,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/ScreenFlow.h"
 #include "screens/UIBullet.h"
 #include "screens/UICash.h"
 #include "screens/UICheckpoint.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -57,22 +57,22 @@ void UIGameplay::Init() {
 }
 
 void UIGameplay::Pause() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     RunState* run = RunState::Instance();
     if (!ui || !run || !run->isPlaying) return;
-    if (SceneObject* offer = ui->UIInGameShop.Get(); offer && offer->ActiveInHierarchy()) return;
+    if (ui->OfferOpen()) return;
     ui->SetIsPaused(true);
     RunState::Vibrate(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
     ui->saveTime = Time::TimeScale();
     Time::SetTimeScale(0);
-    if (UICash* cash = ui->uiCash.Get()) PlayIfShown(cash->anim.Get(), "Exit");
-    ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::PAUSE, UIManager::TRANSITION_SECONDS);
+    if (UICash* cash = ui->CashDisplay()) PlayIfShown(cash->anim.Get(), "Exit");
+    ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::PAUSE, ScreenFlow::TRANSITION_SECONDS);
     ui->SetLevelExit();
 }
 
 void UIGameplay::ResetUIGameplay() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     if (Transform* row = bulletParent.Get()) row->GetSceneObject().SetActive(true);
     std::shared_ptr<Texture> sprite;
