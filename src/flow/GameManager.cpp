@@ -228,14 +228,7 @@ void GameManager::LoadStage(int level) {
     loading_ = StartTask(LoadStageTask(level));
 }
 
-Task GameManager::LoadStageTask(int level) {
-    struct Busy {
-        int& count;
-        explicit Busy(int& c) : count(c) { ++count; }
-        ~Busy() { --count; }
-    } busy(activeLoads_);
-    const uint64_t load = ++stageLoads_;
-    auto superseded = [this, load] { return stageLoads_ != load; };
+int GameManager::BeginStageLoad(int level) {
     stageOver_ = false;
     runSeconds_ = 0;
     loadedLevel_ = level;
@@ -246,6 +239,7 @@ Task GameManager::LoadStageTask(int level) {
         p->GetSceneObject().SetActive(false);
         p->GetTransform().SetParent(nullptr, true);
     }
+    // Drawn here, before the hub hears of the load: past TOTAL_STAGE the file is a random pick.
     const int fileNumber = StageFileNumber(level);
     if (p && p->rb) p->rb->SetUseGravity(false);
     // A stage starts at normal speed whatever the last one ended in (a hit slows time).
@@ -254,6 +248,20 @@ Task GameManager::LoadStageTask(int level) {
     Time::SetFixedDeltaTime(Time::PHYSICS_STEP_SECONDS);
     if (hub) hub->OnStageLoading.Raise(level);
     Vantor::Log("LoadStage:  " + std::to_string(level));
+    return fileNumber;
+}
+
+Task GameManager::LoadStageTask(int level) {
+    struct Busy {
+        int& count;
+        explicit Busy(int& c) : count(c) { ++count; }
+        ~Busy() { --count; }
+    } busy(activeLoads_);
+    const uint64_t load = ++stageLoads_;
+    auto superseded = [this, load] { return stageLoads_ != load; };
+    const int fileNumber = BeginStageLoad(level);
+    RunState* run = RunState::Instance();
+    CallbackManager* hub = CallbackManager::Instance();
 
     if (SceneObject* old = environment.Get()) {
         if (e_environment) e_environment->reset.clear();
@@ -309,7 +317,7 @@ Task GameManager::LoadStageTask(int level) {
     SceneObject* built = environment.Get();
     Commanders* stage = built ? StageBuilder::Root(*built, file) : nullptr;
     commanders = Ref<Commanders>(stage);
-    p = run ? run->player.Get() : nullptr;
+    Player* p = run ? run->player.Get() : nullptr;
     if (!stage || (p && !StageBuilder::StandCharacter(*p, *stage, file))) hideCharacter(file + " could not be built");
     if (ResourceManager* rm = ResourceManager::Instance())
         if (SceneObject* crate = rm->airDrop.Get()) crate->SetActive(false);
