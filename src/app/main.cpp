@@ -2,6 +2,7 @@
 // the start scene windowed or headless.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ int main(int argc, char** argv) {
             parsed.options.assets.empty() ? std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) : parsed.options.assets;
         return StageCheck::Run(assets, parsed.options.stageFiles, std::cout);
     }
-    platform::App app(parsed.options);
+    // On the heap: in the browser, main() never returns and its stack is reused while the page
+    // runs the frame loop.
+    auto app = std::make_unique<platform::App>(parsed.options);
     AddGameReportSection();
-    app.onAutoplay = [](platform::Engine& engine, const platform::AutoplayRequest& request) {
+    app->onAutoplay = [](platform::Engine& engine, const platform::AutoplayRequest& request) {
         auto* bot = engine.GetScene().CreateObject("Autoplay")->AddComponent<Autoplay>();
         bot->stageFirst = request.stageFirst;
         bot->stageLast = request.stageLast;
@@ -46,5 +49,5 @@ int main(int argc, char** argv) {
         // on the first stage asked for and goes on along the normal road.
         if (request.stageFirst > 0) Autoplay::SetStartLevel(request.stageFirst);
     };
-    return app.Run();
+    return app->Run();
 }

@@ -57,6 +57,16 @@ public:
 
 private:
     struct Window;
+    struct Loop;
+    // Run() in three parts: everything before the first frame (false with the exit code when
+    // the run cannot start), one frame (false when the run ends instead), and the summary.
+    bool Start(int& exitCode);
+    bool Step();
+    int Finish();
+    bool LimitReached() const;
+    // The browser build: hands Step() to the page's frame loop, and Finish() after the last.
+    void RunInBrowser();
+    static void BrowserFrame(void* app);
     bool OpenWindow();
     void CloseWindow();
     void UpdateScreenSize();
@@ -65,6 +75,7 @@ private:
     AppOptions options_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<Loop> loop_;
     bool screenshotTaken_ = false;
 };
 

@@ -3,7 +3,14 @@
 #include <cctype>
 #include <fstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#include <set>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -58,8 +65,10 @@ std::string EnvOrEmpty(const char* name) {
     return v ? v : "";
 }
 
+#ifndef __EMSCRIPTEN__
 std::once_flag gInitOnce;
 CURLcode gInitResult = CURLE_FAILED_INIT;
+#endif
 
 std::string BodyLimitText() { return "response body exceeds " + std::to_string(Http::kMaxBodyBytes >> 20) + " MiB"; }
 
@@ -117,6 +126,7 @@ void HttpRequest::Finish(std::string text, std::string error, long status) {
     MarkDone();
 }
 
+#ifndef __EMSCRIPTEN__
 struct Http::Impl {
     struct Transfer {
         std::shared_ptr<HttpRequest> request;
@@ -362,6 +372,10 @@ void Http::SetTimeouts(double connectSeconds, double totalSeconds) {
     impl_->connectMs = ToMillis(connectSeconds);
     impl_->totalMs = ToMillis(totalSeconds);
 }
+
+#else
+#include "platform/io/web/HttpFetch.inc"
+#endif
 
 std::string Http::FileUrl(const std::filesystem::path& path) {
     if (path.empty()) {

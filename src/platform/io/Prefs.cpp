@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/io/web/BrowserStorage.h"
+#endif
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -282,6 +285,15 @@ void Prefs::SaveInBackground() {
         std::lock_guard lock(mutex_);
         copy = std::make_shared<const Values>(values_);
     }
+#ifdef __EMSCRIPTEN__
+    // No threads in the page: the copy is written at once (to the in-memory file system; the
+    // browser's storage takes it up asynchronously).
+    std::lock_guard io(ioMutex_);
+    const bool ok = WriteValues(*copy);
+    std::lock_guard lock(queueMutex_);
+    written_ = ++requested_;
+    lastWriteOk_ = ok;
+#else
     {
         std::lock_guard lock(queueMutex_);
         pending_ = std::move(copy);
@@ -289,6 +301,7 @@ void Prefs::SaveInBackground() {
         if (!writerThread_.joinable()) writerThread_ = std::thread([this] { WriterLoop(); });
     }
     queueChanged_.notify_all();
+#endif
 }
 
 bool Prefs::Flush() {
@@ -410,6 +423,9 @@ bool Prefs::WriteFileAtomically(const fs::path& file, const std::string& text) {
         fsync(dfd);
         close(dfd);
     }
+#ifdef __EMSCRIPTEN__
+    SyncBrowserStorage();
+#endif
     return true;
 }
 

@@ -5,7 +5,12 @@
 // dropped here is renamed or dropped there too (a missing one is logged at start-up).
 namespace platform::glsl {
 
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kGlslHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+#else
 inline constexpr const char* kGlslHeader = "#version 330 core\n";
+#endif
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#ifndef __EMSCRIPTEN__
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -12,11 +13,13 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+#endif
 
 namespace platform {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
@@ -31,6 +34,8 @@ bool AcceptedCodec(AVCodecID id) {
     return std::find(kCodecs.begin(), kCodecs.end(), id) != kCodecs.end();
 }
 
+#endif
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -38,6 +43,7 @@ int HexValue(char c) {
     return -1;
 }
 
+#ifndef __EMSCRIPTEN__
 // Everything FFmpeg hands out, freed in one place whichever way Run() leaves.
 struct AvState {
     AVFormatContext* format = nullptr;
@@ -55,10 +61,18 @@ struct AvState {
         av_dict_free(&options);
     }
 };
+#endif
 
 }  // namespace
 
 VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), loop_(loop) {
+#ifdef __EMSCRIPTEN__
+    // FFmpeg has no browser build and the page has no threads: videos are left out there, and
+    // the player shows what it shows for a video that cannot play.
+    Fail("videos do not play in the browser build");
+    ended_ = true;
+    finished_.store(true);
+#else
     // The player logs its own failures; FFmpeg's console chatter only repeats them.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -66,6 +80,7 @@ VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), l
         Run();
         finished_.store(true);
     });
+#endif
 }
 
 VideoDecoder::~VideoDecoder() {
@@ -142,6 +157,7 @@ bool VideoDecoder::Push(VideoFrame frame) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void VideoDecoder::Run() {
     const std::string path = FilePath(url_);
     const bool isFile = url_.compare(0, 7, "file://") == 0;
@@ -272,5 +288,7 @@ void VideoDecoder::Run() {
     std::lock_guard lock(mutex_);
     ended_ = true;
 }
+
+#endif
 
 }  // namespace platform

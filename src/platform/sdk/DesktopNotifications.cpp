@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef __EMSCRIPTEN__
 #include <libnotify/notify.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
@@ -13,6 +15,7 @@
 
 namespace platform {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 class LibnotifyPresenter : public NotificationPresenter {
@@ -61,6 +64,7 @@ private:
 std::unique_ptr<NotificationPresenter> MakeLibnotifyPresenter(const std::string& appName) {
     return std::make_unique<LibnotifyPresenter>(appName);
 }
+#endif  // the browser build's presenter is in web/
 
 DesktopNotifications::DesktopNotifications(std::filesystem::path file, std::shared_ptr<WallClock> clock,
                                            std::unique_ptr<NotificationPresenter> presenter)
