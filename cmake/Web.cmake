@@ -60,7 +60,7 @@ function(slowfire_web_page target)
     "SHELL:-s ALLOW_MEMORY_GROWTH=1"
     "SHELL:-s INITIAL_MEMORY=67108864"
     "SHELL:-s FORCE_FILESYSTEM=1"
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,UTF8ToString"
     "SHELL:-s ENVIRONMENT=web"
     -lidbfs.js
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/page-assets@/assets"
@@ -80,3 +80,21 @@ function(slowfire_web_page target)
   add_dependencies(${target} ${target}_assets)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/page-assets.stamp)
 endfunction()
+
+# The unit tests for wasm, run under node with the host's files (NODERAWFS), so the test data
+# and assets are read where they are.
+macro(slowfire_web_gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)  # GTest::* targets
+endmacro()
+
+function(slowfire_web_test target)
+  target_link_options(${target} PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ENVIRONMENT=node"
+    "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s EXIT_RUNTIME=1")
+  set_property(GLOBAL APPEND PROPERTY SLOWFIRE_WEB_TESTS ${target})
+  add_dependencies(slowfire_web_tests ${target})
+endfunction()
+if(SLOWFIRE_TESTS)
+  add_custom_target(slowfire_web_tests)
+endif()

@@ -14,6 +14,7 @@
   // Each frame 1/30 s of game time, as in a headless desktop run: the same game, frame by frame.
   if (query.has('virtual')) args.push('--virtual-clock');
   if (query.get('frames')) args.push('--frames', query.get('frames'));
+  if (query.has('debug')) args.push('--debug');
 
   // Drawn at most at twice the CSS resolution: phones with denser screens gain little for the
   // fill rate they cost.
@@ -67,7 +68,13 @@
       hideLoading();
       window.dispatchEvent(new Event('resize'));  // the canvas takes the whole screen
     },
-    onAbort: function (what) { progress(1, 'The game stopped: ' + what); }
+    onAbort: function (what) { progress(1, 'The game stopped: ' + what); },
+    // The report of the game so far (the desktop's --report JSON), and the allocator's bytes.
+    gameReport: function () {
+      var text = Module.UTF8ToString(Module._slowfire_report());
+      return text ? JSON.parse(text) : null;
+    },
+    heapBytes: function () { return Module._slowfire_heap_bytes(); }
   };
   progress(0.02, 'Loading');
 

@@ -40,7 +40,7 @@ export class Browser {
       if (child.exitCode !== null) break;
       await sleep(100);
     }
-    browser.close();
+    await browser.closed();
     throw new Error(`chromium did not start: ${stderr.slice(-500)}`);
   }
 
@@ -144,20 +144,16 @@ export class Browser {
     return Buffer.from(r.data, 'base64');
   }
 
-  close() {
-    try { this.ws?.close(); } catch { /* already closed */ }
-    if (this.child.exitCode === null) this.child.kill('SIGTERM');
-    setTimeout(() => {
-      if (this.child.exitCode === null) this.child.kill('SIGKILL');
-      rmSync(this.profile, { recursive: true, force: true });
-    }, 500).unref();
-  }
-
-  // Waits for Chromium to exit after close().
+  // Stops Chromium and removes its profile once it has exited.
   async closed() {
-    this.close();
-    if (this.child.exitCode !== null) return;
-    await new Promise((resolve) => this.child.once('exit', resolve));
-    rmSync(this.profile, { recursive: true, force: true });
+    try { this.ws?.close(); } catch { /* already closed */ }
+    if (this.child.exitCode === null && this.child.signalCode === null) {
+      const exited = new Promise((resolve) => this.child.once('exit', resolve));
+      this.child.kill('SIGTERM');
+      const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    }
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }

@@ -31,7 +31,7 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
-constexpr int kDefaultFrameRate = 30;
+[[maybe_unused]] constexpr int kDefaultFrameRate = 30;  // paces windowed desktop runs
 constexpr int kProgressEvery = 300;
 constexpr int kAllStages = 20;
 
@@ -216,16 +216,22 @@ bool App::LimitReached() const {
     return false;
 }
 
+std::string App::ReportSoFar() const {
+    if (!loop_ || !engine_) return "";
+    RunSummary summary = loop_->summary;
+    summary.frames = engine_->frameCount;
+    summary.gameSeconds = engine_->gameTime;
+    return BuildReport(summary);
+}
+
 int App::Run() {
     int exitCode = 0;
     if (!Start(exitCode)) return exitCode;
 #ifdef __EMSCRIPTEN__
-    RunInBrowser();  // the page drives the frames from here on
-    return 0;
-#else
+    if (RunInBrowser()) return 0;  // the page drives the frames from here on
+#endif
     while (Step()) {}
     return Finish();
-#endif
 }
 
 bool App::Start(int& exitCode) {

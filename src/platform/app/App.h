@@ -55,6 +55,9 @@ public:
 
     Engine* GetEngine() const { return engine_.get(); }
 
+    // The browser build: the report of the running game so far ("" when none runs).
+    static std::string BrowserReport();
+
 private:
     struct Window;
     struct Loop;
@@ -64,8 +67,11 @@ private:
     bool Step();
     int Finish();
     bool LimitReached() const;
+    // The report of the frames run so far ("" before the start).
+    std::string ReportSoFar() const;
     // The browser build: hands Step() to the page's frame loop, and Finish() after the last.
-    void RunInBrowser();
+    // False under node (the unit tests built for wasm), where Run() loops as on the desktop.
+    bool RunInBrowser();
     static void BrowserFrame(void* app);
     bool OpenWindow();
     void CloseWindow();

@@ -119,6 +119,7 @@ bool UrlOpener::Open(const std::string& url) {
     // The browser's new tab, cut off from the game's page; a blocked pop-up is logged.
     const int opened = EM_ASM_INT(
         {
+            if (typeof window == 'undefined') return 0;
             var w = window.open(UTF8ToString($0), '_blank');
             if (w) w.opener = null;
             return w ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>

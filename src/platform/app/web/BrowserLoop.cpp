@@ -4,8 +4,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/app/App.h"
 #include "platform/log/Log.h"
@@ -13,6 +16,8 @@
 namespace platform {
 
 namespace {
+
+App* gRunning = nullptr;
 
 // Leaving the tab is the application going to the background. The browser stops animation
 // frames in a hidden tab, so the loop falls back to a slow timer there, long enough to see
@@ -57,11 +62,26 @@ void App::BrowserFrame(void* self) {
         code, text.c_str());
 }
 
-void App::RunInBrowser() {
+std::string App::BrowserReport() { return gRunning ? gRunning->ReportSoFar() : ""; }
+
+bool App::RunInBrowser() {
+    if (!EM_ASM_INT(return typeof window != 'undefined')) return false;
+    gRunning = this;
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     EM_ASM(if (Module.onGameStarted) Module.onGameStarted(););
     // Never returns: the browser owns the loop from here.
     emscripten_set_main_loop_arg(BrowserFrame, this, 0, 1);
+    return true;
 }
 
 }  // namespace platform
+
+// For the page and its tests: the report so far (the same JSON as --report) and the bytes the
+// allocator holds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* slowfire_report() {
+    static std::string text;
+    text = platform::App::BrowserReport();
+    return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned slowfire_heap_bytes() { return static_cast<unsigned>(mallinfo().uordblks); }

@@ -15,12 +15,15 @@ EM_JS(void, SyncStorageJs, (), {
     var run = function() {
         s.running = true;
         s.again = false;
-        FS.syncfs(false, function(err) {
-            s.running = false;
-            if (err) console.error('slowfire: saving to IndexedDB failed: ' + err);
-            if (s.again) run();
-            else if (Module.onStorageSynced) Module.onStorageSynced();
-        });
+        FS.syncfs(
+            false, function(err) {
+                s.running = false;
+                if (err) console.error('slowfire: saving to IndexedDB failed: ' + err);
+                if (s.again)
+                    run();
+                else if (Module.onStorageSynced)
+                    Module.onStorageSynced();
+            });
     };
     run();
 });

@@ -11,9 +11,9 @@ namespace {
 
 // 1 shown, 0 not granted, -1 no Notification API.
 EM_JS(int, ShowNotificationJs, (int id, const char* title, const char* text), {
-    if (typeof Notification === 'undefined') return -1;
-    if (Notification.permission === 'default') Notification.requestPermission();
-    if (Notification.permission !== 'granted') return 0;
+    if (typeof Notification == 'undefined') return -1;
+    if (Notification.permission == 'default') Notification.requestPermission();
+    if (Notification.permission != 'granted') return 0;
     var n = new Notification(UTF8ToString(title), {body : UTF8ToString(text), tag : 'slowfire-' + id});
     (Module.notifications = Module.notifications || {})[id] = n;
     return 1;
