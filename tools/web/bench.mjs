@@ -21,7 +21,7 @@ if (!dir) {
 const MB = 1024 * 1024;
 const rows = [];
 const row = (what, value, budget, ok) => rows.push({ what, value, budget, ok });
-const fmtMB = (b) => `${(b / MB).toFixed(2)} MB`;
+const fmtMB = (b) => (b < 100 * 1024 ? `${(b / 1024).toFixed(1)} KB` : `${(b / MB).toFixed(2)} MB`);
 const pct = (a, p) => { const s = [...a].sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.floor(p * s.length))]; };
 
 // Sizes: every file the service worker keeps is part of the first visit.
