@@ -474,15 +474,13 @@ TEST_F(GLBackendTest, CharacterBodyBendsAtItsJoints) {
     world_.reset();
     world_ = std::make_unique<TestWorld>(assets);
     SetUpScene();
+    // A002: its red shirt over the body's own blue tells the section colours reach the GPU.
     SceneObject* fig =
-        world_->FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / "Player" / "A001.json"));
+        world_->FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / "Player" / "A002.json"));
     ASSERT_TRUE(fig);
-    // Only the skinned body draws.
-    for (SkinnedMeshRenderer* r : fig->GetComponentsInChildren<SkinnedMeshRenderer>()) r->SetEnabled(false);
-    SceneObject* body = world_->FromJson(R"({"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
-        "mesh": "Models/Character.glb#Body", "material": {"fromModel": true}}]})");
-    ASSERT_TRUE(body);
-    body->GetTransform().SetParent(&fig->GetTransform(), false);
+    // The template's one skinned body draws the figure (its headgear is left out of the shot).
+    for (MeshRenderer* r : fig->GetComponentsInChildren<MeshRenderer>()) r->SetEnabled(false);
+    ASSERT_EQ(fig->GetComponentsInChildren<SkinnedMeshRenderer>().size(), 1u);
     fig->GetTransform().SetEulerAngles({0, 180, 0});  // facing the camera
     Sun().GetTransform().SetEulerAngles({30, 20, 0});
     Cam().GetTransform().SetPosition({0, 1.2f, -3.2f});
@@ -499,7 +497,8 @@ TEST_F(GLBackendTest, CharacterBodyBendsAtItsJoints) {
     const auto chest =
         PixelOf(fig->GetTransform().Find("mixamorig:Hips/mixamorig:Spine")->TransformPoint({0, 0.3f, 0}));
     const Pixel shirt = At(rest, w, chest.first, chest.second);
-    EXPECT_GT(shirt.b, shirt.r + 40);  // #1E88E5, lit
+    EXPECT_GT(shirt.r, shirt.b + 60);  // #E53935, lit
+    EXPECT_GT(shirt.r, shirt.g + 60);
     Transform* arm = fig->GetTransform().Find("mixamorig:Hips/mixamorig:Spine/mixamorig:RightArm");
     ASSERT_TRUE(arm);
     arm->SetLocalRotation(arm->LocalRotation() * glm::angleAxis(glm::radians(75.0f), Vec3(0, 0, 1)));
