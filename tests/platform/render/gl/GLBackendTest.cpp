@@ -540,5 +540,10 @@ TEST_F(GLBackendTest, FigureBodiesBendAtTheirJointsInTheirSectionColours) {
         if (c.overHead) {
             EXPECT_LT(top(bent, w), top(rest, w));
         }
+        // The bones place the body, not the renderer's object: with that object far behind the
+        // camera the figure still draws where its bones stand.
+        skinned[0]->GetTransform().SetLocalPosition({0, 0, 100});
+        auto moved = DrawAndRead(w, h);
+        EXPECT_EQ(moved, bent);
     }
 }
