@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/Screen.h"
 #include "platform/io/Prefs.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/GLRenderBackend.h"
@@ -35,8 +37,32 @@ constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
 constexpr int kProgressEvery = 300;
 constexpr int kAllStages = 20;
 
+// Real time from SIGINT or SIGTERM to the end of the process when the frame under way (or the
+// shutdown after it) does not come back by then.
+constexpr auto kInterruptGrace = std::chrono::milliseconds(700);
+
 std::atomic<bool> gInterrupted{false};
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+std::atomic<int> gSignal{0};
+extern "C" void OnInterrupt(int sig) {
+    gSignal = sig;
+    gInterrupted = true;
+}
+
+// The loop sees an interrupt between frames only. A frame that does not return (content that
+// makes it run for minutes) or a shutdown that hangs must not keep the process: once the flag
+// is up the watchdog gives them the grace, then ends the process as the signal would. The
+// preferences store writes a temporary file and renames it, so a save cut short leaves the old
+// store or the new one.
+[[maybe_unused]] void StartInterruptWatchdog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            while (!gInterrupted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(kInterruptGrace);
+            std::_Exit(128 + gSignal.load());
+        }).detach();
+    });
+}
 
 void Notice(const std::string& text) {
     std::fprintf(stdout, "slowfire: %s\n", text.c_str());
@@ -78,14 +104,12 @@ std::filesystem::path App::StartScenePath(const std::filesystem::path& assetRoot
 
 bool App::LoadStartScene(Engine& engine, const std::filesystem::path& file,
                          const std::vector<SceneOverride>& overrides) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadRegularFile(file, "start scene");
+    if (!text) {
         Log::Error("start scene: cannot read " + file.string());
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::shared_ptr<Template> tpl = Template::FromJson(text.str(), "Scenes/Start");
+    std::shared_ptr<Template> tpl = Template::FromJson(*text, "Scenes/Start");
     if (!tpl || !tpl->Root()) {
         Log::Error("start scene: " + file.string() + " is not a scene template");
         return false;
@@ -263,6 +287,12 @@ bool App::Start(int& exitCode) {
 
     const bool windowed = !options_.headless && OpenWindow();
     loop.windowed = windowed;
+    if (!windowed && !options_.headless && !options_.autoplay && loop.inputPlayer && options_.frames < 0 &&
+        options_.seconds <= 0) {
+        Log::Error("no display: an --input run without a window never ends; add --seconds S or --frames N");
+        exitCode = 2;
+        return false;
+    }
     EngineConfig config;
     config.assetRoot = assets;
     config.dataDir = dataDir;
@@ -285,17 +315,25 @@ bool App::Start(int& exitCode) {
     Notice(std::string(windowed ? "windowed " : "headless ") + std::to_string(Screen::Width()) + "x" +
            std::to_string(Screen::Height()) + ", assets " + assets.string() + ", data " + dataDir.string());
 
-    LoadStartScene(engine, StartScenePath(assets), options_.overrides);
-    if (onSceneLoaded) onSceneLoaded(engine);
+    if (!LoadStartScene(engine, StartScenePath(assets), options_.overrides))
+        Application::Fail("the start scene " + StartScenePath(assets).string() + " cannot be loaded");
+    else if (onSceneLoaded)
+        onSceneLoaded(engine);
     AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
                              options_.botReactionSeconds, options_.botMiss};
     autoplay.shop = options_.autoplayShop;
     loop.wantAutoplay = options_.autoplay;
-    if (!windowed && options_.noArguments) {
-        // Nothing to show and nobody to play: the bot plays the whole game.
-        loop.wantAutoplay = true;
-        autoplay = {1, kAllStages};
-        Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) + " headless");
+    if (!windowed && !options_.headless && !loop.wantAutoplay) {
+        // A windowed run without a display has nothing to show and nobody to play: the bot plays
+        // the whole game with the other options as given, or the input script plays if it has a
+        // limit to end on (checked above). Only --headless asks for a run with neither.
+        if (!loop.inputPlayer) {
+            loop.wantAutoplay = true;
+            autoplay.stageFirst = 1;
+            autoplay.stageLast = kAllStages;
+            Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) +
+                   " headless (--headless runs without it)");
+        }
     }
     if (loop.wantAutoplay) {
         if (onAutoplay)
@@ -304,11 +342,13 @@ bool App::Start(int& exitCode) {
             Notice("autoplay is not available yet; running without it");
     }
 
-    if (!windowed) {
-        gInterrupted = false;
-        loop.previousInt = std::signal(SIGINT, OnInterrupt);
-        loop.previousTerm = std::signal(SIGTERM, OnInterrupt);
-    }
+    // In a window too: SDL's own handlers only queue a quit event, which a long frame never reads.
+    gInterrupted = false;
+    loop.previousInt = std::signal(SIGINT, OnInterrupt);
+    loop.previousTerm = std::signal(SIGTERM, OnInterrupt);
+#ifndef __EMSCRIPTEN__
+    StartInterruptWatchdog();  // a page has no threads and no signals to wait for
+#endif
 
     loop.summary.mode = windowed ? "windowed" : "headless";
     loop.summary.seed = config.seed;
@@ -385,10 +425,8 @@ int App::Finish() {
         if (window_) engine.GetSystem<RenderSystem>().Render();
         loop.screenshotOk = CaptureScreenshot();
     }
-    if (!loop.windowed) {
-        std::signal(SIGINT, loop.previousInt);
-        std::signal(SIGTERM, loop.previousTerm);
-    }
+    std::signal(SIGINT, loop.previousInt);
+    std::signal(SIGTERM, loop.previousTerm);
     bool reportOk = true;
     if (!options_.report.empty()) {
         reportOk = WriteReport(options_.report, summary);
@@ -398,6 +436,19 @@ int App::Finish() {
     Notice(std::to_string(summary.frames) + " frames, " + Fixed(summary.gameSeconds) + " game s in " +
            Fixed(summary.wallSeconds, 2) + " wall s (frame p50 " + Fixed(p.p50, 2) + " ms, p99 " + Fixed(p.p99, 2) +
            " ms)");
+    if (const std::string failure = Application::Failure(); !failure.empty()) {
+        std::fprintf(stderr, "slowfire: cannot go on: %s\n", failure.c_str());
+        // A player has no terminal to read: the window says it before it goes (parented to the
+        // window where the platform can, on its own otherwise).
+        if (window_) {
+            const std::string text = "The game's content is broken and it has to close:\n" + failure;
+            const char* title = "Slowfire cannot go on";
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), window_->window) != 0 &&
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) != 0)
+                Log::Error(std::string("the error box could not be shown: ") + SDL_GetError());
+        }
+        return 4;
+    }
     return loop.screenshotOk && reportOk ? 0 : 1;
 }
 

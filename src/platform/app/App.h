@@ -32,7 +32,8 @@ public:
     App& operator=(const App&) = delete;
 
     // Returns the process exit code: 0; 1 when a requested screenshot or report could not be
-    // written; 2 when the asset root is not a folder.
+    // written; 2 when the asset root is not a folder or the command line cannot run; 4 when the
+    // content is broken beyond going on (Application::Fail; the start scene cannot be loaded).
     int Run();
 
     // Hooks the game executable installs before Run().

@@ -26,7 +26,7 @@ struct AppOptions {
     std::filesystem::path report;
     std::filesystem::path screenshot;
     std::filesystem::path input;  // timed input events (see InputScript.h); empty = none
-    bool noArguments = false;     // the command line was empty: without a display the bot plays every stage
+    bool noArguments = false;     // the command line was empty
     bool debug = false;
     bool help = false;
     bool seedGiven = false;                         // false: the seed comes from the clock
