@@ -71,6 +71,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (flag()) o.help = true;
         } else if (name == "--headless") {
             if (flag()) o.headless = true;
+        } else if (name == "--virtual-clock") {
+            if (flag()) o.virtualClock = true;
         } else if (name == "--autoplay") {
             if (flag()) o.autoplay = true;
         } else if (name == "--autoplay-never-tap") {
@@ -178,6 +180,7 @@ std::string UsageText() {
            "                            an --input run plays its script instead and needs\n"
            "                            --seconds or --frames)\n"
            "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
+           "  --virtual-clock           a window on the headless run's clock: the same game as --headless\n"
            "  --autoplay                a bot plays the game; exit status 3 when a stage could\n"
            "                            not be built (ERROR)\n"
            "  --autoplay-never-tap      with --autoplay: the bot never shoots (every stage is lost)\n"

@@ -1,6 +1,10 @@
 #include "platform/render/GLRenderBackend.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL2
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -313,7 +317,8 @@ struct ShadowMap {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;  // glDrawBuffer is not in GLES 3.0
+        glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("GL: shadow map " + std::to_string(s) + " is incomplete");
