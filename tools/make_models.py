@@ -275,31 +275,37 @@ JOINT_BLEND = 0.25
 
 
 def skinned_body(rig, pieces):
-    """One mesh over a rig: pieces are (colour, triangles in their bone's space, bone). Returns
-    per piece (colour, triangles in the figure's space, per-corner (joints, weights)) and the
-    bone order (the skin's joints)."""
+    """One mesh over a rig: pieces are (section, colour, triangles in their bone's space, bone).
+    Returns per section, in the order they first appear, (section, colour, triangles in the
+    figure's space, per-corner (joints, weights)) and the bone order (the skin's joints)."""
     frames = bone_frames(rig)
     parents = {bone: parent for bone, parent, _, _ in rig}
+    # A bone at its parent's origin bends nothing there (it breathes or turns in place), so
+    # it takes its parts whole.
+    whole = {bone for bone, parent, pos, _ in rig if parent is None or not any(pos)}
     order = [bone for bone, _, _, _ in rig]
-    out = []
-    for colour, tris, bone in pieces:
-        placed, weights = [], []
+    sections = {}
+    for section, colour, tris, bone in pieces:
+        if section not in sections:
+            sections[section] = (section, colour, [], [])
+        assert sections[section][1] == colour, "section %s has two colours" % section
+        placed, weights = sections[section][2], sections[section][3]
         for tri in tris:
             placed.append(tuple(apply(frames[bone], p) for p in tri))
             for p in tri:
                 parent = parents[bone]
                 d = math.sqrt(dot(p, p))
-                own = 1.0 if parent is None else min(1.0, 0.5 + 0.5 * d / JOINT_BLEND)
+                own = 1.0 if bone in whole else min(1.0, 0.5 + 0.5 * d / JOINT_BLEND)
                 j = (order.index(bone), order.index(parent) if parent else 0)
                 weights.append((j, (round(own, 4), round(1.0 - own, 4))))
-        out.append((colour, placed, weights))
-    return out, order, frames
+    return list(sections.values()), order, frames
 
 
 def write_glb(path, parts, palette, bodies=()):
     """parts: [(name, colour, triangles)] or multi(...) -> one glTF mesh and node per part.
     bodies: [(name, rig, pieces)] -> one skinned mesh each (see skinned_body), one primitive
-    and material per piece, over joint nodes named as the rig's bones."""
+    per section with a material named as the section (templates recolour sections by that
+    name), over joint nodes named as the rig's bones."""
     gltf = {"asset": {"version": "2.0", "generator": "slowfire tools/make_models.py"},
             "scene": 0, "scenes": [{"nodes": list(range(len(parts)))}],
             "nodes": [], "meshes": [], "materials": [], "accessors": [], "bufferViews": [], "buffers": []}
@@ -345,7 +351,7 @@ def write_glb(path, parts, palette, bodies=()):
     for name, rig, pieces in bodies:
         body, order, frames = skinned_body(rig, pieces)
         primitives = []
-        for colour, tris, corner_weights in body:
+        for section, colour, tris, corner_weights in body:
             positions, normals, joints, weights = [], [], [], []
             k = 0
             for a, b, c in tris:
@@ -371,7 +377,7 @@ def write_glb(path, parts, palette, bodies=()):
             weights_accessor = add(weights, "f", 4)
             attributes = {"POSITION": add(positions, "f", 3, {"min": lo, "max": hi}), "NORMAL": add(normals, "f", 3),
                           "JOINTS_0": joints_accessor, "WEIGHTS_0": weights_accessor}
-            gltf["materials"].append({"name": name + colour, "pbrMetallicRoughness": {
+            gltf["materials"].append({"name": section, "pbrMetallicRoughness": {
                 "metallicFactor": 0.0, "roughnessFactor": 0.9, "baseColorFactor": hex_to_linear(colour)}})
             primitives.append({"attributes": attributes, "material": len(gltf["materials"]) - 1})
         gltf["meshes"].append({"name": name, "primitives": primitives})
@@ -518,8 +524,9 @@ def character():
 
 
 # The player's rig at rest as Prefabs/Player/A001 places it (bone, parent, position, yaw), and
-# the parts each bone carries: "Body" is the whole figure as one skinned mesh over that rig, the
-# parts' colours as its materials, so one renderer draws it bent at the joints.
+# the parts each bone carries with the section of the body they belong to: "Body" is the whole
+# figure as one skinned mesh over that rig, a primitive and material per section, so one
+# renderer draws it bent at the joints and outfits recolour it section by section.
 PLAYER_RIG = [
     ("mixamorig:Hips", None, (0.0, 1.0, 0.0), 0),
     ("mixamorig:Spine", "mixamorig:Hips", (0.0, 0.15, 0.0), 0),
@@ -532,17 +539,22 @@ PLAYER_RIG = [
 PLAYER_PARTS = {"mixamorig:Hips": ["Pelvis"], "mixamorig:Spine": ["Torso"], "mixamorig:Head": ["Head", "Hair", "Eyes"],
                 "mixamorig:LeftArm": ["SleeveLeft", "HandLeft"], "mixamorig:RightArm": ["SleeveRight", "HandRight"],
                 "mixamorig:LeftUpLeg": ["Leg", "Shoe"], "mixamorig:RightUpLeg": ["Leg", "Shoe"]}
+PLAYER_SECTIONS = {"Pelvis": "Trousers", "Torso": "Shirt", "Head": "Skin", "Hair": "Hair", "Eyes": "Eyes",
+                   "SleeveLeft": "Shirt", "SleeveRight": "Shirt", "HandLeft": "Skin", "HandRight": "Skin",
+                   "Leg": "Trousers", "Shoe": "Shoes"}
 
 
 def character_body():
     parts = {name: (colour, tris) for name, colour, tris in character()}
-    pieces = [(parts[n][0], parts[n][1], bone) for bone, _, _, _ in PLAYER_RIG for n in PLAYER_PARTS[bone]]
+    pieces = [(PLAYER_SECTIONS[n], parts[n][0], parts[n][1], bone) for bone, _, _, _ in PLAYER_RIG
+              for n in PLAYER_PARTS[bone]]
     return [("Body", PLAYER_RIG, pieces)]
 
 
 # The enemy's and the boss's rig at rest as tools/make_enemies.py builds it, and the parts each
-# bone carries: "EnemyBody" and "BossBody" are the figures as one skinned mesh each, every
-# colour of a part its own primitive.
+# bone carries: "EnemyBody" and "BossBody" are the figures as one skinned mesh each, a
+# primitive per section (ENEMY_SECTIONS). "Body" is the jacket's own joint on the torso, which
+# the idle animation scales so the figure breathes.
 ENEMY_RIG = [
     ("Hips", None, (0.0, 0.95, 0.0), 0),
     ("Torso", "Hips", (0.0, 0.36, 0.0), 0),
@@ -551,7 +563,16 @@ ENEMY_RIG = [
     ("RightArm", "Torso", (0.36, 0.1, 0.0), 0),
     ("LeftLeg", "Hips", (-0.13, -0.12, 0.0), 0),
     ("RightLeg", "Hips", (0.13, -0.12, 0.0), 0),
+    ("Body", "Torso", (0.0, 0.0, 0.0), 0),
 ]
+
+
+# The section of the body each colour of a part belongs to; the sleeves are the jacket's, so an
+# enemy's skin recolours both.
+ENEMY_SECTIONS = {"Jacket": ["Jacket"], "Head": ["Skin", "Helmet", "Eyes"], "ArmLeft": ["Jacket", "Gloves"],
+                  "ArmRight": ["Jacket", "Gloves"], "Leg": ["Trousers", "Boots"], "BossJacket": ["Jacket"],
+                  "BossHead": ["Skin", "Bandana", "Shades"], "BossArmLeft": ["Jacket", "Skin"],
+                  "BossArmRight": ["Jacket", "Skin"], "BossLeg": ["Trousers", "Boots"]}
 
 
 def enemy_bodies():
@@ -559,10 +580,10 @@ def enemy_bodies():
     out = []
     for body, prefix, jacket, head in (("EnemyBody", "", "Jacket", "Head"), ("BossBody", "Boss", "BossJacket",
                                                                               "BossHead")):
-        carried = {"Torso": [jacket], "Head": [head], "LeftArm": [prefix + "ArmLeft"],
+        carried = {"Body": [jacket], "Head": [head], "LeftArm": [prefix + "ArmLeft"],
                    "RightArm": [prefix + "ArmRight"], "LeftLeg": [prefix + "Leg"], "RightLeg": [prefix + "Leg"]}
-        pieces = [(colour, tris, bone) for bone, _, _, _ in ENEMY_RIG for n in carried.get(bone, [])
-                  for colour, tris in parts[n]]
+        pieces = [(section, colour, tris, bone) for bone, _, _, _ in ENEMY_RIG for n in carried.get(bone, [])
+                  for section, (colour, tris) in zip(ENEMY_SECTIONS[n], parts[n])]
         out.append((body, ENEMY_RIG, pieces))
     return out
 

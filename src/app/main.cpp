@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    platform::App app(parsed.options);
+    // On the heap: in the browser, main() never returns and its stack is reused while the page
+    // runs the frame loop.
+    auto app = std::make_unique<platform::App>(parsed.options);
     AddGameReportSection();
-    app.onSceneLoaded = [](platform::Engine& engine) {
+    app->onSceneLoaded = [](platform::Engine& engine) {
         // Without these the start-up never begins or never shows a screen: the run would show
         // nothing for ever.
         platform::Scene& scene = engine.GetScene();
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
         else if (!ui->canvas)
             platform::Application::Fail("the start scene's UIManager has no UI root (canvas)");
     };
-    app.onAutoplay = [](platform::Engine& engine, const platform::AutoplayRequest& request) {
+    app->onAutoplay = [](platform::Engine& engine, const platform::AutoplayRequest& request) {
         auto* bot = engine.GetScene().CreateObject("Autoplay")->AddComponent<Autoplay>();
         bot->stageFirst = request.stageFirst;
         bot->stageLast = request.stageLast;
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
         // on the first stage asked for and goes on along the normal road.
         if (request.stageFirst > 0) Autoplay::SetStartLevel(request.stageFirst);
     };
-    const int status = app.Run();
+    const int status = app->Run();
     // A bot run over content that cannot be built has not played the game.
     if (status == 0 && Autoplay::AnyStageErrored()) return 3;
     return status;

@@ -33,7 +33,7 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
-constexpr int kDefaultFrameRate = 30;
+[[maybe_unused]] constexpr int kDefaultFrameRate = 30;  // paces windowed desktop runs
 constexpr int kProgressEvery = 300;
 constexpr int kAllStages = 20;
 
@@ -53,7 +53,7 @@ extern "C" void OnInterrupt(int sig) {
 // is up the watchdog gives them the grace, then ends the process as the signal would. The
 // preferences store writes a temporary file and renames it, so a save cut short leaves the old
 // store or the new one.
-void StartInterruptWatchdog() {
+[[maybe_unused]] void StartInterruptWatchdog() {
     static std::once_flag once;
     std::call_once(once, [] {
         std::thread([] {
@@ -147,9 +147,16 @@ bool App::OpenWindow() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     auto w = std::make_unique<Window>();
@@ -204,7 +211,54 @@ bool App::CaptureScreenshot() {
     return true;
 }
 
+// What the frame loop reads between frames. It lives in the App, not on Run()'s stack: in the
+// browser the loop is driven by the page after Run() has returned to it.
+struct App::Loop {
+    using Clock = std::chrono::steady_clock;
+    std::unique_ptr<InputPlayer> inputPlayer;
+    bool windowed = false;
+    bool wantAutoplay = false;
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
+    RunSummary summary;
+    Clock::time_point runStart;
+    // The --seconds clock: game time, plus the real length of every frame in which game time
+    // stands still (the application in the background, time scale 0), so a run that ends
+    // paused still reaches its limit.
+    double limitClock = 0;
+    bool screenshotOk = true;
+    // The input script's clock: real seconds since start, running on while the application
+    // is paused (the engine's real time stops then), so a resume can be scripted.
+    double inputClock = 0;
+    Clock::time_point lastFrameStart;
+};
+
+bool App::LimitReached() const {
+    const Engine& engine = *engine_;
+    if (options_.frames >= 0 && engine.frameCount >= static_cast<unsigned long long>(options_.frames)) return true;
+    if (options_.seconds > 0 && loop_->limitClock + 1e-9 >= options_.seconds) return true;
+    return false;
+}
+
+std::string App::ReportSoFar() const {
+    if (!loop_ || !engine_) return "";
+    RunSummary summary = loop_->summary;
+    summary.frames = engine_->frameCount;
+    summary.gameSeconds = engine_->gameTime;
+    return BuildReport(summary);
+}
+
 int App::Run() {
+    int exitCode = 0;
+    if (!Start(exitCode)) return exitCode;
+#ifdef __EMSCRIPTEN__
+    if (RunInBrowser()) return 0;  // the page drives the frames from here on
+#endif
+    while (Step()) {}
+    return Finish();
+}
+
+bool App::Start(int& exitCode) {
     Application::SetDebugBuild(options_.debug);
     Log::SetEchoInfo(options_.debug);
 
@@ -213,31 +267,36 @@ int App::Run() {
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec)) {
         Log::Error("asset root " + assets.string() + " is not a folder");
-        return 2;
+        exitCode = 2;
+        return false;
     }
     const std::filesystem::path dataDir =
         options_.dataDir.empty() ? Prefs::DefaultDataDir("slowfire") : options_.dataDir;
+    loop_ = std::make_unique<Loop>();
+    Loop& loop = *loop_;
     // A bad script refuses the run before anything starts.
-    std::unique_ptr<InputPlayer> inputPlayer;
     if (!options_.input.empty()) {
         InputScript script = InputScript::Load(options_.input);
         if (!script.Ok()) {
             Log::Error("--input " + script.error);
-            return 2;
+            exitCode = 2;
+            return false;
         }
-        inputPlayer = std::make_unique<InputPlayer>(std::move(script.events));
+        loop.inputPlayer = std::make_unique<InputPlayer>(std::move(script.events));
     }
 
     const bool windowed = !options_.headless && OpenWindow();
-    if (!windowed && !options_.headless && !options_.autoplay && inputPlayer && options_.frames < 0 &&
+    loop.windowed = windowed;
+    if (!windowed && !options_.headless && !options_.autoplay && loop.inputPlayer && options_.frames < 0 &&
         options_.seconds <= 0) {
         Log::Error("no display: an --input run without a window never ends; add --seconds S or --frames N");
-        return 2;
+        exitCode = 2;
+        return false;
     }
     EngineConfig config;
     config.assetRoot = assets;
     config.dataDir = dataDir;
-    config.virtualClock = !windowed;
+    config.virtualClock = !windowed || options_.virtualClock;
     config.seed = options_.seedGiven
                       ? options_.seed
                       : static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -263,20 +322,20 @@ int App::Run() {
     AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
                              options_.botReactionSeconds, options_.botMiss};
     autoplay.shop = options_.autoplayShop;
-    bool wantAutoplay = options_.autoplay;
-    if (!windowed && !options_.headless && !wantAutoplay) {
+    loop.wantAutoplay = options_.autoplay;
+    if (!windowed && !options_.headless && !loop.wantAutoplay) {
         // A windowed run without a display has nothing to show and nobody to play: the bot plays
         // the whole game with the other options as given, or the input script plays if it has a
         // limit to end on (checked above). Only --headless asks for a run with neither.
-        if (!inputPlayer) {
-            wantAutoplay = true;
+        if (!loop.inputPlayer) {
+            loop.wantAutoplay = true;
             autoplay.stageFirst = 1;
             autoplay.stageLast = kAllStages;
             Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) +
                    " headless (--headless runs without it)");
         }
     }
-    if (wantAutoplay) {
+    if (loop.wantAutoplay) {
         if (onAutoplay)
             onAutoplay(engine, autoplay);
         else
@@ -285,83 +344,89 @@ int App::Run() {
 
     // In a window too: SDL's own handlers only queue a quit event, which a long frame never reads.
     gInterrupted = false;
-    void (*previousInt)(int) = std::signal(SIGINT, OnInterrupt);
-    void (*previousTerm)(int) = std::signal(SIGTERM, OnInterrupt);
-    StartInterruptWatchdog();
+    loop.previousInt = std::signal(SIGINT, OnInterrupt);
+    loop.previousTerm = std::signal(SIGTERM, OnInterrupt);
+#ifndef __EMSCRIPTEN__
+    StartInterruptWatchdog();  // a page has no threads and no signals to wait for
+#endif
 
-    using Clock = std::chrono::steady_clock;
-    RunSummary summary;
-    summary.mode = windowed ? "windowed" : "headless";
-    summary.seed = config.seed;
-    const auto runStart = Clock::now();
-    // The --seconds clock: game time, plus the real length of every frame in which game time
-    // stands still (the application in the background, time scale 0), so a run that ends
-    // paused still reaches its limit.
-    double limitClock = 0;
-    auto limitReached = [&] {
-        if (options_.frames >= 0 && engine.frameCount >= static_cast<unsigned long long>(options_.frames)) return true;
-        if (options_.seconds > 0 && limitClock + 1e-9 >= options_.seconds) return true;
-        return false;
-    };
-    bool screenshotOk = options_.screenshot.empty();
-    // The input script's clock: real seconds since start, running on while the application
-    // is paused (the engine's real time stops then), so a resume can be scripted.
-    double inputClock = 0;
-    auto lastFrameStart = Clock::now();
-    while (!limitReached() && !engine.QuitRequested() && !gInterrupted) {
-        const auto frameStart = Clock::now();
-        // Real seconds since the previous frame began (the virtual frame when headless).
-        const double sincePrevious = windowed ? std::chrono::duration<double>(frameStart - lastFrameStart).count()
-                                              : engine.Config().virtualFrameSeconds;
-        if (inputPlayer) {
-            if (engine.frameCount > 0) inputClock += sincePrevious;
-            inputPlayer->Apply(inputClock, engine);
-        }
-        lastFrameStart = frameStart;
-        if (windowed) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                window_->mapping.screenWidth = Screen::Width();
-                window_->mapping.screenHeight = Screen::Height();
-                if (window_->events.Handle(e, engine, window_->mapping) == SdlEventTranslator::Effect::Resized)
-                    UpdateScreenSize();
-            }
-            if (engine.QuitRequested()) break;
-        }
-        const double gameTimeBefore = engine.gameTime;
-        engine.Frame();
-        if (engine.gameTime > gameTimeBefore)
-            limitClock += engine.gameTime - gameTimeBefore;
-        else
-            limitClock += sincePrevious;
-        if (windowed) {
-            // The back buffer is only defined until the swap: capture the last frame first.
-            if (!options_.screenshot.empty() && (limitReached() || engine.QuitRequested()))
-                screenshotOk = CaptureScreenshot();
-            SDL_GL_SwapWindow(window_->window);
-        }
-        const auto frameEnd = Clock::now();
-        summary.frameMs.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
-        if (!windowed && !wantAutoplay && engine.frameCount % kProgressEvery == 0)
-            Notice("frame " + std::to_string(engine.frameCount) + ", " + Fixed(engine.gameTime) + " game s, " +
-                   Fixed(std::chrono::duration<double>(frameEnd - runStart).count(), 2) + " wall s");
-        if (windowed) {
-            const int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : kDefaultFrameRate;
-            std::this_thread::sleep_until(
-                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
-        }
+    loop.summary.mode = windowed ? "windowed" : "headless";
+    loop.summary.seed = config.seed;
+    loop.runStart = Loop::Clock::now();
+    loop.screenshotOk = options_.screenshot.empty();
+    loop.lastFrameStart = Loop::Clock::now();
+    return true;
+}
+
+bool App::Step() {
+    using Clock = Loop::Clock;
+    Loop& loop = *loop_;
+    Engine& engine = *engine_;
+    if (LimitReached() || engine.QuitRequested() || gInterrupted) return false;
+    const bool windowed = loop.windowed;
+    const auto frameStart = Clock::now();
+    // Real seconds since the previous frame began (the virtual frame when headless).
+    const double sincePrevious = windowed ? std::chrono::duration<double>(frameStart - loop.lastFrameStart).count()
+                                          : engine.Config().virtualFrameSeconds;
+    if (loop.inputPlayer) {
+        if (engine.frameCount > 0) loop.inputClock += sincePrevious;
+        loop.inputPlayer->Apply(loop.inputClock, engine);
     }
-    summary.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+    loop.lastFrameStart = frameStart;
+    if (windowed) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            window_->mapping.screenWidth = Screen::Width();
+            window_->mapping.screenHeight = Screen::Height();
+            if (window_->events.Handle(e, engine, window_->mapping) == SdlEventTranslator::Effect::Resized)
+                UpdateScreenSize();
+        }
+        if (engine.QuitRequested()) return false;
+    }
+    const double gameTimeBefore = engine.gameTime;
+    engine.Frame();
+    if (engine.gameTime > gameTimeBefore)
+        loop.limitClock += engine.gameTime - gameTimeBefore;
+    else
+        loop.limitClock += sincePrevious;
+    if (windowed) {
+        // The back buffer is only defined until the swap: capture the last frame first.
+        if (!options_.screenshot.empty() && (LimitReached() || engine.QuitRequested()))
+            loop.screenshotOk = CaptureScreenshot();
+#ifndef __EMSCRIPTEN__
+        SDL_GL_SwapWindow(window_->window);  // the browser presents the canvas itself
+#endif
+    }
+    const auto frameEnd = Clock::now();
+    loop.summary.frameMs.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+    if (!windowed && !loop.wantAutoplay && engine.frameCount % kProgressEvery == 0)
+        Notice("frame " + std::to_string(engine.frameCount) + ", " + Fixed(engine.gameTime) + " game s, " +
+               Fixed(std::chrono::duration<double>(frameEnd - loop.runStart).count(), 2) + " wall s");
+#ifndef __EMSCRIPTEN__
+    if (windowed) {
+        const int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : kDefaultFrameRate;
+        std::this_thread::sleep_until(
+            frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+    }
+#endif
+    return true;
+}
+
+int App::Finish() {
+    Loop& loop = *loop_;
+    Engine& engine = *engine_;
+    RunSummary& summary = loop.summary;
+    summary.wallSeconds = std::chrono::duration<double>(Loop::Clock::now() - loop.runStart).count();
     summary.frames = engine.frameCount;
     summary.gameSeconds = engine.gameTime;
 
     if (!screenshotTaken_ && !options_.screenshot.empty()) {
         // Stopped between frames (quit, interrupt, or no frame at all): draw once more.
-        if (window_) render.Render();
-        screenshotOk = CaptureScreenshot();
+        if (window_) engine.GetSystem<RenderSystem>().Render();
+        loop.screenshotOk = CaptureScreenshot();
     }
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    std::signal(SIGINT, loop.previousInt);
+    std::signal(SIGTERM, loop.previousTerm);
     bool reportOk = true;
     if (!options_.report.empty()) {
         reportOk = WriteReport(options_.report, summary);
@@ -384,7 +449,7 @@ int App::Run() {
         }
         return 4;
     }
-    return screenshotOk && reportOk ? 0 : 1;
+    return loop.screenshotOk && reportOk ? 0 : 1;
 }
 
 }  // namespace platform

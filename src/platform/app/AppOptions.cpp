@@ -70,6 +70,8 @@ bool ReadFlagOption(ArgCursor& c, AppOptions& o) {
         if (c.Flag()) o.help = true;
     } else if (name == "--headless") {
         if (c.Flag()) o.headless = true;
+    } else if (name == "--virtual-clock") {
+        if (c.Flag()) o.virtualClock = true;
     } else if (name == "--autoplay") {
         if (c.Flag()) o.autoplay = true;
     } else if (name == "--autoplay-never-tap") {
@@ -209,6 +211,7 @@ std::string UsageText() {
            "                            an --input run plays its script instead and needs\n"
            "                            --seconds or --frames)\n"
            "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
+           "  --virtual-clock           a window on the headless run's clock: the same game as --headless\n"
            "  --autoplay                a bot plays the game; exit status 3 when a stage could\n"
            "                            not be built (ERROR)\n"
            "  --autoplay-never-tap      with --autoplay: the bot never shoots (every stage is lost)\n"

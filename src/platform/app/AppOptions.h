@@ -11,6 +11,7 @@ namespace platform {
 
 struct AppOptions {
     bool headless = false;
+    bool virtualClock = false;  // --virtual-clock: a windowed run on the headless run's clock (1/30 s a frame)
     bool autoplay = false;
     bool autoplayNeverTap = false;  // --autoplay-never-tap: the bot presses the buttons but never shoots
     bool autoplayShop = false;  // --autoplay-shop: after each win the bot buys and equips the cheapest affordable item

@@ -3,7 +3,15 @@
 #include <cctype>
 #include <fstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#include <set>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -59,8 +67,10 @@ std::string EnvOrEmpty(const char* name) {
     return v ? v : "";
 }
 
+#ifndef __EMSCRIPTEN__
 std::once_flag gInitOnce;
 CURLcode gInitResult = CURLE_FAILED_INIT;
+#endif
 
 std::string BodyLimitText() { return "response body exceeds " + std::to_string(Http::kMaxBodyBytes >> 20) + " MiB"; }
 
@@ -118,6 +128,7 @@ void HttpRequest::Finish(std::string text, std::string error, long status) {
     MarkDone();
 }
 
+#ifndef __EMSCRIPTEN__
 struct Http::Impl {
     struct Transfer {
         std::shared_ptr<HttpRequest> request;
@@ -410,6 +421,10 @@ void Http::SetTrustedCertificates(const std::filesystem::path& pemFile) {
     std::lock_guard lock(impl_->trustMutex);
     impl_->trustedCertificates = pemFile.string();
 }
+
+#else
+#include "platform/io/web/HttpFetch.inc"
+#endif
 
 std::string Http::FileUrl(const std::filesystem::path& path) {
     if (path.empty()) {

@@ -17,6 +17,9 @@
 
 #include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/io/web/BrowserStorage.h"
+#endif
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -346,6 +349,15 @@ void Prefs::SaveInBackground() {
         std::lock_guard lock(mutex_);
         copy = std::make_shared<const Values>(values_);
     }
+#ifdef __EMSCRIPTEN__
+    // No threads in the page: the copy is written at once (to the in-memory file system; the
+    // browser's storage takes it up asynchronously).
+    std::lock_guard io(ioMutex_);
+    const bool ok = WriteValues(*copy);
+    std::lock_guard lock(queueMutex_);
+    written_ = ++requested_;
+    lastWriteOk_ = ok;
+#else
     {
         std::lock_guard lock(queueMutex_);
         pending_ = std::move(copy);
@@ -353,6 +365,7 @@ void Prefs::SaveInBackground() {
         if (!writerThread_.joinable()) writerThread_ = std::thread([this] { WriterLoop(); });
     }
     queueChanged_.notify_all();
+#endif
 }
 
 bool Prefs::Flush() {
@@ -424,7 +437,13 @@ bool Prefs::WriteValues(const Values& values) {
 }
 
 bool Prefs::WriteFileAtomically(const fs::path& file, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    if (!ReplaceFile(file, text, "Prefs")) return false;
+    SyncBrowserStorage();
+    return true;
+#else
     return ReplaceFile(file, text, "Prefs");
+#endif
 }
 
 fs::path Prefs::DefaultDataDir(const std::string& appName) {

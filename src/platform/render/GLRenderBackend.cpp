@@ -1,6 +1,10 @@
 #include "platform/render/GLRenderBackend.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL2
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -83,23 +87,30 @@ struct SceneUniforms {
     }
 };
 
-// Whether a mesh's local box can reach the clip volume of `clipFromLocal`: false only when all
-// eight corners lie beyond one of its six planes. Skipping the rest saves llvmpipe a draw call
-// each, and a stage holds far more objects than any one view shows.
-bool MayBeVisible(const Mat4& clipFromLocal, const Mesh& mesh) {
-    const Vec3 lo = mesh.BoundsMin(), hi = mesh.BoundsMax();
-    int outside[6] = {};
-    for (int i = 0; i < 8; ++i) {
-        const Vec4 c = clipFromLocal * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-        outside[0] += c.x < -c.w;
-        outside[1] += c.x > c.w;
-        outside[2] += c.y < -c.w;
-        outside[3] += c.y > c.w;
-        outside[4] += c.z < -c.w;
-        outside[5] += c.z > c.w;
+// Whether a mesh's local box can reach the clip volume of `clipFromWorld * model`: false only
+// when all eight corners lie beyond one of its six planes. Skipping the rest saves llvmpipe a
+// draw call each, and a stage holds far more objects than any one view shows. A skinned vertex
+// is a weighted mean of its joints' matrices applied to it, so it lies within the hull of the
+// box placed by every joint: all those corners beyond one plane put the whole mesh there.
+bool MayBeVisible(const Mat4& clipFromWorld, const MeshDraw& d) {
+    const Vec3 lo = d.mesh->BoundsMin(), hi = d.mesh->BoundsMax();
+    const Mat4* placements = d.joints.empty() ? &d.model : d.joints.data();
+    const size_t count = d.joints.empty() ? 1 : d.joints.size();
+    size_t outside[6] = {};
+    for (size_t j = 0; j < count; ++j) {
+        const Mat4 clipFromLocal = clipFromWorld * placements[j];
+        for (int i = 0; i < 8; ++i) {
+            const Vec4 c = clipFromLocal * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+            outside[0] += c.x < -c.w;
+            outside[1] += c.x > c.w;
+            outside[2] += c.y < -c.w;
+            outside[3] += c.y > c.w;
+            outside[4] += c.z < -c.w;
+            outside[5] += c.z > c.w;
+        }
     }
-    for (int n : outside)
-        if (n == 8) return false;
+    for (size_t n : outside)
+        if (n == 8 * count) return false;
     return true;
 }
 
@@ -306,7 +317,8 @@ struct ShadowMap {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;  // glDrawBuffer is not in GLES 3.0
+        glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("GL: shadow map " + std::to_string(s) + " is incomplete");
@@ -600,10 +612,7 @@ void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<M
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, repeatSampler);
     for (const MeshDraw& d : list) {
-        // A skinned draw is placed by its joints, so its bind-pose bounds say nothing.
-        if (!d.mesh || d.mesh->Indices().empty() ||
-            (d.joints.empty() && !MayBeVisible(viewProjection * d.model, *d.mesh)))
-            continue;
+        if (!d.mesh || d.mesh->Indices().empty() || !MayBeVisible(viewProjection, d)) continue;
         const GpuMesh* g = Upload(d.mesh);
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
@@ -718,9 +727,7 @@ void GLRenderBackend::Impl::DrawShadowMap(const RenderFrame& f) {
     glUseProgram(shadowProgram.id);
     glUniformMatrix4fv(shadowProgram.lightViewProjection, 1, GL_FALSE, &lightViewProjection[0][0]);
     for (const MeshDraw& d : f.opaque) {
-        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() ||
-            (d.joints.empty() && !MayBeVisible(lightViewProjection * d.model, *d.mesh)))
-            continue;
+        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() || !MayBeVisible(lightViewProjection, d)) continue;
         const GpuMesh* g = Upload(d.mesh);
         glUniformMatrix4fv(shadowProgram.model, 1, GL_FALSE, &d.model[0][0]);
         SetJoints(shadowProgram.skinned, shadowProgram.joints, d, *g);

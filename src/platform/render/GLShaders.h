@@ -5,7 +5,12 @@
 // dropped here is renamed or dropped there too (a missing one is logged at start-up).
 namespace platform::glsl {
 
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kGlslHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+#else
 inline constexpr const char* kGlslHeader = "#version 330 core\n";
+#endif
 
 // A skinned mesh (uSkinned 1) is placed by its joints' world matrices, weighted per vertex:
 // the same sum as SkinMatrix in Mesh.h. uJoints' length is kMaxSkinJoints.

@@ -630,7 +630,8 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
 
 // Mirrors x (right-handed file to left-handed engine) and restores the winding the mirror
 // reversed; sections take their materials, a skin its joints with mirrored bind matrices.
-std::shared_ptr<Mesh> ToEngine(const Geometry& g, const std::vector<Material>& materials, const MeshSkin* skin,
+std::shared_ptr<Mesh> ToEngine(const Geometry& g, const std::vector<Material>& materials,
+                               const std::vector<std::string>& materialNames, const MeshSkin* skin,
                                const std::string& where) {
     std::vector<MeshVertex> vertices;
     vertices.reserve(g.vertices.size());
@@ -650,8 +651,10 @@ std::shared_ptr<Mesh> ToEngine(const Geometry& g, const std::vector<Material>& m
         MeshSection out;
         out.firstIndex = s.first;
         out.indexCount = s.count;
-        if (s.material >= 0 && static_cast<size_t>(s.material) < materials.size())
+        if (s.material >= 0 && static_cast<size_t>(s.material) < materials.size()) {
             out.material = materials[static_cast<size_t>(s.material)];
+            out.name = materialNames[static_cast<size_t>(s.material)];
+        }
         sections.push_back(std::move(out));
     }
     mesh->SetSections(std::move(sections));
@@ -829,6 +832,8 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     if (!ExtensionsUnderstood(m, where, ctx)) return nullptr;
 
     const std::vector<Material> materials = ReadMaterials(m, ctx);
+    std::vector<std::string> materialNames;
+    for (const tinygltf::Material& mat : m.materials) materialNames.push_back(mat.name);
 
     // Which skin each mesh is drawn with; a skin with a joint outside the node list makes its
     // meshes unusable.
@@ -881,7 +886,7 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
         }
         usable[mi] = true;
         const bool skinned = !part.joints.empty() && geometry[mi].skin.size() == geometry[mi].vertices.size();
-        part.mesh = ToEngine(geometry[mi], materials, skinned ? &skin : nullptr, where + "#" + src.name);
+        part.mesh = ToEngine(geometry[mi], materials, materialNames, skinned ? &skin : nullptr, where + "#" + src.name);
         const int first = src.primitives.empty() ? -1 : src.primitives[0].material;
         if (first >= 0 && static_cast<size_t>(first) < materials.size())
             part.material = materials[static_cast<size_t>(first)];
@@ -889,7 +894,7 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     }
 
     const Geometry merged = MergeScene(m, geometry, usable, where);
-    if (!merged.indices.empty()) model->merged_ = ToEngine(merged, materials, nullptr, where);
+    if (!merged.indices.empty()) model->merged_ = ToEngine(merged, materials, materialNames, nullptr, where);
     if (!ctx.notes.empty()) {
         std::string list;
         for (const std::string& n : ctx.notes) list += (list.empty() ? "" : ", ") + n;

@@ -18,7 +18,8 @@
 // (KHR_mesh_quantization) are read; Draco-compressed meshes are refused by name; what is not
 // drawn (other extensions, normal and occlusion maps) is noted in one log line per model.
 // A skinned mesh keeps its skin (up to four joints per vertex, joint names, inverse bind
-// matrices) so a SkinnedMeshRenderer deforms it with its bones.
+// matrices) so a SkinnedMeshRenderer deforms it with its bones. A section keeps the name the
+// file gives its material, by which a template may recolour it (see Material).
 //
 // The file is right-handed (+Y up, the model's front along +Z); the engine is left-handed,
 // so x is negated and the winding reversed on load, which keeps the front along +Z.

@@ -19,6 +19,27 @@ void Material::Fields(FieldSink& f) {
     f("metallic", &Material::metallic);
     f("roughness", &Material::roughness);
     f("fromModel", &Material::fromModel);
+    f("sections", &Material::sections);
+}
+
+void SectionColor::Fields(FieldSink& f) {
+    f("name", &SectionColor::name);
+    f("color", &SectionColor::color);
+}
+
+const Color* Material::SectionColorOf(const std::string& name) const {
+    for (const SectionColor& s : sections)
+        if (s.name == name) return &s.color;
+    return nullptr;
+}
+
+void Material::SetSectionColor(const std::string& name, Color c) {
+    for (SectionColor& s : sections)
+        if (s.name == name) {
+            s.color = c;
+            return;
+        }
+    sections.push_back({name, c});
 }
 
 std::shared_ptr<Material> Material::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {

@@ -5,9 +5,13 @@
 // Resources/Materials/Red.json, an object of the same fields) so content can list materials to
 // pick from. With "fromModel" a renderer draws a model's mesh with the model's own materials,
 // one per primitive, each tinted by this colour; without it this material draws the whole mesh.
+// "sections" ([{"name", "color"}]) recolour a model's primitives by the name of their material
+// in the file: such a section draws in its listed colour (still tinted) instead of the file's,
+// so one skinned body can be dressed in other colours part by part.
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/io/Resource.h"
 #include "platform/math/Math.h"
@@ -16,6 +20,12 @@ namespace platform {
 
 class FieldSink;
 class Texture;
+
+struct SectionColor {
+    std::string name;
+    Color color{1, 1, 1, 1};
+    static void Fields(FieldSink& f);
+};
 
 class Material : public Resource {
 public:
@@ -28,6 +38,12 @@ public:
     std::shared_ptr<Texture> emissiveTexture;  // multiplies the emissive colour
     float metallic = 0, roughness = 1;         // roughness 1 adds no highlight: the game's matte look
     bool fromModel = false;
+    std::vector<SectionColor> sections;
+
+    // The colour listed for the section named `name`, or nullptr.
+    const Color* SectionColorOf(const std::string& name) const;
+    // Lists `color` for the section named `name`, replacing any colour listed for it.
+    void SetSectionColor(const std::string& name, Color color);
 
     static void Fields(FieldSink& f);
     static std::shared_ptr<Material> LoadResource(const std::filesystem::path& resourcesDir, const std::string& path);

@@ -48,10 +48,12 @@ inline constexpr size_t kMaxSkinJoints = 48;
 // count as the identity.
 Mat4 SkinMatrix(const VertexSkin& skin, const std::vector<Mat4>& jointMatrices);
 
-// A range of the index list drawn with one material of the model file.
+// A range of the index list drawn with one material of the model file; `name` is the file's
+// name for that material, by which a renderer's material may recolour the section.
 struct MeshSection {
     uint32_t firstIndex = 0, indexCount = 0;
     Material material;
+    std::string name;
 };
 
 class Mesh : public Resource {

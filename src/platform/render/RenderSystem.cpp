@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/device/Screen.h"
+#include "platform/log/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -70,6 +74,20 @@ void RenderSystem::Shutdown() {
 }
 
 namespace {
+
+// A section colour naming no section of the mesh is a typo in content: said once per mesh and
+// name, not every frame.
+void WarnUnmatchedSections(const Mesh& mesh, const Material& material, const SceneObject& owner) {
+    for (const SectionColor& c : material.sections) {
+        bool found = false;
+        for (const MeshSection& s : mesh.Sections()) found = found || s.name == c.name;
+        if (found) continue;
+        static std::set<std::pair<std::string, std::string>> warned;
+        if (warned.emplace(mesh.ResourcePath(), c.name).second)
+            Log::Warning(owner.Path() + ": " + mesh.ResourcePath() + " has no section \"" + c.name + "\" to colour");
+    }
+}
+
 template <class T>
 void Prune(std::vector<Ref<T>>& v) {
     v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
@@ -248,12 +266,14 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             };
             if (material->fromModel && !mesh->Sections().empty()) {
                 // The model's own materials, one draw per primitive, tinted by the renderer's.
+                WarnUnmatchedSections(*mesh, *material, r->GetSceneObject());
                 for (const MeshSection& s : mesh->Sections()) {
                     MeshDraw part = d;
                     part.mesh = mesh;
                     part.firstIndex = s.firstIndex;
                     part.indexCount = s.indexCount;
                     Material m = s.material;
+                    if (const Color* c = material->SectionColorOf(s.name)) m.color = *c;
                     m.color = Color{m.color.r * material->color.r, m.color.g * material->color.g,
                                     m.color.b * material->color.b, m.color.a * material->color.a};
                     m.transparent = m.transparent || material->transparent;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#ifndef __EMSCRIPTEN__
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -13,11 +14,13 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+#endif
 
 namespace platform {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
@@ -35,6 +38,8 @@ bool AcceptedCodec(AVCodecID id) {
     return std::find(kCodecs.begin(), kCodecs.end(), id) != kCodecs.end();
 }
 
+#endif
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -42,6 +47,7 @@ int HexValue(char c) {
     return -1;
 }
 
+#ifndef __EMSCRIPTEN__
 // Everything FFmpeg hands out, freed in one place whichever way Run() leaves.
 struct AvState {
     AVFormatContext* format = nullptr;
@@ -152,9 +158,18 @@ struct FrameClock {
     }
 };
 
+#endif
+
 }  // namespace
 
 VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), loop_(loop) {
+#ifdef __EMSCRIPTEN__
+    // FFmpeg has no browser build and the page has no threads: videos are left out there, and
+    // the player shows what it shows for a video that cannot play.
+    Fail("videos do not play in the browser build");
+    ended_ = true;
+    finished_.store(true);
+#else
     // The player logs its own failures; FFmpeg's console chatter only repeats them.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -162,6 +177,7 @@ VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), l
         Run();
         finished_.store(true);
     });
+#endif
 }
 
 VideoDecoder::~VideoDecoder() {
@@ -256,6 +272,7 @@ bool VideoDecoder::Push(VideoFrame frame) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 struct VideoDecoder::Decoding {
     AvState av;
     FrameClock clock;
@@ -351,5 +368,7 @@ bool VideoDecoder::DeliverPictures(Decoding& d) {
         if (!Push(std::move(out))) return false;
     }
 }
+
+#endif
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef __EMSCRIPTEN__
 #include <libnotify/notify.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include "platform/io/SafeFile.h"
@@ -14,6 +16,7 @@
 
 namespace platform {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 class LibnotifyPresenter : public NotificationPresenter {
@@ -62,6 +65,7 @@ private:
 std::unique_ptr<NotificationPresenter> MakeLibnotifyPresenter(const std::string& appName) {
     return std::make_unique<LibnotifyPresenter>(appName);
 }
+#endif  // the browser build's presenter is in web/
 
 DesktopNotifications::DesktopNotifications(std::filesystem::path file, std::shared_ptr<WallClock> clock,
                                            std::unique_ptr<NotificationPresenter> presenter)

@@ -27,7 +27,9 @@ const char* HouseAdKindName(HouseAdKind kind) {
 // The worker: callbacks in due order (ties in the order they were queued).
 struct HouseAdsSdk::Core {
     explicit Core(HouseAdsSettings s) : settings(s), rng(s.seed) {
-        worker = std::thread([this] { Run(); });
+#ifndef __EMSCRIPTEN__
+        worker = std::thread([this] { Run(); });  // the browser build runs the callbacks in Advance()
+#endif
     }
 
     void Post(double delaySeconds, std::function<void()> job) {
@@ -63,6 +65,18 @@ struct HouseAdsSdk::Core {
     void Advance(double seconds) {
         std::unique_lock lock(mutex);
         if (seconds > now) now = seconds;
+#ifdef __EMSCRIPTEN__
+        // No threads in the page: the due callbacks run here, in the same order and at the
+        // same point between frames as the worker runs them.
+        while (!stopping && Due()) {
+            std::function<void()> job = std::move(queue.front().run);
+            queue.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+        return;
+#endif
         // Nothing due: waking the worker would only cost a switch of threads every frame.
         if (!Due() && !running) return;
         released = true;

@@ -470,18 +470,18 @@ TEST(GltfAuthored, ImagesOtherThanPngAndJpegOrTooLargeAreRefused) {
 }
 
 // The character, the enemy and the boss as one skinned mesh each over the shipped rigs: at rest
-// on the template's bones the skinned vertices are exactly the rigid parts' corners, and the
-// corners near a joint are shared with the parent bone.
+// on the bones of their rigid-part look the skinned vertices are exactly the rigid parts'
+// corners, and the corners near a joint are shared with the parent bone.
 TEST(GltfAuthored, FigureBodiesAreTheirRigidPartsSkinnedOverTheRig) {
     RegisterRenderComponents();
     const std::filesystem::path assets = SLOWFIRE_SOURCE_ASSETS;
     struct Case {
         const char* figure;
         const char* body;
-        size_t sections;
-    } cases[] = {{"Player/A001.json", "Models/Character.glb#Body", 13},
-                 {"Enemies/Enemy.json", "Models/Enemy.glb#EnemyBody", 12},
-                 {"Enemies/Boss.json", "Models/Enemy.glb#BossBody", 12}};
+        size_t sections, joints;
+    } cases[] = {{"Player/A001Parts.json", "Models/Character.glb#Body", 6, 7},
+                 {"Enemies/EnemyParts.json", "Models/Enemy.glb#EnemyBody", 7, 8},
+                 {"Enemies/BossParts.json", "Models/Enemy.glb#BossBody", 6, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.figure);
         testing_support::TestWorld world(assets);
@@ -499,7 +499,7 @@ TEST(GltfAuthored, FigureBodiesAreTheirRigidPartsSkinnedOverTheRig) {
         const Mesh& mesh = *skinned->mesh;
         EXPECT_EQ(mesh.Sections().size(), c.sections);
         const std::vector<Mat4> joints = skinned->JointMatrices();
-        ASSERT_EQ(joints.size(), 7u);
+        ASSERT_EQ(joints.size(), c.joints);  // the enemies' jacket has a joint of its own
 
         std::vector<Vec3> rigid;
         for (SkinnedMeshRenderer* r : fig->GetComponentsInChildren<SkinnedMeshRenderer>()) {
@@ -522,11 +522,79 @@ TEST(GltfAuthored, FigureBodiesAreTheirRigidPartsSkinnedOverTheRig) {
         // corner near its joint may stay rigid on the hips.
         for (float j : {2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) EXPECT_TRUE(bent.count(j)) << "joint " << j;
     }
-    // The player's colours come with its body, one section per part: the shirt is #1E88E5.
+    // The player's colours come with its body, one named section each: the shirt is #1E88E5.
     auto model = GltfModel::FromFile(assets / "Resources", "Models/Character.glb");
     ASSERT_TRUE(model && model->Find("Body"));
-    const Color shirt = model->Find("Body")->mesh->Sections().at(1).material.color;
+    const std::vector<MeshSection>& sections = model->Find("Body")->mesh->Sections();
+    ASSERT_EQ(sections.size(), 6u);
+    EXPECT_EQ(sections[1].name, "Shirt");
+    const Color shirt = sections[1].material.color;
     EXPECT_NEAR(shirt.r, 0x1E / 255.0f, 1e-3f);
     EXPECT_NEAR(shirt.g, 0x88 / 255.0f, 1e-3f);
     EXPECT_NEAR(shirt.b, 0xE5 / 255.0f, 1e-3f);
+}
+
+// Outfits dress the one skinned body section by section: each drawn section takes the colour
+// the template lists for it (the file's colour where it lists none), and the rigid-part look
+// draws every part in that same colour. A listed name the mesh lacks is said once.
+TEST(GltfAuthored, OutfitsColourTheSkinnedBodyBySection) {
+    RegisterRenderComponents();
+    const std::filesystem::path assets = SLOWFIRE_SOURCE_ASSETS;
+    const std::filesystem::path prefabs = assets / "Resources" / "Prefabs";
+    auto hex = [](uint32_t rgb) {
+        return Color{((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
+    };
+    struct Case {
+        const char* outfit;
+        const char* section;
+        uint32_t rgb;
+    } cases[] = {{"A001", "Shirt", 0x1E88E5},    {"A002", "Shirt", 0xE53935}, {"A002", "Trousers", 0x263238},
+                 {"A002", "Hair", 0x212121},     {"A002", "Shoes", 0x212121}, {"A002", "Skin", 0xF2C19E},
+                 {"A004", "Trousers", 0xECEFF1}, {"A004", "Eyes", 0x212121}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.outfit) + " " + c.section);
+        testing_support::TestWorld world(assets);
+        world.FromJson(
+            R"({"name": "Cam", "tag": "MainCamera", "position": [0, 1, -4], "components": [{"type": "Camera"}]})");
+        SceneObject* fig =
+            world.FromJson(testing_support::FigureRig(prefabs / "Player" / (c.outfit + std::string(".json"))));
+        ASSERT_TRUE(fig);
+        Transform* body = fig->GetTransform().Find("Figure");
+        ASSERT_TRUE(body);
+        auto* skinned = body->GetSceneObject().GetComponent<SkinnedMeshRenderer>();
+        ASSERT_TRUE(skinned && skinned->mesh && skinned->mesh->Skin());
+        EXPECT_EQ(fig->GetComponentsInChildren<SkinnedMeshRenderer>().size(), 1u);  // nothing rigid beside it
+        world.Frames(1);
+        uint32_t firstIndex = UINT32_MAX;
+        for (const MeshSection& s : skinned->mesh->Sections())
+            if (s.name == c.section) firstIndex = s.firstIndex;
+        ASSERT_NE(firstIndex, UINT32_MAX);
+        int drawn = 0;
+        for (const MeshDraw& d : world.GetEngine().GetSystem<RenderSystem>().LastFrame().opaque) {
+            if (d.mesh != skinned->mesh || d.firstIndex != firstIndex) continue;
+            ++drawn;
+            EXPECT_EQ(d.material.color, hex(c.rgb));
+            EXPECT_FALSE(d.joints.empty());  // drawn bent by the bones, not rigid
+        }
+        EXPECT_EQ(drawn, 1);
+    }
+    // The rigid-part look of A001 draws its parts in the body's section colours.
+    testing_support::TestWorld world(assets);
+    SceneObject* parts = world.FromJson(testing_support::FigureRig(prefabs / "Player" / "A001Parts.json"));
+    ASSERT_TRUE(parts);
+    Transform* sleeve =
+        parts->GetTransform().Find("mixamorig:Hips/mixamorig:Spine/mixamorig:LeftArm/mixamorig:LeftArmMesh");
+    ASSERT_TRUE(sleeve);
+    EXPECT_EQ(sleeve->GetSceneObject().GetComponent<SkinnedMeshRenderer>()->material.color, hex(0x1E88E5));
+
+    LogCapture log;
+    world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]})");
+    world.FromJson(R"({"name": "Typo", "components": [{"type": "SkinnedMeshRenderer",
+        "mesh": "Models/Character.glb#Body", "material": {"fromModel": true, "sections": [{"name": "Shrit",
+        "color": "#FF0000"}]}}]})");
+    world.Frames(2);
+    int said = 0;
+    for (const LogCapture::Line& l : log.Lines())
+        said += l.text.find("Character.glb#Body has no section \"Shrit\" to colour") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }

@@ -464,46 +464,86 @@ TEST_F(GLBackendTest, ModelMaterialsDrawAsAuthored) {
     EXPECT_LT(glass.b, 255);
 }
 
-// The shipped character as one skinned mesh on the player's rig: its colours per part, and
-// turning the right arm's bone up raises sleeve and fist above the head, the sleeve bending at
-// the shoulder.
-TEST_F(GLBackendTest, CharacterBodyBendsAtItsJoints) {
+// The shipped character, enemy and boss as one skinned mesh each on their rigs: the colour
+// their template or skin gives a section reaches the GPU (A002's red shirt over the body's own
+// blue, the skins' jackets), and turning an arm's bone up carries the fist where the bone puts
+// it (the player's above the head), the sleeve bending at the shoulder.
+TEST_F(GLBackendTest, FigureBodiesBendAtTheirJointsInTheirSectionColours) {
     const std::filesystem::path assets = SLOWFIRE_SOURCE_ASSETS;
-    // A world over the shipped assets in place of the fixture's.
-    Render().SetBackend(nullptr);
-    world_.reset();
-    world_ = std::make_unique<TestWorld>(assets);
-    SetUpScene();
-    SceneObject* fig =
-        world_->FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / "Player" / "A001.json"));
-    ASSERT_TRUE(fig);
-    // Only the skinned body draws.
-    for (SkinnedMeshRenderer* r : fig->GetComponentsInChildren<SkinnedMeshRenderer>()) r->SetEnabled(false);
-    SceneObject* body = world_->FromJson(R"({"name": "Body", "components": [{"type": "SkinnedMeshRenderer",
-        "mesh": "Models/Character.glb#Body", "material": {"fromModel": true}}]})");
-    ASSERT_TRUE(body);
-    body->GetTransform().SetParent(&fig->GetTransform(), false);
-    fig->GetTransform().SetEulerAngles({0, 180, 0});  // facing the camera
-    Sun().GetTransform().SetEulerAngles({30, 20, 0});
-    Cam().GetTransform().SetPosition({0, 1.2f, -3.2f});
-    // The highest row showing the figure, and the shirt's colour at the chest.
-    auto top = [&](const std::vector<uint8_t>& img, int w) {
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                if (At(img, w, x, y).b != 255) return y;
-        return H;
+    struct Case {
+        const char* figure;
+        const char* shot;
+        const char* chest;  // a point inside the chest: (bone, height above it)
+        float chestUp;
+        const char* arm;
+        float degrees;    // the arm's turn about its Z axis
+        Vec3 fist;        // the fist's middle in the arm bone's space
+        uint32_t jacket;  // the jacket section's colour as an enemy's skin gives it, or 0
+        int dominant;     // the chest's strongest channel (0 red, 1 green)
+        bool overHead;    // the raised fist tops the head
+    } cases[] = {
+        // clang-format off
+        {"Player/A002.json", "character", "mixamorig:Hips/mixamorig:Spine", 0.3f,
+         "mixamorig:Hips/mixamorig:Spine/mixamorig:RightArm", 75, {0.52f, 0, 0}, 0, 0, true},
+        {"Enemies/Enemy.json", "enemy", "Hips/Torso", 0.0f, "Hips/Torso/LeftArm", -150, {0, -0.55f, 0}, 0x2E7D32, 1,
+         false},
+        {"Enemies/Boss.json", "boss", "Hips/Torso", 0.0f, "Hips/Torso/LeftArm", -150, {0, -0.55f, 0}, 0xC62828, 0,
+         false},
+        // clang-format on
     };
-    int w = 0, h = 0;
-    auto rest = DrawAndRead(w, h);
-    Keep(rest, w, h, "character-rest");
-    const auto chest =
-        PixelOf(fig->GetTransform().Find("mixamorig:Hips/mixamorig:Spine")->TransformPoint({0, 0.3f, 0}));
-    const Pixel shirt = At(rest, w, chest.first, chest.second);
-    EXPECT_GT(shirt.b, shirt.r + 40);  // #1E88E5, lit
-    Transform* arm = fig->GetTransform().Find("mixamorig:Hips/mixamorig:Spine/mixamorig:RightArm");
-    ASSERT_TRUE(arm);
-    arm->SetLocalRotation(arm->LocalRotation() * glm::angleAxis(glm::radians(75.0f), Vec3(0, 0, 1)));
-    auto bent = DrawAndRead(w, h);
-    Keep(bent, w, h, "character-bent");
-    EXPECT_LT(top(bent, w), top(rest, w));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure);
+        // A world over the shipped assets in place of the fixture's.
+        Render().SetBackend(nullptr);
+        world_.reset();
+        world_ = std::make_unique<TestWorld>(assets);
+        SetUpScene();
+        SceneObject* fig = world_->FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / c.figure));
+        ASSERT_TRUE(fig);
+        // The template's one skinned body draws the figure (headgear and guns are left out).
+        for (MeshRenderer* r : fig->GetComponentsInChildren<MeshRenderer>()) r->SetEnabled(false);
+        const auto skinned = fig->GetComponentsInChildren<SkinnedMeshRenderer>();
+        ASSERT_EQ(skinned.size(), 1u);
+        if (c.jacket)
+            skinned[0]->material.SetSectionColor(
+                "Jacket", Color{((c.jacket >> 16) & 0xFF) / 255.0f, ((c.jacket >> 8) & 0xFF) / 255.0f,
+                                (c.jacket & 0xFF) / 255.0f, 1});
+        fig->GetTransform().SetEulerAngles({0, 180, 0});  // facing the camera
+        const float size = fig->GetTransform().LocalScale().y;
+        Sun().GetTransform().SetEulerAngles({30, 20, 0});
+        Cam().GetTransform().SetPosition({0, 1.2f * size, -3.2f * size});
+        // The highest row showing the figure, and the colour at the chest.
+        auto top = [&](const std::vector<uint8_t>& img, int w) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (At(img, w, x, y).b != 255) return y;
+            return H;
+        };
+        int w = 0, h = 0;
+        auto rest = DrawAndRead(w, h);
+        Keep(rest, w, h, std::string(c.shot) + "-rest");
+        const auto chest = PixelOf(fig->GetTransform().Find(c.chest)->TransformPoint({0, c.chestUp, 0}));
+        const Pixel p = At(rest, w, chest.first, chest.second);
+        const int channels[3] = {p.r, p.g, p.b};
+        for (int other = 0; other < 3; ++other)
+            if (other != c.dominant) {
+                EXPECT_GT(channels[c.dominant], channels[other] + 40) << "channel " << other;
+            }
+        Transform* arm = fig->GetTransform().Find(c.arm);
+        ASSERT_TRUE(arm);
+        arm->SetLocalRotation(arm->LocalRotation() * glm::angleAxis(glm::radians(c.degrees), Vec3(0, 0, 1)));
+        const auto fist = PixelOf(arm->TransformPoint(c.fist));
+        auto bent = DrawAndRead(w, h);
+        Keep(bent, w, h, std::string(c.shot) + "-bent");
+        EXPECT_EQ(At(rest, w, fist.first, fist.second).b, 255);  // nothing there at rest
+        EXPECT_NE(At(bent, w, fist.first, fist.second).b, 255);  // the fist, moved with its bone
+        if (c.overHead) {
+            EXPECT_LT(top(bent, w), top(rest, w));
+        }
+        // The bones place the body, not the renderer's object: with that object far behind the
+        // camera the figure still draws where its bones stand.
+        skinned[0]->GetTransform().SetLocalPosition({0, 0, 100});
+        auto moved = DrawAndRead(w, h);
+        EXPECT_EQ(moved, bent);
+    }
 }
