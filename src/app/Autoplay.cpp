@@ -273,8 +273,9 @@ const StageResult& Autoplay::Record(const std::string& result) {
     r.aimWindows = windows_;
     r.longestQuiet = longestQuiet_;
     r.firstAimOnTarget = firstOnTarget_;
-    r.killedSide = killedSide_;
-    r.killedDistance = killedDistance_;
+    // Only a loss has a killer; a shot that lands once the run is won changes nothing.
+    if (result == "LOSE") r.killedSide = killedSide_;
+    if (result == "LOSE") r.killedDistance = killedDistance_;
     results.push_back(r);
     return results.back();
 }
