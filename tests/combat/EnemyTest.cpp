@@ -263,7 +263,9 @@ TEST_F(EnemyTest, AShotLeadsARunningCharacterAndMeetsItsNeck) {
         for (float t = 0; t < 2; t += 0.001f)
             nearest = std::min(nearest, glm::length(from + along * (speed * t) - (at + run * t)));
         EXPECT_LT(nearest, 0.05f);
-        if (!running) EXPECT_NEAR(glm::dot(along, glm::normalize(at - from)), 1, 1e-4);
+        if (!running) {
+            EXPECT_NEAR(glm::dot(along, glm::normalize(at - from)), 1, 1e-4);
+        }
         Destroy(&shots[0]->GetSceneObject());
         Destroy(&e->GetSceneObject());
         world.Frames(1);
