@@ -1,4 +1,4 @@
-// The peer-engine physics workload (shared/peer-bench/WORKLOAD.md) on the engine's public API:
+// The peer-engine physics workload (bench/WORKLOAD.md) on the engine's public API:
 // 200 ground boxes, 40 trigger zones, one teleported character casting two rays a step, 100
 // enemies of 11 never-moving kinematic parts, a bullet every 0.1 s living 5 s, an overlap
 // sphere every 2 s; 3,000 steps of 0.02 s, one step per frame, headless.

@@ -37,11 +37,12 @@ seeds_for() {
     http_response) echo "$here/seeds/http_response" ;;
     url_opener) echo "$here/seeds/url_opener" ;;
     input_script) echo "$here/seeds/input_script $work/seeds-input_script" ;;
-    gltf) echo "$assets/Resources/Models" ;;
+    gltf) echo "$assets/Resources/Models $root/tests/data/models" ;;
+    font) echo "$here/seeds/font $assets/Resources/Fonts" ;;
   esac
 }
 
-targets="template save_record stage_file key_table prefs scene animator json_record http_response url_opener input_script gltf"
+targets="template save_record stage_file key_table prefs scene animator json_record http_response url_opener input_script gltf font"
 
 status=0
 for target in $targets; do
@@ -63,8 +64,11 @@ for target in $targets; do
   findings=$work/findings/$target
   mkdir -p "$corpus" "$findings"
   echo "fuzz: $target for ${seconds}s"
+  # The shipped fonts, among the font target's seeds, are 0.7 MB each.
+  max_len=65536
+  [ "$target" = font ] && max_len=1048576
   # shellcheck disable=SC2046
-  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
       -dict="$here/json.dict" -artifact_prefix="$findings/" -print_final_stats=1 \
       "$corpus" $(seeds_for $target) > "$work/$target.log" 2>&1; then
     echo "fuzz: $target found something; see $work/$target.log and $findings/" >&2

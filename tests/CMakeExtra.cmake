@@ -5,8 +5,11 @@ set(gl_test_env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 # The GL render backend through SDL's offscreen driver.
 file(GLOB render_gl_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/render/gl/*.cpp)
 add_executable(test_platform_render_gl ${render_gl_srcs})
-target_link_libraries(test_platform_render_gl PRIVATE sf_test_support sf_platform_render GTest::gtest_main)
+target_link_libraries(test_platform_render_gl PRIVATE sf_test_support sf_platform_render PkgConfig::STB GTest::gtest_main)
+target_compile_definitions(test_platform_render_gl PRIVATE SLOWFIRE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 gtest_discover_tests(test_platform_render_gl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${gl_test_env}")
+slowfire_test_whole(test_platform_render_gl)
+set_tests_properties(test_platform_render_gl_whole_shuffled PROPERTIES ENVIRONMENT "${gl_test_env}")
 
 # End-to-end tests of the slowfire executable: a headless run with a report, and a windowed
 # run under Xvfb with a screenshot, each checked by app_output_check.
@@ -22,6 +25,9 @@ if(TARGET slowfire)
     set_tests_properties(app_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)
   endforeach()
   set_tests_properties(app_screenshot app_road PROPERTIES ENVIRONMENT "${gl_test_env}")
+  # Its taps are timed in real seconds: on a loaded machine the menu may not be up when the tap
+  # comes, so it runs alone.
+  set_tests_properties(app_road PROPERTIES RUN_SERIAL TRUE)
 endif()
 
 # The shipped stages pass the stage checker (no window, no run).
@@ -41,7 +47,7 @@ if(TARGET slowfire)
                      ${CMAKE_CURRENT_BINARY_DIR}/shop_check)
     set_tests_properties(app_shop_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS end-to-end)
   endforeach()
-  set_tests_properties(app_shop_road PROPERTIES ENVIRONMENT "${gl_test_env}")
+  set_tests_properties(app_shop_road PROPERTIES ENVIRONMENT "${gl_test_env}" RUN_SERIAL TRUE)
 endif()
 
 # The main menu's cross-promotion panel plays a video served from 127.0.0.1, seen in a screenshot.
@@ -60,4 +66,26 @@ if(TARGET slowfire)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/services/check_analytics_collector.py
                    $<TARGET_FILE:slowfire> ${CMAKE_CURRENT_BINARY_DIR}/app_check)
   set_tests_properties(app_analytics_collector PROPERTIES TIMEOUT 300 LABELS end-to-end)
+endif()
+
+# The game over broken content and odd command lines: refused stage files end as ERROR, a run
+# without a display has the bot play, broken start content falls back or ends with a clear
+# error, a huge magazine plays, SIGTERM cuts a long frame short.
+if(TARGET slowfire)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  foreach(mode stages nodisplay content magazine sigterm)
+    add_test(NAME app_faults_${mode}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/app/check_app_faults.py ${mode}
+                     $<TARGET_FILE:slowfire> ${PROJECT_SOURCE_DIR}/assets ${CMAKE_CURRENT_BINARY_DIR}/app_faults)
+    set_tests_properties(app_faults_${mode} PROPERTIES TIMEOUT 300 LABELS end-to-end)
+  endforeach()
+endif()
+
+# The start with broken shipped fonts: one truncated, the game runs on the other; none usable, it
+# exits non-zero with a clear line.
+if(TARGET slowfire)
+  add_test(NAME app_font_fallback
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/platform/ui/check_font_fallback.py
+                   $<TARGET_FILE:slowfire> ${CMAKE_SOURCE_DIR}/assets)
+  set_tests_properties(app_font_fallback PROPERTIES TIMEOUT 120 LABELS end-to-end)
 endif()

@@ -7,7 +7,8 @@ Every folder of src/ is a layer; LAYERS below says, for each, which other folder
 include. Calls go down the stack and news goes up through the hub, so no entry names a folder
 above its own. The frame loop, the scene, tweens and device input form one ring inside the
 engine: the loop owns the other three and they reach it back through Engine::Current(), so
-they may include one another.
+they may include one another. Inside a folder, its front (FRONTS below) is included only by
+the units it forwards to.
 """
 import os
 import re
@@ -44,6 +45,14 @@ LAYERS = {
                      "shop", "app"],
 }
 
+# A folder's front is included inside its own folder only by the units it forwards to and the
+# folder's registration; the folder's other files reach it through a narrow interface declared
+# beside them (screens: ScreenFlow.h) or through the hub.
+FRONTS = {
+    "screens/UIManager.h": ("screens/UIManager", "screens/ScreenDirector", "screens/ScreenTable",
+                            "screens/RegisterScreens"),
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -53,6 +62,16 @@ def layer_of(path):
     if parts[0] == "platform" and len(parts) > 2:
         return "platform/" + parts[1]
     return parts[0] if len(parts) > 1 else None
+
+
+def resolve(src, rel, written):
+    """The path under src/ an include names. A quoted include is looked up beside the file
+    first, as the compiler does, so "../screens/X.h" from combat/ is screens/X.h; None when it
+    leaves src/."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(rel), written)).replace(os.sep, "/")
+    if written.startswith(".") or os.path.exists(os.path.join(src, beside)):
+        return None if beside.startswith("../") or beside == ".." else beside
+    return os.path.normpath(written).replace(os.sep, "/")
 
 
 def main():
@@ -80,7 +99,11 @@ def main():
                     m = INCLUDE.match(line)
                     if not m:
                         continue
-                    target = layer_of(m.group(1))
+                    resolved = resolve(src, rel, m.group(1))
+                    target = layer_of(resolved) if resolved else None
+                    front = FRONTS.get(resolved)
+                    if front and layer_of(resolved) == own and not rel.startswith(front):
+                        bad.append(f"{rel}:{number}: includes the front {resolved}; use its narrow interface")
                     if target is None or target == own or target not in LAYERS:
                         continue
                     graph.setdefault(own, set()).add(target)

@@ -247,8 +247,65 @@ def multi(name, pieces):
     return (name, None, pieces)
 
 
-def write_glb(path, parts, palette):
-    """parts: [(name, colour, triangles)] or multi(...) -> one glTF mesh and node per part."""
+def bone_frames(rig):
+    """Each bone's placement in the figure's space at rest, as (rotation rows, origin), from
+    the rig's (bone, parent, local position, yaw in degrees) entries in parent-first order."""
+    frames = {}
+    for bone, parent, pos, yaw in rig:
+        c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        local = ((c, 0.0, s), (0.0, 1.0, 0.0), (-s, 0.0, c))  # the engine's turn about +Y
+        if parent is None:
+            frames[bone] = (local, tuple(pos))
+            continue
+        pr, pt = frames[parent]
+        rot = tuple(tuple(sum(pr[i][k] * local[k][j] for k in range(3)) for j in range(3)) for i in range(3))
+        origin = tuple(pt[i] + sum(pr[i][k] * pos[k] for k in range(3)) for i in range(3))
+        frames[bone] = (rot, origin)
+    return frames
+
+
+def apply(frame, p):
+    rot, origin = frame
+    return tuple(origin[i] + sum(rot[i][k] * p[k] for k in range(3)) for i in range(3))
+
+
+# A vertex of a part within this distance of its bone's origin (the joint with the parent
+# bone) is shared between the two: half each at the joint, all the part's bone at the edge.
+JOINT_BLEND = 0.25
+
+
+def skinned_body(rig, pieces):
+    """One mesh over a rig: pieces are (section, colour, triangles in their bone's space, bone).
+    Returns per section, in the order they first appear, (section, colour, triangles in the
+    figure's space, per-corner (joints, weights)) and the bone order (the skin's joints)."""
+    frames = bone_frames(rig)
+    parents = {bone: parent for bone, parent, _, _ in rig}
+    # A bone at its parent's origin bends nothing there (it breathes or turns in place), so
+    # it takes its parts whole.
+    whole = {bone for bone, parent, pos, _ in rig if parent is None or not any(pos)}
+    order = [bone for bone, _, _, _ in rig]
+    sections = {}
+    for section, colour, tris, bone in pieces:
+        if section not in sections:
+            sections[section] = (section, colour, [], [])
+        assert sections[section][1] == colour, "section %s has two colours" % section
+        placed, weights = sections[section][2], sections[section][3]
+        for tri in tris:
+            placed.append(tuple(apply(frames[bone], p) for p in tri))
+            for p in tri:
+                parent = parents[bone]
+                d = math.sqrt(dot(p, p))
+                own = 1.0 if bone in whole else min(1.0, 0.5 + 0.5 * d / JOINT_BLEND)
+                j = (order.index(bone), order.index(parent) if parent else 0)
+                weights.append((j, (round(own, 4), round(1.0 - own, 4))))
+    return list(sections.values()), order, frames
+
+
+def write_glb(path, parts, palette, bodies=()):
+    """parts: [(name, colour, triangles)] or multi(...) -> one glTF mesh and node per part.
+    bodies: [(name, rig, pieces)] -> one skinned mesh each (see skinned_body), one primitive
+    per section with a material named as the section (templates recolour sections by that
+    name), over joint nodes named as the rig's bones."""
     gltf = {"asset": {"version": "2.0", "generator": "slowfire tools/make_models.py"},
             "scene": 0, "scenes": [{"nodes": list(range(len(parts)))}],
             "nodes": [], "meshes": [], "materials": [], "accessors": [], "bufferViews": [], "buffers": []}
@@ -260,7 +317,7 @@ def write_glb(path, parts, palette):
             blob_bytes.extend(struct.pack("<" + fmt * comps, *item))
         gltf["bufferViews"].append({"buffer": 0, "byteOffset": offset, "byteLength": len(data) * 4 * comps, "target": 34962})
         acc = {"bufferView": len(gltf["bufferViews"]) - 1, "componentType": 5126, "count": len(data),
-               "type": {2: "VEC2", 3: "VEC3"}[comps]}
+               "type": {2: "VEC2", 3: "VEC3", 4: "VEC4", 16: "MAT4"}[comps]}
         acc.update(extra or {})
         gltf["accessors"].append(acc)
         return len(gltf["accessors"]) - 1
@@ -291,6 +348,65 @@ def write_glb(path, parts, palette):
         gltf["materials"].append(material)
         gltf["meshes"].append({"name": name, "primitives": [{"attributes": attributes, "material": index}]})
         gltf["nodes"].append({"name": name, "mesh": index})
+    for name, rig, pieces in bodies:
+        body, order, frames = skinned_body(rig, pieces)
+        primitives = []
+        for section, colour, tris, corner_weights in body:
+            positions, normals, joints, weights = [], [], [], []
+            k = 0
+            for a, b, c in tris:
+                ga, gb, gc = (-a[0], a[1], a[2]), (-c[0], c[1], c[2]), (-b[0], b[1], b[2])
+                n = norm(cross(sub(gb, ga), sub(gc, ga)))
+                # The winding's reversal swaps the second and third corners' weights too.
+                for q, w in ((ga, corner_weights[k]), (gb, corner_weights[k + 2]), (gc, corner_weights[k + 1])):
+                    positions.append(tuple(round(v, 5) for v in q))
+                    normals.append(tuple(round(v, 5) for v in n))
+                    joints.append(w[0] + (0, 0))
+                    weights.append(w[1] + (0.0, 0.0))
+                k += 3
+            lo = [min(q[i] for q in positions) for i in range(3)]
+            hi = [max(q[i] for q in positions) for i in range(3)]
+            offset = len(blob_bytes)
+            for item in joints:
+                blob_bytes.extend(struct.pack("<4B", *item))
+            gltf["bufferViews"].append({"buffer": 0, "byteOffset": offset, "byteLength": len(joints) * 4,
+                                        "target": 34962})
+            gltf["accessors"].append({"bufferView": len(gltf["bufferViews"]) - 1, "componentType": 5121,
+                                      "count": len(joints), "type": "VEC4"})
+            joints_accessor = len(gltf["accessors"]) - 1
+            weights_accessor = add(weights, "f", 4)
+            attributes = {"POSITION": add(positions, "f", 3, {"min": lo, "max": hi}), "NORMAL": add(normals, "f", 3),
+                          "JOINTS_0": joints_accessor, "WEIGHTS_0": weights_accessor}
+            gltf["materials"].append({"name": section, "pbrMetallicRoughness": {
+                "metallicFactor": 0.0, "roughnessFactor": 0.9, "baseColorFactor": hex_to_linear(colour)}})
+            primitives.append({"attributes": attributes, "material": len(gltf["materials"]) - 1})
+        gltf["meshes"].append({"name": name, "primitives": primitives})
+        # Joint nodes in the file's mirrored frame: x negated, turns about Y reversed.
+        first = len(gltf["nodes"])
+        for bone, parent, pos, yaw in rig:
+            node = {"name": bone, "translation": [-pos[0], pos[1], pos[2]]}
+            if yaw:
+                h = math.radians(-yaw) / 2
+                node["rotation"] = [0.0, round(math.sin(h), 7), 0.0, round(math.cos(h), 7)]
+            gltf["nodes"].append(node)
+        for i, (bone, parent, _, _) in enumerate(rig):
+            if parent is not None:
+                gltf["nodes"][first + order.index(parent)].setdefault("children", []).append(first + i)
+        inverse = []
+        for bone in order:
+            rot, origin = frames[bone]
+            # Mirrored: S R S and S t; the inverse of a rigid placement is (R^T, -R^T t).
+            m = [[rot[i][j] * (-1 if (i == 0) != (j == 0) else 1) for j in range(3)] for i in range(3)]
+            t = (-origin[0], origin[1], origin[2])
+            inv = [[m[j][i] for j in range(3)] for i in range(3)]
+            it = [-sum(inv[i][k] * t[k] for k in range(3)) for i in range(3)]
+            inverse.append(tuple(round(v, 6) for v in (inv[0][0], inv[1][0], inv[2][0], 0.0, inv[0][1], inv[1][1],
+                                                       inv[2][1], 0.0, inv[0][2], inv[1][2], inv[2][2], 0.0,
+                                                       it[0], it[1], it[2], 1.0)))
+        gltf.setdefault("skins", []).append({"name": name, "joints": list(range(first, first + len(order))),
+                                             "inverseBindMatrices": add(inverse, "f", 16)})
+        gltf["nodes"].append({"name": name, "mesh": len(gltf["meshes"]) - 1, "skin": len(gltf["skins"]) - 1})
+        gltf["scenes"][0]["nodes"] += [first, len(gltf["nodes"]) - 1]
     if uses_palette:
         # A copy of the palette so other glTF viewers show the colours; the game reads its own.
         image = palette.png()
@@ -405,6 +521,71 @@ def character():
     parts.append(("Leg", TROUSERS, segment((0, 0.04, 0), (0, -0.84, 0), 0.09, 0.07, 6)))
     parts.append(("Shoe", DARK, at(box(0.13, 0.09, 0.27, bevel=0.04, top=0.85), y=-0.885, z=0.05)))
     return parts
+
+
+# The player's rig at rest as Prefabs/Player/A001 places it (bone, parent, position, yaw), and
+# the parts each bone carries with the section of the body they belong to: "Body" is the whole
+# figure as one skinned mesh over that rig, a primitive and material per section, so one
+# renderer draws it bent at the joints and outfits recolour it section by section.
+PLAYER_RIG = [
+    ("mixamorig:Hips", None, (0.0, 1.0, 0.0), 0),
+    ("mixamorig:Spine", "mixamorig:Hips", (0.0, 0.15, 0.0), 0),
+    ("mixamorig:Head", "mixamorig:Spine", (0.0, 0.55, 0.0), 0),
+    ("mixamorig:LeftArm", "mixamorig:Spine", (-0.24, 0.42, 0.0), 90),
+    ("mixamorig:RightArm", "mixamorig:Spine", (0.24, 0.42, 0.0), -90),
+    ("mixamorig:LeftUpLeg", "mixamorig:Hips", (-0.1, -0.05, 0.0), 0),
+    ("mixamorig:RightUpLeg", "mixamorig:Hips", (0.1, -0.05, 0.0), 0),
+]
+PLAYER_PARTS = {"mixamorig:Hips": ["Pelvis"], "mixamorig:Spine": ["Torso"], "mixamorig:Head": ["Head", "Hair", "Eyes"],
+                "mixamorig:LeftArm": ["SleeveLeft", "HandLeft"], "mixamorig:RightArm": ["SleeveRight", "HandRight"],
+                "mixamorig:LeftUpLeg": ["Leg", "Shoe"], "mixamorig:RightUpLeg": ["Leg", "Shoe"]}
+PLAYER_SECTIONS = {"Pelvis": "Trousers", "Torso": "Shirt", "Head": "Skin", "Hair": "Hair", "Eyes": "Eyes",
+                   "SleeveLeft": "Shirt", "SleeveRight": "Shirt", "HandLeft": "Skin", "HandRight": "Skin",
+                   "Leg": "Trousers", "Shoe": "Shoes"}
+
+
+def character_body():
+    parts = {name: (colour, tris) for name, colour, tris in character()}
+    pieces = [(PLAYER_SECTIONS[n], parts[n][0], parts[n][1], bone) for bone, _, _, _ in PLAYER_RIG
+              for n in PLAYER_PARTS[bone]]
+    return [("Body", PLAYER_RIG, pieces)]
+
+
+# The enemy's and the boss's rig at rest as tools/make_enemies.py builds it, and the parts each
+# bone carries: "EnemyBody" and "BossBody" are the figures as one skinned mesh each, a
+# primitive per section (ENEMY_SECTIONS). "Body" is the jacket's own joint on the torso, which
+# the idle animation scales so the figure breathes.
+ENEMY_RIG = [
+    ("Hips", None, (0.0, 0.95, 0.0), 0),
+    ("Torso", "Hips", (0.0, 0.36, 0.0), 0),
+    ("Head", "Torso", (0.0, 0.44, 0.0), 0),
+    ("LeftArm", "Torso", (-0.36, 0.1, 0.0), 0),
+    ("RightArm", "Torso", (0.36, 0.1, 0.0), 0),
+    ("LeftLeg", "Hips", (-0.13, -0.12, 0.0), 0),
+    ("RightLeg", "Hips", (0.13, -0.12, 0.0), 0),
+    ("Body", "Torso", (0.0, 0.0, 0.0), 0),
+]
+
+
+# The section of the body each colour of a part belongs to; the sleeves are the jacket's, so an
+# enemy's skin recolours both.
+ENEMY_SECTIONS = {"Jacket": ["Jacket"], "Head": ["Skin", "Helmet", "Eyes"], "ArmLeft": ["Jacket", "Gloves"],
+                  "ArmRight": ["Jacket", "Gloves"], "Leg": ["Trousers", "Boots"], "BossJacket": ["Jacket"],
+                  "BossHead": ["Skin", "Bandana", "Shades"], "BossArmLeft": ["Jacket", "Skin"],
+                  "BossArmRight": ["Jacket", "Skin"], "BossLeg": ["Trousers", "Boots"]}
+
+
+def enemy_bodies():
+    parts = {name: [(colour, tris)] if colour else tris for name, colour, tris in enemies()}
+    out = []
+    for body, prefix, jacket, head in (("EnemyBody", "", "Jacket", "Head"), ("BossBody", "Boss", "BossJacket",
+                                                                              "BossHead")):
+        carried = {"Body": [jacket], "Head": [head], "LeftArm": [prefix + "ArmLeft"],
+                   "RightArm": [prefix + "ArmRight"], "LeftLeg": [prefix + "Leg"], "RightLeg": [prefix + "Leg"]}
+        pieces = [(section, colour, tris, bone) for bone, _, _, _ in ENEMY_RIG for n in carried.get(bone, [])
+                  for section, (colour, tris) in zip(ENEMY_SECTIONS[n], parts[n])]
+        out.append((body, ENEMY_RIG, pieces))
+    return out
 
 
 def enemies():
@@ -730,6 +911,7 @@ def scenery_parts():
     })
 
 
+BODIES = {"Character": character_body, "Enemy": enemy_bodies}
 MODELS = {"Character": character, "Enemy": enemies, "Weapons": weapons, "Car": car_parts, "Airdrop": airdrop_parts,
           "Scenery": scenery_parts}
 
@@ -741,7 +923,7 @@ def main():
     palette = Palette()
     for name, build in MODELS.items():
         parts = build()
-        write_glb(os.path.join(out, name + ".glb"), parts, palette)
+        write_glb(os.path.join(out, name + ".glb"), parts, palette, BODIES.get(name, lambda: ())())
         tris = sum(len(t) if c else sum(len(pt) for _, pt in t) for _, c, t in parts)
         print("%s.glb: %d parts, %d triangles" % (name, len(parts), tris))
     with open(os.path.join(out, "Palette.png"), "wb") as f:

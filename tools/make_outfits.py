@@ -4,15 +4,18 @@ catalogue.
 
 Usage: make_outfits.py [ASSET_ROOT]   (default: the repository's assets/)
 
-- Outfits: Resources/Prefabs/Player/<id>.json from A001.json: the same rig and bone names with
-  the colour keys of A001 (shirt and sleeves, trousers, hair and shoes) replaced, plus extra
-  shapes (headgear, packs, pads) attached under bones found by name. A001 is the source and is
-  not rewritten, so the outfits can be regenerated from a new A001.
+- Outfits: Resources/Prefabs/Player/<id>.json from A001.json: the same rig and bone names and
+  the same skinned body, its sections (shirt and sleeves, trousers, hair, shoes) in the
+  outfit's colours, plus extra shapes (headgear, packs, pads) attached under bones found by
+  name. A001 is the source and is not rewritten, so the outfits can be regenerated from a new
+  A001. A001Parts.json is A001 in the look of rigid parts on the bones (Models/Character.glb's
+  parts), a template of its own outside the catalogue.
 - Weapons: Resources/Prefabs/Weapons/<id>.json for the sets listed in WEAPONS, built from the
   primitive meshes; the sets WG001, WG002, WT001 and WM001 are kept as they are and only read.
 - Bullets: Resources/Prefabs/Bullets/<name>.json for the projectiles the new sets fire.
 - Icons: Resources/Sprites/Shop/<id>.png, rendered from each item's own template (outfits
-  from the front, weapons from the side), flat-shaded primitives drawn back to front.
+  from the front in their rigid-part look, weapons from the side), flat-shaded primitives
+  drawn back to front.
 - Catalogue: Resources/Prefabs/UI/SkinProperty/<category>_<rank>_<id>.json, one SkinSO per
   item. The catalogue loads in file-name order, so the names order the shop: outfits, guns,
   throwables, melee, each by rising price. Stale entries of this tool are removed.
@@ -31,7 +34,20 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_ui_art as art  # noqa: E402  (the PNG writer and the signed-distance canvas)
 
-SHIRT, TROUSERS, DARK = "#1E88E5", "#37474F", "#3E2723"
+# The rigid-part look: per bone, the parts it carries as (object name, part of Character.glb,
+# section of the skinned body whose colour it takes), first among the bone's children.
+RIGID_PARTS = {
+    "mixamorig:Hips": [("HipsMesh", "Pelvis", "Trousers")],
+    "mixamorig:Spine": [("SpineMesh", "Torso", "Shirt")],
+    "mixamorig:Head": [("HeadMesh", "Head", "Skin"), ("Hair", "Hair", "Hair"), ("Eyes", "Eyes", "Eyes")],
+    "mixamorig:LeftArm": [("mixamorig:LeftArmMesh", "SleeveLeft", "Shirt"),
+                          ("mixamorig:LeftArmHand", "HandLeft", "Skin")],
+    "mixamorig:RightArm": [("mixamorig:RightArmMesh", "SleeveRight", "Shirt"),
+                           ("mixamorig:RightArmHand", "HandRight", "Skin")],
+    "mixamorig:LeftUpLeg": [("mixamorig:LeftUpLegMesh", "Leg", "Trousers"), ("mixamorig:LeftUpLegFoot", "Shoe", "Shoes")],
+    "mixamorig:RightUpLeg": [("mixamorig:RightUpLegMesh", "Leg", "Trousers"),
+                             ("mixamorig:RightUpLegFoot", "Shoe", "Shoes")],
+}
 
 
 def part(bone, name, mesh, pos, scale, color, rot=None, emissive=None):
@@ -149,15 +165,41 @@ CATEGORY_ORDER = {"Outfit": 0, "Gun": 1, "Throwable": 2, "Melee": 3}
 ICON_SIZE = 128
 
 
-def recolour(node, colours):
+def body_material(outfit):
+    """The material of the outfit's skinned body (the "Figure" object under its root)."""
+    body = next((c for c in outfit.get("children", []) if c.get("name") == "Figure"), None)
+    comps = [c for c in (body or {}).get("components", []) if c.get("type") == "SkinnedMeshRenderer"]
+    if not comps or not isinstance(comps[0].get("material"), dict):
+        raise SystemExit("make_outfits: %s has no skinned Figure under its root" % outfit.get("name"))
+    return comps[0]["material"]
+
+
+def recolour(outfit, colours):
     shirt, trousers, dark = colours
-    table = {SHIRT: shirt, TROUSERS: trousers, DARK: dark}
-    for comp in node.get("components", []):
-        mat = comp.get("material")
-        if isinstance(mat, dict) and mat.get("color") in table:
-            mat["color"] = table[mat["color"]]
-    for child in node.get("children", []):
-        recolour(child, colours)
+    wanted = {"Shirt": shirt, "Trousers": trousers, "Hair": dark, "Shoes": dark}
+    sections = body_material(outfit).setdefault("sections", [])
+    for section in sections:
+        if section.get("name") in wanted:
+            section["color"] = wanted.pop(section["name"])
+    sections.extend({"name": name, "color": colour} for name, colour in wanted.items())
+
+
+def rigid_look(outfit):
+    """The outfit with its skinned body replaced by rigid parts on the bones, each in the colour
+    of its section."""
+    colours = {sec["name"]: sec["color"] for sec in body_material(outfit).get("sections", [])}
+    look = copy.deepcopy(outfit)
+    look["children"] = [c for c in look["children"] if c.get("name") != "Figure"]
+    for bone, parts in RIGID_PARTS.items():
+        node = find(look, bone)
+        if node is None:
+            raise SystemExit("make_outfits: %s has no bone %s" % (outfit.get("name"), bone))
+        if any(section not in colours for _, _, section in parts):
+            raise SystemExit("make_outfits: %s's body lists no colour for a section of %s" % (outfit.get("name"), bone))
+        node["children"] = [{"name": name, "components": [{
+            "type": "SkinnedMeshRenderer", "mesh": "Models/Character.glb#" + part,
+            "material": {"color": colours[section]}}]} for name, part, section in parts] + node.get("children", [])
+    return look
 
 
 def find(node, name):
@@ -445,12 +487,15 @@ def main():
         base = json.load(f)
 
     entries = []  # (category, price, id, magazine, damage)
-    render_icon(base, os.path.join(icons, "A001.png"), "front")
+    render_icon(rigid_look(base), os.path.join(icons, "A001.png"), "front")
     entries.append(("Outfit", 0, "A001", 0, 0))
+    parts_look = rigid_look(base)
+    parts_look["name"] = "A001Parts"
+    write_json(os.path.join(players, "A001Parts.json"), parts_look)
     for oid, (price, colours, extras) in OUTFITS.items():
         outfit = make_outfit(base, oid, colours, extras)
         write_json(os.path.join(players, oid + ".json"), outfit)
-        render_icon(outfit, os.path.join(icons, oid + ".png"), "front")
+        render_icon(rigid_look(outfit), os.path.join(icons, oid + ".png"), "front")
         entries.append(("Outfit", price, oid, 0, 0))
 
     for name, fields in BULLETS.items():

@@ -538,6 +538,7 @@ def controller(states, default):
 def write_animators(out):
     alpha = lambda keys: curve("CanvasGroup", "alpha", keys)
     slide = lambda keys: curve("RectTransform", "anchoredPosition", keys)
+    rows = lambda keys: [curve("SceneObject", "active", keys, row) for row in ("Damage", "Ammo")]
     screens = {
         # Full-screen screens: fade and slide in from below, out downwards.
         "Screen": controller({
@@ -579,6 +580,14 @@ def write_animators(out):
             "Enter": clip(0.22, [curve("RectTransform", "sizeDelta", [[0, 24, 24], [0.15, 128, 128], [0.22, 112, 112]],
                                        "Icon")]),
         }, "Shown"),
+        # The shop's stats panel: idle (hidden), in on a weapon page, out on the outfit page. Its
+        # two rows are shown while it is in.
+        "StatsPanel": controller({
+            "IdleData": clip(0.1, [alpha([[0, 0]]), *rows([[0, 0]])]),
+            "EnterData": clip(0.25, [alpha([[0, 0], [0.25, 1]]), slide([[0, 0, -40], [0.25, 0, 20]]), *rows([[0, 1]])]),
+            "ExitData": clip(0.25, [alpha([[0, 1], [0.25, 0]]), slide([[0, 0, 20], [0.25, 0, -40]]),
+                                    *rows([[0, 1], [0.25, 0]])]),
+        }, "IdleData"),
         "Switch": controller({
             "Settings_On": clip(0.15, [curve("Image", "color", [[0, 0.35, 0.8, 0.45, 1]], "")]),
             "Settings_Off": clip(0.15, [curve("Image", "color", [[0, 0.45, 0.45, 0.5, 1]], "")]),
@@ -604,6 +613,7 @@ RED = [0.88, 0.26, 0.24, 1]
 GREEN = [0.35, 0.78, 0.35, 1]
 GOLD = [1, 0.82, 0.3, 1]
 TEXT = [1, 1, 1, 1]
+SKINS = ["Outfit", "Gun", "Throwable", "Melee"]  # SKIN's values, in its order
 DIM = [0.75, 0.82, 0.95, 1]
 OUTLINE = [0.03, 0.05, 0.12, 1]
 
@@ -652,12 +662,23 @@ def label(name, s, size, rect, color=TEXT, bold=True, align="MiddleCenter"):
     return node(name, [rect, text(s, size, color, bold, align)])
 
 
-def button(name, caption, rect, color=ORANGE, size=64, icon=None, sprite="Button", children=None):
+def count_text(s, size, color=TEXT, bold=True, align="MiddleCenter", min_size=None):
+    """A label that shows a number: it stays on one line and shrinks, down to min_size, to keep
+    the largest balance (ten digits) inside its box."""
+    return text(s, size, color, bold, align, horizontalOverflow="Overflow", resizeTextForBestFit=True,
+                resizeTextMaxSize=size, resizeTextMinSize=min_size or max(10, size // 4))
+
+
+def count_label(name, s, size, rect, color=TEXT, bold=True, align="MiddleCenter"):
+    return node(name, [rect, count_text(s, size, color, bold, align)])
+
+
+def button(name, caption, rect, color=ORANGE, size=64, icon=None, sprite="Button", children=None, count=False):
     kids = []
     if icon:
         kids.append(node("Icon", [rt(size=(rect["sizeDelta"][1] * 0.6, rect["sizeDelta"][1] * 0.6)), image(icon)]))
     if caption:
-        kids.append(label("Label", caption, size, stretch(), TEXT))
+        kids.append((count_label if count else label)("Label", caption, size, stretch(), TEXT))
     kids += children or []
     return node(name, [rect, image(sprite, color, raycast=True), {"type": "Button"}], kids)
 
@@ -819,7 +840,7 @@ def write_templates(out):
     # HUD: the pause button top-left, the magazine row at the bottom, checkpoint marks on top.
     t["UIGameplay"] = screen("UIGameplay", {
         "type": "UIGameplay", "anim": ".", "bulletAnim": "Bullets", "pause": "Pause", "bulletParent": "Bullets",
-        "checkpointParent": "Checkpoints",
+        "checkpointParent": "Checkpoints", "bulletCount": "BulletCount",
         "ammoHolderCollector": [SPR + "AmmoGun", SPR + "AmmoThrowable", SPR + "AmmoMelee"]}, [
         icon_button("Pause", "Pause", rt((0, 1), pivot=(0, 1), pos=(40, -40), size=(150, 150)), TEAL),
         node("Bullets", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(1000, 140)), {"type": "CanvasGroup"},
@@ -827,6 +848,9 @@ def write_templates(out):
                          {"type": "HorizontalLayoutGroup", "spacing": 14, "childAlignment": "MiddleCenter"}]),
         node("Checkpoints", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -230), size=(700, 50)),
                              {"type": "HorizontalLayoutGroup", "spacing": 20, "childAlignment": "MiddleCenter"}]),
+        # The rounds left, above the row, for a magazine larger than the row.
+        node("BulletCount", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 215), size=(400, 80)), text("", 64)],
+             active=False),
     ])
 
     t["UIBullet"] = node("UIBullet", [rt(size=(56, 104)),
@@ -871,7 +895,7 @@ def write_templates(out):
     def stat(name, icon, icon_color, x, value):
         return node(name, [rt(pos=(x, -100), size=(360, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
             node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(110, 110)), image(icon, icon_color)]),
-            label("Value", value, 84, rt((0, 0.5), pivot=(0, 0.5), pos=(160, 0), size=(190, 120)), TEXT, True,
+            count_label("Value", value, 84, rt((0, 0.5), pivot=(0, 0.5), pos=(160, 0), size=(190, 120)), TEXT, True,
                   "MiddleLeft")])
 
     t["UIWin"] = screen("UIWin", {
@@ -881,7 +905,7 @@ def write_templates(out):
         dim_backdrop(0.55),
         panel("Panel", rt(pos=(0, 230), size=(900, 760)), [
             label("Title", "STAGE CLEAR!", 104, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(860, 130)), GOLD),
-            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
+            count_label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
             stat("Kills", "Crosshair", RED, -200, "X0"),
             stat("Gems", "Gem", WHITE, 200, "X0"),
             label("Caption", "gems earned this stage", 44, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(800, 60)),
@@ -890,7 +914,7 @@ def write_templates(out):
         node("Badge", [rt(pos=(0, 640), size=(280, 280)), image("Star")]),
         video_button("Claim2X", "2X GEMS", -233, GREEN),
         video_button("Claim3X", "3X GEMS", -233, [0.62, 0.36, 0.9, 1]),
-        button("Claim", "Claim: 0 Gems", rt(pos=(0, -440), size=(560, 140)), TEAL, 58),
+        button("Claim", "Claim: 0 Gems", rt(pos=(0, -440), size=(560, 140)), TEAL, 58, count=True),
         gem_holder((0, -336)),
     ])
 
@@ -901,10 +925,10 @@ def write_templates(out):
         dim_backdrop(0.6),
         panel("Panel", rt(pos=(0, 250), size=(900, 700)), [
             label("Title", "YOU WERE HIT", 100, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(860, 130)), RED),
-            label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
+            count_label("Level", "Lv 1", 64, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -270), size=(800, 80)), DIM),
             node("Kills", [rt(pos=(0, -110), size=(420, 170)), image("Card", [0.05, 0.08, 0.16, 1])], [
                 node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(110, 110)), image("Crosshair", RED)]),
-                label("Value", "X0", 84, rt((0, 0.5), pivot=(0, 0.5), pos=(180, 0), size=(220, 120)), TEXT, True,
+                count_label("Value", "X0", 84, rt((0, 0.5), pivot=(0, 0.5), pos=(180, 0), size=(220, 120)), TEXT, True,
                       "MiddleLeft")]),
             label("Caption", "skip it, or try again", 44, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(800, 60)),
                   DIM, False),
@@ -912,7 +936,7 @@ def write_templates(out):
         node("Badge", [rt(pos=(0, 620), size=(260, 260)), image("Circle", RED)], [
             node("Cross", [rt(size=(200, 200)), image("Cross")])]),
         video_button("SkipLevel", "SKIP LEVEL", -200, GREEN),
-        button("NoThanks", "Claim: 0 Gem", rt(pos=(0, -420), size=(560, 140)), TEAL, 58),
+        button("NoThanks", "Claim: 0 Gem", rt(pos=(0, -420), size=(560, 140)), TEAL, 58, count=True),
         gem_holder((0, -259)),
     ])
 
@@ -980,24 +1004,43 @@ def write_templates(out):
     ])
 
     # Shop: tabs, a grid the shop fills with one card per catalogue entry (cloned from the hidden
-    # ItemTemplate), the selected item's stats, buy and back.
-    tabs = [button("Tab%s" % n, n.upper(), rt(pos=(-330 + i * 220, 0), size=(210, 110)), TEAL if i else ORANGE, 40)
-            for i, n in enumerate(["Outfit", "Gun", "Throw", "Melee"])]
-    # A card fills one cell of five per row (the shop sizes the cells from the grid's width).
+    # ItemTemplate), the selected item's stats, buy and back. Each tab is its released look (a
+    # button) beside its pressed look (the same tab lit, not a button); one of the two shows.
+    tab_names = ["Outfit", "Gun", "Throw", "Melee"]
+    tabs = []
+    for i, n in enumerate(tab_names):
+        at = rt(pos=(-330 + i * 220, 0), size=(210, 110))
+        tab = button("Tab%s" % n, n.upper(), at, TEAL, 40)
+        tab["components"].append({"type": "SetPage", "tabPress": "Panel/Tabs/Tab%sOn" % n, "currSkin": SKINS[i]})
+        pressed = button("Tab%sOn" % n, n.upper(), dict(at), ORANGE, 40)
+        pressed["components"] = [c for c in pressed["components"] if c["type"] != "Button"]
+        pressed["active"] = False
+        tabs += [tab, pressed]
+    # A card fills one cell of five per row (the shop sizes the cells from the grid's width). Its
+    # four looks are the hidden style images under Looks.
+    card = "Panel/ItemTemplate"  # paths are from the screen's root
+    looks = {"Equipped": GOLD, "Normal": WHITE, "Locked": [0.55, 0.58, 0.66, 1], "Selected": [0.55, 0.9, 0.95, 1]}
     item = node("ItemTemplate", [rt(size=(176, 176)), image("Card", WHITE, raycast=True), {"type": "Button"},
-                                 {"type": "Animator", "controller": ANIM + "Card", "unscaledTime": True}], [
+                                 {"type": "Animator", "controller": ANIM + "Card", "unscaledTime": True},
+                                 dict({"type": "UISkinButton", "anim": card, "priceText": card + "/Price/Value",
+                                       "priceTag": card + "/Price", "lockIcon": card + "/Lock",
+                                       "imageSkin": card + "/Icon", "buttonImage": card, "buttonSkin": card},
+                                      **{k.lower() + "Skin": card + "/Looks/" + k for k in looks})], [
+        node("Looks", [rt(size=(0, 0))], [node(k, [rt(size=(0, 0)), image("Card", c)]) for k, c in looks.items()],
+             active=False),
         node("Icon", [rt(pos=(0, 14), size=(112, 112)), image("Star")]),
         node("Lock", [rt((1, 1), pivot=(1, 1), pos=(-8, -8), size=(40, 40)), image("Lock")]),
         node("Price", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 6), size=(170, 40))], [
             node("Gem", [rt((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(32, 32)), image("Gem")]),
-            label("Value", "0", 30, rt((0, 0.5), pivot=(0, 0.5), pos=(50, 0), size=(116, 40)), TEXT, True,
-                  "MiddleLeft")])], active=False)
+            node("Value", [rt((0, 0.5), pivot=(0, 0.5), pos=(50, 0), size=(116, 40)),
+                           count_text("0", 30, align="MiddleLeft")])])], active=False)
     t["UIShop"] = screen("UIShop", {
         "type": "UIShop", "back": "Back", "buyButton": "Buy", "buyPrice": "Buy/Label",
-        "tabs": ["Panel/Tabs/Tab%s" % n for n in ["Outfit", "Gun", "Throw", "Melee"]],
-        "pages": ["Panel/View/Pages/%s" % n for n in ["Outfit", "Gun", "Throw", "Melee"]], "pager": "Panel/View",
+        "allPage": ["Panel/Tabs/Tab%s" % n for n in tab_names],
+        "pages": ["Panel/View/Pages/%s" % n for n in tab_names], "pager": "Panel/View",
         "itemTemplate": "Panel/ItemTemplate",
-        "damagePower": "Panel/Stats/Damage", "maxAmmo": "Panel/Stats/Ammo"}, [
+        "damagePower": "Panel/Stats/Damage/Value", "maxAmmo": "Panel/Stats/Ammo/Value",
+        "animData": "Panel/Stats", "damageHolder": "Panel/Stats/Damage", "ammoHolder": "Panel/Stats/Ammo"}, [
         node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 1200)), image("ShadeBottom")]),
         label("Title", "SHOP", 110, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -170), size=(800, 140))),
         panel("Panel", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(1000, 860)), [
@@ -1014,14 +1057,15 @@ def write_templates(out):
                               "childAlignment": "UpperCenter", "constraint": "FixedColumnCount", "constraintCount": 5}])
                     for n in ["Outfit", "Gun", "Throw", "Melee"]])]),
             item,
-            node("Stats", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(900, 60))], [
-                label("Damage", "", 40, rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(400, 60)), DIM, True,
-                      "MiddleLeft"),
-                label("Ammo", "", 40, rt((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(400, 60)), DIM, True,
-                      "MiddleRight")]),
+            node("Stats", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(900, 60)), {"type": "CanvasGroup"},
+                           {"type": "Animator", "controller": ANIM + "StatsPanel", "unscaledTime": True}], [
+                node("Damage", [rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(400, 60))], [
+                    node("Value", [stretch(), count_text("", 40, DIM, align="MiddleLeft")])], active=False),
+                node("Ammo", [rt((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(400, 60))], [
+                    node("Value", [stretch(), count_text("", 40, DIM, align="MiddleRight")])], active=False)]),
         ]),
         icon_button("Back", "ArrowLeft", rt((0, 0), pivot=(0, 0), pos=(60, 130), size=(170, 170)), TEAL),
-        button("Buy", "BUY", rt((0.5, 0), pivot=(0.5, 0), pos=(60, 130), size=(560, 170)), ORANGE, 80),
+        button("Buy", "BUY", rt((0.5, 0), pivot=(0.5, 0), pos=(60, 130), size=(560, 170)), ORANGE, 80, count=True),
     ])
 
     t["UICash"] = node("UICash", [rt((1, 1), pivot=(1, 1), pos=(-40, -50), size=(290, 110)), {"type": "CanvasGroup"},
@@ -1029,13 +1073,14 @@ def write_templates(out):
                                   image("Button", [0.06, 0.09, 0.18, 0.8]),
                                   {"type": "UICash", "anim": ".", "cash_Text": "Value", "gem": "Gem"}], [
         node("Gem", [rt((0, 0.5), pivot=(0, 0.5), pos=(16, 0), size=(86, 86)), image("Gem")]),
-        label("Value", "0", 64, rt((0, 0.5), pivot=(0, 0.5), pos=(112, 0), size=(170, 100)), TEXT, True, "MiddleLeft"),
+        count_label("Value", "0", 64, rt((0, 0.5), pivot=(0, 0.5), pos=(112, 0), size=(170, 100)), TEXT, True,
+                    "MiddleLeft"),
     ])
     t["UILevel"] = node("UILevel", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -55), size=(360, 110)), {"type": "CanvasGroup"},
                                     {"type": "Animator", "controller": ANIM + "Label", "unscaledTime": True},
                                     image("Button", [0.06, 0.09, 0.18, 0.8]),
                                     {"type": "UILevel", "level_Text": "Text", "anim": "."}], [
-        label("Text", "Level 1", 64, stretch(), TEXT)])
+        count_label("Text", "Level 1", 64, stretch(), TEXT)])
 
     overlays = []
     for i, spr in enumerate(["HitGun0", "HitGun1", "HitGun2", "HitMelee", "HitThrowable", "HitHead"]):
@@ -1063,7 +1108,7 @@ def write_templates(out):
              "buttonSprite": [SPR + "CardVideo", SPR + "Card"], "adsTextPos": [26, 60], "gemTextPos": [26, 60]}], [
             node("Icon", [rt(pos=(0, 70), size=(170, 170)), image("Gem")]),
             label("Caption", "Gem", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -14), size=(270, 56))),
-            label("Price", "", 52, rt((0.5, 0), pivot=(0.5, 0), pos=(20, 60), size=(170, 64))),
+            count_label("Price", "", 52, rt((0.5, 0), pivot=(0.5, 0), pos=(20, 60), size=(170, 64))),
             node("Gem", [rt((0.5, 0), pivot=(0.5, 0), pos=(-85, 66), size=(56, 56)), image("Gem")], active=False),
             node("Ads", [rt((0.5, 0), pivot=(0.5, 0), pos=(-85, 66), size=(60, 60)), image("Video", GOLD)], active=False),
         ])

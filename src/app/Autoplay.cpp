@@ -39,6 +39,7 @@
 #include "shop/UIInGameShop.h"
 #include "shop/UIMainMenu.h"
 #include "shop/UIShop.h"
+#include "shop/UISkinButton.h"
 
 using namespace platform;
 
@@ -224,22 +225,39 @@ bool Autoplay::CharacterStanding() {
 bool Autoplay::FinishedAll() {
     const int last = stageLast > 0 ? stageLast : stage_;
     if (stage_ < last) return false;
-    int won = 0, kills = 0, gems = 0;
+    int won = 0, errored = 0, kills = 0, gems = 0;
     for (const StageResult& r : results) {
         won += r.result == "WIN";
+        errored += r.result == "ERROR";
         kills += r.kills;
         gems += r.gems;
     }
+    // A stage that could not be built is a fault of the content, not a lost stage.
+    const int lost = static_cast<int>(results.size()) - won - errored;
     Print("autoplay: " + std::to_string(results.size()) + " stage(s), " + std::to_string(won) + " won, " +
-          std::to_string(results.size() - won) + " lost, " + std::to_string(kills) + " kills, " + std::to_string(gems) +
-          " gems");
+          std::to_string(lost) + " lost, " + std::to_string(errored) + " error(s), " + std::to_string(kills) +
+          " kills, " + std::to_string(gems) + " gems");
     Application::Quit();
     return true;
+}
+
+bool Autoplay::AnyStageErrored() {
+    for (const StageResult& r : ReportedResults())
+        if (r.result == "ERROR") return true;
+    return false;
+}
+
+void Autoplay::Begin(int savedLevel) {
+    if (started_) return;
+    started_ = true;
+    stage_ = stageFirst > 0 ? stageFirst : savedLevel;
 }
 
 void Autoplay::OnStageAborted(const std::string& reason) {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
+    // The first stage may fail before the main menu has come up.
+    Begin(ui->Level());
     const StageResult& r = Record(reason.find("did not end") != std::string::npos ? "TIMEOUT" : "ERROR");
     Print("stage " + std::to_string(r.stage) + ": " + r.result + " (" + reason + ")");
     if (FinishedAll()) return;
@@ -389,10 +407,7 @@ void Autoplay::Update() {
     switch (ui->currState) {
         case UISTATE::MAINMENU: {
             ended_ = false;
-            if (!started_) {
-                started_ = true;
-                stage_ = stageFirst > 0 ? stageFirst : ui->Level();
-            }
+            Begin(ui->Level());
             Player* p = run->player.Get();
             SceneObject* menu = ui->UIMainMenu.Get();
             // The stage builds behind the menu; the run can start once the character stands.
@@ -497,15 +512,20 @@ void Autoplay::ShopStep() {
     if (s->uiSkinButton.empty()) return;       // the cards come with the shop's first frame
     if (s->pager && s->pager->isLerp) return;  // a card is pressed where it comes to rest
     if (buying_ >= 0) {
-        const UIShop::Item& item = s->uiSkinButton[buying_];
+        const UISkinButton* card = s->Card(buying_);
+        if (!card) {
+            LeaveShop();
+            return;
+        }
+        const UISkinButton& item = *card;
         if (item.locked) {
             Vantor::LogError("autoplay: the buy button did not buy " + item.Id());
         } else {
             const bool outfit = item.Type() == SKIN::Outfit;
             const std::string& equipped = outfit ? ui->EquippedOutfit() : ui->EquippedWeapon();
-            Print("autoplay: bought " + item.Id() + " for " + std::to_string(item.entry->skinProperty.Price()) +
-                  " gems" + (equipped == item.Id() ? ", equipped" : ", NOT equipped") + ", " +
-                  std::to_string(ui->Cash()) + " left");
+            Print("autoplay: bought " + item.Id() + " for " + std::to_string(item.price) + " gems" +
+                  (equipped == item.Id() ? ", equipped" : ", NOT equipped") + ", " + std::to_string(ui->Cash()) +
+                  " left");
             if (!results.empty()) results.back().bought = item.Id();
         }
         LeaveShop();
@@ -514,10 +534,8 @@ void Autoplay::ShopStep() {
     // The cheapest item not owned that the gems cover; the first in catalogue order on a tie.
     int pick = -1;
     for (int i = 0; i < static_cast<int>(s->uiSkinButton.size()); ++i) {
-        const UIShop::Item& item = s->uiSkinButton[i];
-        const int price = item.entry->skinProperty.Price();
-        if (item.locked && price <= ui->Cash() &&
-            (pick < 0 || price < s->uiSkinButton[pick].entry->skinProperty.Price()))
+        const UISkinButton* item = s->Card(i);
+        if (item && item->locked && item->price <= ui->Cash() && (pick < 0 || item->price < s->Card(pick)->price))
             pick = i;
     }
     if (pick < 0) {
@@ -525,13 +543,12 @@ void Autoplay::ShopStep() {
         LeaveShop();
         return;
     }
-    const UIShop::Item& item = s->uiSkinButton[pick];
-    const int tab = static_cast<int>(item.Type());
+    const UISkinButton& item = *s->Card(pick);
     Button* press = nullptr;
     if (s->currSkin != item.Type())
-        press = tab < static_cast<int>(s->tabs.size()) ? s->tabs[tab].Get() : nullptr;
+        press = s->TabButton(item.Type());
     else if (s->selectedButton != pick)
-        press = item.button.Get();
+        press = item.buttonSkin.Get();
     else {
         press = s->buyButton.Get();
         buying_ = pick;

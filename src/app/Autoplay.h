@@ -77,6 +77,8 @@ public:
     void OnDestroy() override;
     // The report's "stages" section of the running bot, if there is one.
     static std::vector<StageResult> ReportedResults();
+    // A stage of the bot's run ended as ERROR (the process then exits with a failure status).
+    static bool AnyStageErrored();
     // This stage's closest call so far, in game seconds (StageResult::closestCall); -1: none.
     double ClosestCall() const;
 
@@ -95,6 +97,8 @@ private:
     // Appends this stage's result with the counts so far.
     const StageResult& Record(const std::string& result);
     void RecordEnd(bool won);
+    // The first stage to play, once: the one asked for, else the saved level.
+    void Begin(int savedLevel);
     // A stage that ended without a result: recorded, and the bot goes on with the next one.
     void OnStageAborted(const std::string& reason);
     // After the last stage asked for: the summary line and the end of the run.

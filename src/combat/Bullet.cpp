@@ -124,7 +124,7 @@ void Bullet::HitPlayer(Collider& other) {
     if (CallbackManager* hub = CallbackManager::Instance()) hub->PlayerHit(p, this);
     if (RigidBody* body = p->rb.Get()) body->SetMass(1);
     Time::SetTimeScale(0.6f);
-    Time::SetFixedDeltaTime(0.02f * Time::TimeScale());
+    Time::SetFixedDeltaTime(Time::PHYSICS_STEP_SECONDS * Time::TimeScale());
     for (auto& part : p->rbChild)
         if (RigidBody* b = part.Get()) b->SetVelocity(Vec3(0.0f));
 }

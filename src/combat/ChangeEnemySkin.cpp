@@ -12,6 +12,7 @@ using namespace platform;
 void ChangeEnemySkin::Fields(FieldSink& f) {
     f("render", &ChangeEnemySkin::render);
     f("skins", &ChangeEnemySkin::skins);
+    f("section", &ChangeEnemySkin::section);
 }
 
 void ChangeEnemySkin::OnEnable() {
@@ -23,5 +24,15 @@ void ChangeEnemySkin::OnEnable() {
     }
     const int pick = Engine::Current()->GetRandom().Range(0, static_cast<int>(skins.size()) - 1);
     const auto& skin = skins[static_cast<size_t>(pick)];
-    if (skin) r->SetMaterial(*skin);
+    if (!skin) return;
+    if (section.empty()) {
+        r->SetMaterial(*skin);
+        return;
+    }
+    Material* m = r->GetMaterial();
+    if (!m) {
+        Vantor::LogWarning(GetSceneObject().Path() + ": ChangeEnemySkin's renderer has no material to colour");
+        return;
+    }
+    m->SetSectionColor(section, skin->color);
 }

@@ -39,8 +39,6 @@ using namespace platform;
 
 namespace {
 
-constexpr float DEG2RAD = 0.017453292f;
-
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -110,7 +108,7 @@ void Player::Start() {
 
 void Player::Update() {
     // Physics runs 50 steps per real second whatever the time scale.
-    Time::SetFixedDeltaTime(0.02f * Time::TimeScale());
+    Time::SetFixedDeltaTime(Time::PHYSICS_STEP_SECONDS * Time::TimeScale());
 
     RunState* run = RunState::Instance();
     if (!run || !run->isPlaying || !canShoot) return;
@@ -356,8 +354,8 @@ void Player::SetAimDegree(float degree, float degreeZ) {
     } else if (a == 0) {
         a = -20;
     }
-    const float ar = a * DEG2RAD;
-    const float zr = degreeZ * DEG2RAD;
+    const float ar = a * math::DEG2RAD;
+    const float zr = degreeZ * math::DEG2RAD;
     const Vec3 d(std::cos(ar), std::sin(ar), std::sin(zr));
 
     SceneObject* marker = direction.Get();

@@ -1,5 +1,8 @@
 #include "combat/Weapons.h"
 
+#include <algorithm>
+#include <string>
+
 #include "combat/Weapon.h"
 #include "content/SoundManager.h"
 #include "core/CallbackManager.h"
@@ -27,6 +30,16 @@ void Weapon::Fields(FieldSink& f) {
     // "type" names the component kind in a template entry, so the field goes by another key.
     f("weaponType", &Weapon::type);
     f("placement", &Weapon::placement);
+}
+
+void Weapons::Awake() {
+    // Content may carry any number; each round is a HUD icon and a reload step.
+    const int clamped = std::clamp(MAX_AMMO, 0, MAX_AMMO_LIMIT);
+    if (clamped != MAX_AMMO) {
+        Vantor::LogError("Weapons " + GetSceneObject().Name() + ": MAX_AMMO " + std::to_string(MAX_AMMO) +
+                         " is outside 0.." + std::to_string(MAX_AMMO_LIMIT) + "; using " + std::to_string(clamped));
+        MAX_AMMO = clamped;
+    }
 }
 
 void Weapons::Start() {

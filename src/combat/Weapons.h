@@ -20,13 +20,19 @@ public:
     std::string id;  // the set's object name, taken before the first frame
     // The pieces; when the template leaves it empty, every Weapon of the set's hierarchy.
     std::vector<platform::Ref<Weapon>> weapons;
-    int ammo_ = 0;         // rounds left; use ammo()/Setammo()
-    int damage = 1;        // damage of each projectile fired from this set
-    int MAX_AMMO = 6;      // magazine size, also the HUD's round icons
+    int ammo_ = 0;   // rounds left; use ammo()/Setammo()
+    int damage = 1;  // damage of each projectile fired from this set
+    // Magazine size, 0 to MAX_AMMO_LIMIT (a set stored with more is clamped when it is created,
+    // logged); the HUD shows its rounds.
+    int MAX_AMMO = 6;
     int totalWeapons = 0;  // pieces of the set, counted before the first frame
     int counter = -1;      // index of the piece that fired last (-1: none yet)
 
+    // The largest magazine a set may have. The shipped sets hold 4 to 14 rounds.
+    static constexpr int MAX_AMMO_LIMIT = 999;
+
     static void Fields(platform::FieldSink& f);
+    void Awake() override;
     void Start() override;
 
     int ammo() const { return ammo_; }

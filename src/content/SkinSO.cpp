@@ -1,9 +1,7 @@
 #include "content/SkinSO.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/log/Vantor.h"
+#include "platform/io/SafeFile.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/JsonRecord.h"
@@ -20,11 +18,9 @@ void SkinProperty::Fields(platform::FieldSink& f) {
 }
 
 std::shared_ptr<SkinSO> SkinSO::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {
-    std::ifstream in(resourcesDir / (path + ".json"), std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::optional<std::string> text = platform::ReadRegularFile(resourcesDir / (path + ".json"), "Catalogue entry");
+    if (!text) return nullptr;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     // Only catalogue entries: other JSON assets in the folder are not ours.
     if (j.is_discarded() || !j.is_object() || !j.contains("skinProperty")) return nullptr;
     auto so = std::make_shared<SkinSO>();

@@ -1,7 +1,9 @@
 #pragma once
 // An ordered list of subscribers, called in subscription order when the event is raised.
 // Subscribing and unsubscribing swap in a new list atomically, so a raise works on the list
-// it read at its start and subscription is safe from any thread. A subscriber bound to a
+// it read at its start and subscription is safe from any thread. The list pointer is a plain
+// shared_ptr used through the atomic free functions: libc++ (emscripten's, Android's) has no
+// std::atomic<std::shared_ptr>. A subscriber bound to a
 // scene object's component is skipped once that component is gone.
 #include <atomic>
 #include <cstring>
@@ -64,10 +66,10 @@ public:
     // Calls every subscriber synchronously; a subscriber that throws ends the raise and the
     // exception reaches the caller.
     void Raise(Args... args) const {
-        std::shared_ptr<const List> l = list_.load();
+        std::shared_ptr<const List> l = std::atomic_load(&list_);
         for (const Subscriber& s : *l) s.call(args...);
     }
-    size_t SubscriberCount() const { return list_.load()->size(); }
+    size_t SubscriberCount() const { return std::atomic_load(&list_)->size(); }
 
 private:
     struct Subscriber {
@@ -85,14 +87,14 @@ private:
     }
     template <class F>
     void Update(F&& change) {
-        std::shared_ptr<const List> old = list_.load();
+        std::shared_ptr<const List> old = std::atomic_load(&list_);
         for (;;) {
             auto next = std::make_shared<List>(*old);
             change(*next);
             std::shared_ptr<const List> fresh = std::move(next);
-            if (list_.compare_exchange_weak(old, fresh)) return;
+            if (std::atomic_compare_exchange_weak(&list_, &old, fresh)) return;
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> list_;
+    std::shared_ptr<const List> list_;
 };

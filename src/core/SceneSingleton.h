@@ -7,6 +7,7 @@
 // destroyed, Instance() yields nothing for the rest of the run. State is per engine, so each
 // test (or run) starts clean.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -15,6 +16,17 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+
+// The State of the current engine, made on first use. Each engine keeps its own for its whole
+// life, so an engine made while another runs (the stage checker's) leaves the other's alone.
+template <class State>
+State& PerEngineState() {
+    static std::mutex mutex;
+    static std::map<uint64_t, State> states;
+    const uint64_t id = platform::Engine::Current() ? platform::Engine::Current()->Id() : 0;
+    std::lock_guard lock(mutex);
+    return states[id];
+}
 
 template <class T>
 class SceneSingleton : public platform::Component {
@@ -43,22 +55,11 @@ public:
 
 private:
     struct State {
-        uint64_t engineId = 0;
         platform::Ref<T> instance;
         std::mutex lock;
         bool applicationIsQuitting = false;
     };
-    static State& Current() {
-        static State state;
-        uint64_t id = platform::Engine::Current() ? platform::Engine::Current()->Id() : 0;
-        if (state.engineId != id) {
-            std::lock_guard lock(state.lock);
-            state.engineId = id;
-            state.instance.Reset();
-            state.applicationIsQuitting = false;
-        }
-        return state;
-    }
+    static State& Current() { return PerEngineState<State>(); }
 };
 
 // A per-engine handle on the live T that announced itself from its created hook, for the
@@ -76,16 +77,7 @@ public:
 
 private:
     struct State {
-        uint64_t engineId = 0;
         platform::Ref<T> instance;
     };
-    static State& Current() {
-        static State state;
-        const uint64_t id = platform::Engine::Current() ? platform::Engine::Current()->Id() : 0;
-        if (state.engineId != id) {
-            state.engineId = id;
-            state.instance.Reset();
-        }
-        return state;
-    }
+    static State& Current() { return PerEngineState<State>(); }
 };

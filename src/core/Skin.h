@@ -2,6 +2,7 @@
 // The kinds of catalogue item: an outfit, or one of the three weapon kinds that share the
 // character's one weapon slot.
 #include <array>
+#include <cstddef>
 
 namespace platform {
 template <class E>

@@ -32,13 +32,18 @@ public:
     // Writes the record under "data" and asks the store to write to storage at once, off the
     // calling thread.
     void Save() const;
-    // The stored record, or the defaults when nothing is stored. Text that is not a record
-    // is copied to BACKUP_KEY, logged as an error, and the defaults are returned; members it
-    // lacks keep their defaults.
+    // The stored record, or the defaults when nothing is stored. Text that is not a JSON object,
+    // or a stored value that is not text, is copied to BACKUP_KEY, logged as an error, and the
+    // defaults are returned. In an object, members it lacks keep their defaults, and so do
+    // members of the wrong type (logged, the text copied to BACKUP_KEY); the rest is kept.
     static UserData Load();
+    // The record read from stored text and repaired. `problem` is set (and the text should be
+    // kept aside) when the text is not a whole record; "" when it is.
+    static UserData FromStoredText(const std::string& text, std::string& problem);
     // Puts stored values that would lock the player out back in range: a level (or newest
-    // level) below 1 becomes 1, cash is never negative. Returns true
-    // when something changed (the caller logs and the next save repairs the record).
+    // level) below 1 becomes 1, cash is never negative, and an equipped outfit or weapon is
+    // owned (added to collectedSkin). Returns true when something changed (the caller logs and
+    // the next save repairs the record).
     bool Repair();
     // Sets an unknown equipped outfit or weapon back to its default and drops owned ids that
     // name nothing; the defaults are always owned. `outfits` and `weapons` are the catalogue's

@@ -15,6 +15,7 @@
 #include "core/log/Vantor.h"
 #include "flow/ScreenOptimizer.h"
 #include "flow/StageBuilder.h"
+#include "flow/StageCheck.h"
 #include "platform/animation/Animator.h"
 #include "platform/device/Screen.h"
 #include "platform/io/Http.h"
@@ -33,6 +34,22 @@ using namespace platform;
 namespace {
 // Where the crate starts its fall, from the character.
 const Vec3 CRATE_DROP_OFFSET(30, 50, 5);
+// Faults of a refused stage written to the log; the rest are counted.
+constexpr size_t LOGGED_FAULTS = 10;
+
+// Why the stage checker refuses the stage file `text` (its first fault, with a count of the
+// others), or "" when it passes. Every fault up to LOGGED_FAULTS is logged.
+std::string RefusedStage(const std::string& text, const std::string& file) {
+    const std::vector<StageFault> faults = StageCheck::CheckText(Engine::Current()->Config().assetRoot, text, file);
+    if (faults.empty()) return "";
+    for (size_t i = 0; i < faults.size() && i < LOGGED_FAULTS; ++i)
+        Vantor::LogError("Stage check: " + StageCheck::Format(faults[i]));
+    if (faults.size() > LOGGED_FAULTS)
+        Vantor::LogError("Stage check: " + std::to_string(faults.size() - LOGGED_FAULTS) + " more fault(s) in " + file);
+    std::string why = "refused by the stage check: " + StageCheck::Format(faults[0]);
+    if (faults.size() > 1) why += " (and " + std::to_string(faults.size() - 1) + " more fault(s))";
+    return why;
+}
 }  // namespace
 
 void GameManager::Fields(FieldSink& f) {
@@ -236,7 +253,7 @@ Task GameManager::LoadStageTask(int level) {
     // A stage starts at normal speed whatever the last one ended in (a hit slows time).
     if (interpolation_) StopTask(interpolation_);
     Time::SetTimeScale(1);
-    Time::SetFixedDeltaTime(PHYSICS_STEP_SECONDS);
+    Time::SetFixedDeltaTime(Time::PHYSICS_STEP_SECONDS);
     if (hub) hub->OnStageLoading.Raise(level);
     Vantor::Log("LoadStage:  " + std::to_string(level));
 
@@ -260,19 +277,25 @@ Task GameManager::LoadStageTask(int level) {
     co_await WaitFor(request);
     if (superseded()) co_return;
     // Without a stage no character stands: one built while this load ran is hidden again.
-    auto hideCharacter = [run, hub, file] {
+    auto hideCharacter = [run, hub](const std::string& why) {
         if (Player* q = run ? run->player.Get() : nullptr) q->GetSceneObject().SetActive(false);
-        if (hub) hub->OnStageAborted.Raise(file + " could not be built");
+        if (hub) hub->OnStageAborted.Raise(why);
     };
     if (!request->Error().empty()) {
         Vantor::LogError("Error while retrieving stage data");
         Vantor::LogError(file + ": " + request->Error());
-        hideCharacter();
+        hideCharacter(file + " could not be built");
+        co_return;
+    }
+    // The stage checker's rules are the loader's: a stage it refuses (a scale 0 that wins at
+    // once, a turned root that drops the character, an empty record) is not built at all.
+    if (const std::string refused = RefusedStage(request->Text(), file); !refused.empty()) {
+        hideCharacter(refused);
         co_return;
     }
     std::shared_ptr<E_Environment> env = StageBuilder::Read(request->Text(), file);
     if (!env) {
-        hideCharacter();
+        hideCharacter(file + " could not be built");
         co_return;
     }
     e_environment = env;
@@ -292,7 +315,7 @@ Task GameManager::LoadStageTask(int level) {
     Commanders* stage = built ? StageBuilder::Root(*built, file) : nullptr;
     commanders = Ref<Commanders>(stage);
     p = run ? run->player.Get() : nullptr;
-    if (!stage || (p && !StageBuilder::StandCharacter(*p, *stage, file))) hideCharacter();
+    if (!stage || (p && !StageBuilder::StandCharacter(*p, *stage, file))) hideCharacter(file + " could not be built");
     if (ResourceManager* rm = ResourceManager::Instance())
         if (SceneObject* crate = rm->airDrop.Get()) crate->SetActive(false);
     if (hub) hub->OnStageLoaded.Raise(level);

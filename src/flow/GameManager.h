@@ -36,7 +36,6 @@ public:
     static constexpr int TARGET_FRAME_RATE = 30;            // frames per second asked of the device
     static constexpr float OFFER_DELAY_SECONDS = 3.0f;      // scaled seconds from the crate's drop to the offer
     static constexpr float CRATE_FALL_SECONDS = 1.0f;       // the crate's fall to the character's height
-    static constexpr float PHYSICS_STEP_SECONDS = 0.02f;    // the physics step at time scale 1
     static constexpr const char* DEFAULT_WEAPON = "WG001";  // equipped when the asked-for set has no template
                                                             // (an empty id asks for none)
 

@@ -1,13 +1,19 @@
 #include "flow/OutfitChanger.h"
 
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "combat/LookAt.h"
 #include "combat/MainCamera.h"
 #include "combat/Player.h"
 #include "combat/RunState.h"
 #include "combat/Weapons.h"
 #include "content/ResourceManager.h"
+#include "content/SkinSO.h"
 #include "core/log/Vantor.h"
 #include "flow/GameManager.h"
+#include "platform/device/Screen.h"
 #include "platform/io/Resources.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
@@ -31,20 +37,36 @@ void OutfitChanger::ChangeOutfit(const std::string& outfitName, bool inGame, boo
     if (SceneObject* old = playerGO.Get()) Destroy(old);
     playerGO.Reset();
 
-    auto outfit = Engine::Current()->GetResources().Load<Template>("Prefabs/Player/" + outfitName);
-    if (!outfit && outfitName != DEFAULT_OUTFIT) {
-        // An unknown saved outfit would leave no character and no stage could ever start.
-        Vantor::LogError("ChangeOutfit: no outfit template \"Prefabs/Player/" + outfitName + "\"; using \"" +
-                         DEFAULT_OUTFIT + "\"");
-        outfit = Engine::Current()->GetResources().Load<Template>(std::string("Prefabs/Player/") + DEFAULT_OUTFIT);
+    // An outfit that builds no character would leave none, and no stage could ever start: the
+    // default outfit stands in, then any other of the catalogue.
+    std::vector<std::string> candidates{outfitName, DEFAULT_OUTFIT};
+    if (ResourceManager* rm = ResourceManager::Instance())
+        for (const auto& entry : rm->skin)
+            if (entry && entry->skinProperty.SkinType() == SKIN::Outfit) candidates.push_back(entry->skinProperty.Id());
+    std::shared_ptr<Template> outfit;
+    std::string chosen;
+    std::set<std::string> tried;
+    for (const std::string& id : candidates) {
+        if (!tried.insert(id).second) continue;
+        auto tpl = Engine::Current()->GetResources().Load<Template>("Prefabs/Player/" + id);
+        if (tpl && tpl->Root() && tpl->Root()->GetComponent<Player>()) {
+            outfit = tpl;
+            chosen = id;
+            break;
+        }
+        Vantor::LogError("ChangeOutfit: \"Prefabs/Player/" + id + "\" " +
+                         (tpl ? "has no Player at its root" : "is no template") + "; it builds no character");
     }
     SceneObject* clone = outfit ? Instantiate(outfit) : nullptr;
     if (!clone) {
         // The old character is gone already; without a template there is no character.
-        Vantor::LogError("ChangeOutfit: no outfit template \"Prefabs/Player/" + outfitName + "\"");
+        const std::string why = "no outfit template builds a character (asked for \"" + outfitName + "\")";
+        Vantor::LogError("ChangeOutfit: " + why);
+        Application::Fail(why);
         if (run) run->player.Reset();
         return;
     }
+    if (chosen != outfitName) Vantor::LogError("ChangeOutfit: using \"" + chosen + "\" for \"" + outfitName + "\"");
     playerGO = Ref<SceneObject>(clone);
     Player* p = clone->GetComponent<Player>();
     if (run) run->player = Ref<Player>(p);

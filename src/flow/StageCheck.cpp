@@ -13,6 +13,7 @@
 #include "combat/MetaTarget.h"
 #include "core/StageFile.h"
 #include "flow/StageBuilder.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/BoxCollider.h"
@@ -284,11 +285,9 @@ std::vector<StageFault> StageCheck::CheckText(const std::filesystem::path& asset
 
 std::vector<StageFault> StageCheck::CheckFile(const std::filesystem::path& assetRoot,
                                               const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {{file.string(), 0, "cannot be read"}};
-    std::stringstream text;
-    text << in.rdbuf();
-    return CheckText(assetRoot, text.str(), file.string());
+    std::optional<std::string> text = platform::ReadRegularFile(file, "stage check");
+    if (!text) return {{file.string(), 0, "cannot be read"}};
+    return CheckText(assetRoot, *text, file.string());
 }
 
 std::string StageCheck::Format(const StageFault& f) {

@@ -2,7 +2,7 @@
 
 #include "combat/RunState.h"
 #include "content/SoundManager.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 #include "services/AdsManager.h"
 #include "services/SDKController.h"
 
@@ -30,7 +30,7 @@ bool ShowRewardedVideo(std::function<void()> earned, std::function<void()> cance
 void Interstitial(bool isWin) {
     if (AdsManager* ads = Ads()) ads->ShowInterstitial();
     DesignEvent("Interstitial Show", isWin ? 1 : 0);
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (ui) ui->analytics.push_back({"Interstitial Show", "IsWin", isWin ? 1 : 0});
     if (SDKController* sdk = SDKController::Instance()) sdk->SendAnalytic("Interstitial Show", "IsWin", isWin);
 }

@@ -9,15 +9,15 @@
 #include "platform/scene/Transform.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/ScreenFlow.h"
 #include "screens/UICash.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
 namespace {
 void RefreshCash(bool jump) {
-    UIManager* ui = UIManager::Instance();
-    ::UICash* cash = ui ? ui->uiCash.Get() : nullptr;
+    ScreenFlow* ui = ScreenFlow::Current();
+    ::UICash* cash = ui ? ui->CashDisplay() : nullptr;
     if (!cash) return;
     cash->SetCashText();
     if (!jump) return;
@@ -33,11 +33,11 @@ int EndScreenPayout::GemCounter(int tempCash) {
 
 void EndScreenPayout::GemJump(const std::vector<Ref<Transform>>& getGem, const Ref<SceneObject>& gemHolder,
                               bool isReward) {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     temp = GemCounter(ui->tempCash);
     index = 0;
-    ::UICash* cash = ui->uiCash.Get();
+    ::UICash* cash = ui->CashDisplay();
     Transform* target = cash ? cash->gem.Get() : nullptr;
     int flying = 0;
     for (const Ref<Transform>& g : getGem) flying += g ? 1 : 0;
@@ -67,7 +67,7 @@ void EndScreenPayout::GemJump(const std::vector<Ref<Transform>>& getGem, const R
 }
 
 void EndScreenPayout::Land(const Ref<SceneObject>& gemHolder) {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     RunState::Vibrate(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::GEM);

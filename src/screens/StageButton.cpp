@@ -6,7 +6,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 
 using namespace platform;
 
@@ -34,7 +34,7 @@ void StageButton::Tint(size_t i, const StageButton* from) {
 }
 
 void StageButton::EnableStageButton() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     Button* b = unlocked.Get();
     if (b && b->Interactable()) {
         Tint(0);
@@ -44,7 +44,7 @@ void StageButton::EnableStageButton() {
 }
 
 void StageButton::SelectStage() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
     RunState::Vibrate(50);

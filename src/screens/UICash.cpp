@@ -4,7 +4,7 @@
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Text.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 
 void UICash::Fields(platform::FieldSink& f) {
     f("anim", &UICash::anim);
@@ -13,6 +13,6 @@ void UICash::Fields(platform::FieldSink& f) {
 }
 
 void UICash::SetCashText() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (platform::Text* t = cash_Text.Get(); t && ui) t->SetText(std::to_string(ui->Cash()));
 }

@@ -1,5 +1,8 @@
 #include "screens/UIGameplay.h"
 
+#include <algorithm>
+#include <string>
+
 #include "combat/Player.h"
 #include "combat/RunState.h"
 #include "combat/Weapons.h"
@@ -17,10 +20,11 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "screens/ScreenFlow.h"
 #include "screens/UIBullet.h"
 #include "screens/UICash.h"
 #include "screens/UICheckpoint.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -44,6 +48,7 @@ void UIGameplay::Fields(FieldSink& f) {
     f("pause", &UIGameplay::pause);
     f("bulletParent", &UIGameplay::bulletParent);
     f("checkpointParent", &UIGameplay::checkpointParent);
+    f("bulletCount", &UIGameplay::bulletCount);
     f("ammoHolderCollector", &UIGameplay::ammoHolderCollector);
 }
 
@@ -52,22 +57,22 @@ void UIGameplay::Init() {
 }
 
 void UIGameplay::Pause() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     RunState* run = RunState::Instance();
     if (!ui || !run || !run->isPlaying) return;
-    if (SceneObject* offer = ui->UIInGameShop.Get(); offer && offer->ActiveInHierarchy()) return;
+    if (ui->OfferOpen()) return;
     ui->SetIsPaused(true);
     RunState::Vibrate(50);
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
     ui->saveTime = Time::TimeScale();
     Time::SetTimeScale(0);
-    if (UICash* cash = ui->uiCash.Get()) PlayIfShown(cash->anim.Get(), "Exit");
-    ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::PAUSE, UIManager::TRANSITION_SECONDS);
+    if (UICash* cash = ui->CashDisplay()) PlayIfShown(cash->anim.Get(), "Exit");
+    ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::PAUSE, ScreenFlow::TRANSITION_SECONDS);
     ui->SetLevelExit();
 }
 
 void UIGameplay::ResetUIGameplay() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     if (Transform* row = bulletParent.Get()) row->GetSceneObject().SetActive(true);
     std::shared_ptr<Texture> sprite;
@@ -94,7 +99,10 @@ void UIGameplay::UISpawnBullet(int bulletNeeded, bool reset) {
     const int count = static_cast<int>(bulletHolder.size());
     for (auto& icon : bulletHolder)
         if (UIBullet* b = icon.Get()) b->GetSceneObject().SetActive(false);
-    for (int i = 0; i < bulletNeeded; ++i) {
+    magazine_ = std::max(bulletNeeded, 0);
+    ShowRounds(reset ? 0 : magazine_);
+    const int icons = std::min(magazine_, MAX_ROW_ICONS);
+    for (int i = 0; i < icons; ++i) {
         UIBullet* b = nullptr;
         if (i < count) {
             b = bulletHolder[i].Get();
@@ -116,8 +124,24 @@ void UIGameplay::UISpawnBullet(int bulletNeeded, bool reset) {
     }
 }
 
+void UIGameplay::ShowRounds(int rounds) {
+    rounds_ = std::clamp(rounds, 0, magazine_);
+    RefreshRoundCount();
+}
+
+void UIGameplay::RefreshRoundCount() {
+    Text* label = bulletCount.Get();
+    if (!label) return;
+    const Transform* row = bulletParent.Get();
+    const bool shown = magazine_ > MAX_ROW_ICONS && (!row || row->GetSceneObject().ActiveSelf());
+    label->GetSceneObject().SetActive(shown);
+    if (shown) label->SetText("x" + std::to_string(rounds_));
+}
+
 void UIGameplay::UIShootBullet(int currBullet) {
-    if (currBullet - 1 < 0 || currBullet - 1 >= static_cast<int>(bulletHolder.size())) return;
+    if (currBullet - 1 < 0) return;
+    ShowRounds(currBullet - 1);
+    if (currBullet - 1 >= static_cast<int>(bulletHolder.size())) return;
     if (UIBullet* b = bulletHolder[currBullet - 1].Get()) PlayIfShown(b->bulletFillAnim.Get(), "Shoot");
     if (currBullet == 2)
         if (UIBullet* first = bulletHolder[0].Get()) PlayIfShown(first->bulletFillAnim.Get(), "Red");

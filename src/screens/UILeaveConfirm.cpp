@@ -6,7 +6,7 @@
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 
 using namespace platform;
 
@@ -25,6 +25,6 @@ void UILeaveConfirm::Yes() { Application::Quit(); }
 
 void UILeaveConfirm::No() {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
-    if (UIManager* ui = UIManager::Instance())
-        ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, UIManager::TRANSITION_SECONDS);
+    if (ScreenFlow* ui = ScreenFlow::Current())
+        ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, ScreenFlow::TRANSITION_SECONDS);
 }

@@ -4,7 +4,7 @@
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 
 using namespace platform;
 
@@ -20,7 +20,7 @@ void UILevel::Write(const std::string& state, int level) {
 }
 
 void UILevel::SetText(const std::string& setText) {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     Write(setText, ui->isStageSelect ? ui->levelSelected : ui->Level());
 }

@@ -6,7 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UITweens.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 
 using namespace platform;
 
@@ -33,6 +33,6 @@ void UILoading::SetLoadingValue(float value) {
 }
 
 void UILoading::ExitTransition() {
-    if (UIManager* ui = UIManager::Instance())
-        ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, UIManager::TRANSITION_SECONDS);
+    if (ScreenFlow* ui = ScreenFlow::Current())
+        ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, ScreenFlow::TRANSITION_SECONDS);
 }

@@ -10,8 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "screens/EndScreenAds.h"
+#include "screens/ScreenFlow.h"
 #include "screens/UILevel.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -32,14 +32,14 @@ void UILose::Init() {
 }
 
 void UILose::ResetUILose() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     ui->isStageSelect = false;
     SetButton(true);
     payout.isMore = false;
     if (Text* t = noThanks_Text.Get()) t->SetText("Claim: " + std::to_string(ui->tempCash) + " Gem");
     if (Text* t = kill_Text.Get()) t->SetText("X" + std::to_string(ui->tempKill));
-    const int played = ui->uiLevel ? ui->uiLevel->Currlevel : ui->levelSelected;
+    const int played = ui->LevelLabel() ? ui->LevelLabel()->Currlevel : ui->levelSelected;
     if (Text* t = levelText.Get()) t->SetText("Lv " + std::to_string(played));
     const bool ready = end_screen_ads::RewardedVideoReady();
     if (Button* b = skipLevel.Get()) {
@@ -50,7 +50,7 @@ void UILose::ResetUILose() {
 }
 
 void UILose::NoThanks() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     Time::SetTimeScale(1);
     SetButton(false);
@@ -65,7 +65,7 @@ void UILose::NoThanks() {
 }
 
 void UILose::SkipLevel() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     Time::SetTimeScale(1);
     SetButton(false);
@@ -88,7 +88,7 @@ void UILose::SkipLevel() {
 }
 
 void UILose::SkipLevelEarned() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     end_screen_ads::DesignEvent("SuccessSkipLevel", ui->Level());
     ui->SendAnalytic("SuccessSkipLevel", "Level", ui->Level());
@@ -109,7 +109,7 @@ Task UILose::WaitingAction(std::function<void()> act, float waitSec) {
 }
 
 void UILose::WaitandExecute() {
-    if (UIManager* ui = UIManager::Instance()) ui->FadeTransition(UISTATE::MAINMENU);
+    if (ScreenFlow* ui = ScreenFlow::Current()) ui->FadeTransition(UISTATE::MAINMENU);
 }
 
 void UILose::InterstitialExcecute() { end_screen_ads::Interstitial(false); }

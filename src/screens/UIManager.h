@@ -1,26 +1,26 @@
 #pragma once
-// The screen layer's controller: creates the screens from their templates at start-up, keeps
-// the screen state and switches the visible screens, runs the three timed transitions (an
-// exit animation then a switch, a fade that rebuilds the stage, the stage-select curtain),
-// answers the back key and the application pause, and holds the progress properties over the
-// save record (kept on GameState so the layers below can read it), the stage's earnings and
-// the HUD operations the fight's news arrives at through the hub.
+// The screen layer's front: the operations and fields the rest of the game names, forwarding
+// the work to the units beside it. The screen table and its director create the screens at
+// start-up and switch them on every state change; the progress properties, the stage's
+// counters and what the screens may ask of this controller are ScreenFlow's; the transitions,
+// the flow, the HUD, the back key and the hub's news each have their own source file.
 //
 // The advertising banner, the cross-promotion video and analytics belong to the services;
 // what was asked is also recorded (bannerShown, cpVideoShown, analytics) for the report when
 // there is no SDK controller, and for tests. Going to the background flushes the pending save.
-#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Event.h"
 #include "core/SceneSingleton.h"
-#include "core/Skin.h"
-#include "core/UserData.h"
 #include "platform/loop/Task.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
+#include "screens/ScreenDirector.h"
+#include "screens/ScreenFlow.h"
+#include "screens/UISTATE.h"
 #include "services/RecentLog.h"
 
 namespace platform {
@@ -48,34 +48,17 @@ class UIStageSelect;
 class StageButton;
 class StageOrganizer;
 
-enum class UISTATE { LOADING, MAINMENU, GAMEPLAY, WIN, LOSE, LEAVECONFIRM, SHOP, PAUSE, SETTING, STAGESELECT };
-
-namespace platform {
-template <class E>
-struct EnumNames;
-}
-template <>
-struct platform::EnumNames<UISTATE> {
-    static constexpr std::array<const char*, 10> names{
-        "LOADING", "MAINMENU", "GAMEPLAY", "WIN", "LOSE", "LEAVECONFIRM", "SHOP", "PAUSE", "SETTING", "STAGESELECT"};
-};
-static_assert(platform::EnumNames<UISTATE>::names.size() == static_cast<size_t>(UISTATE::STAGESELECT) + 1);
-
-// The name of a state ("MAINMENU"), or "UISTATE(n)" for a value outside the enum.
-std::string UIStateName(UISTATE s);
-
-class UIManager : public platform::Component {
+class UIManager : public platform::Component, public ScreenFlow {
 public:
     static constexpr const char* UI_PATH = "Prefabs/UI/";
     static constexpr int TOTAL_STAGE = 20;
-    static constexpr float TRANSITION_SECONDS = 0.5f;  // every exit animation before a switch, real time
-    static constexpr float FADE_SECONDS = 0.3f;        // each half of the fade, scaled time
+    static constexpr float FADE_SECONDS = 0.3f;  // each half of the fade, scaled time
 
     // The start scene's screen controller, or nullptr when the scene has none.
     static UIManager* Instance() { return EngineService<UIManager>::Get(); }
 
-    // Controllers of the screens, taken from each screen as Preload creates it (none when a
-    // template is missing; every use checks).
+    // Controllers of the screens, taken from each screen as it is created (none when a template
+    // is missing; every use checks). The screen table names which field each screen fills.
     platform::Ref<::UILoading> uiLoading;
     platform::Ref<::UIGameplay> uiGameplay;
     platform::Ref<::UITransition> uiTransition;
@@ -103,16 +86,6 @@ public:
     UISTATE currState = UISTATE::LOADING;  // the state last entered
     platform::Ref<MainCamera> mainCamera;  // the follow camera, found before the first frame
 
-    // Flow (0, false or empty unless stated).
-    bool isWin = false;              // WinGame ran; entering GAMEPLAY goes on to WIN; cleared by a fade
-    float saveTime = 1;              // the time scale at the pause, restored on resuming
-    bool isTutorial = true;          // stage 1's tutorial may still show
-    bool isStageSelect = false;      // the stage being played was chosen in the stage select
-    int levelSelected = 0;           // the stage highlighted in the stage select / loaded last
-    int latestLevel = 0;             // the stage last started from the stage select
-    int levelStage = 0;              // running index over the stage buttons
-    int tempCash = 0;                // gems earned in the current stage
-    int tempKill = 0;                // kills in the current stage
     platform::Vec3 camPos{0.0f};     // camera world position kept by SetShop for SetMain
     platform::Vec3 camAngles{0.0f};  // camera Euler angles (degrees) kept by SetShop for SetMain
     // The shop and offer view (scene settings): the camera's place relative to the character, in
@@ -123,20 +96,12 @@ public:
     platform::Vec3 shopCameraOffset{2.1f, 3.2f, -20.5f};
     platform::Vec3 shopCameraAngles{12, 0, 0};
 
-    // Stage select buttons in stage order (TOTAL_STAGE entries, empty until Preload).
-    std::vector<platform::Ref<StageButton>> stageBtn;
     platform::Ref<platform::SceneObject> stageBtnObj;  // the stage button created last
     platform::Ref<StageOrganizer> stageOrganizer;
 
     // What the services would have been asked (see the top of this file).
     bool bannerShown = false;
     bool cpVideoShown = false;
-    struct AnalyticEvent {
-        std::string name, parameter;
-        int value = 0;
-    };
-    // In the order sent, the newest RecentLog capacity; progression events as "Progression:<status>".
-    RecentLog<AnalyticEvent> analytics;
     // Every state entered, in order, with the real time of entry (seconds since start).
     struct StateEntry {
         UISTATE state;
@@ -153,6 +118,9 @@ public:
     // Raised at the end of every SetUIState with the state entered; the screens above this
     // layer (settings, shop) refresh themselves on it.
     Event<UISTATE> OnStateEntered;
+    // The back key in SHOP: the shop (a layer above) answers as its back button does; with no
+    // shop listening the menu comes straight back.
+    Event<> OnShopBackKey;
 
     static void Fields(platform::FieldSink& f);
 
@@ -162,51 +130,28 @@ public:
     void OnApplicationPause(bool pause) override;
     void OnDestroy() override;
 
-    // The live save record and the shared screen flags (GameState's). Setters save at once.
-    UserData& Data() const;
-    int Level() const { return Data().level; }
-    // Saturates: the level stays at or above 1.
-    void SetLevel(int value);
-    int LatestLevel() const { return Data().latestLevel; }
-    int Cash() const { return Data().cash; }
-    // Saturates: cash stays within [0, UserData::MAX_CASH].
-    void SetCash(int value);
-    const std::vector<std::string>& CollectedSkin() const { return Data().collectedSkin; }
-    void SetCollectedSkin(std::vector<std::string> value);
-    const std::string& EquippedOutfit() const { return Data().equippedOutfit; }
-    void SetEquippedOutfit(const std::string& value);
-    const std::string& EquippedWeapon() const { return Data().equippedWeapon; }
-    void SetEquippedWeapon(const std::string& value);
-    bool IsGameplay() const;
-    void SetIsGameplay(bool v);
-    bool IsPaused() const;
-    void SetIsPaused(bool v);
-    bool CantPause() const;
-    SKIN UseSkin() const;
-    void SetUseSkin(SKIN value);
-
     // State machine and transitions.
     void SetUIState(UISTATE nextState);
     // Plays strAnim on anim, and `duration` real seconds later hides thisObj and enters
     // nextState. Dropped while UIRaycast is up.
     void UITransition(platform::Animator* anim, const std::string& strAnim, platform::SceneObject* thisObj,
-                      UISTATE nextState, float duration);
+                      UISTATE nextState, float duration) override;
     // Fades out, enters nextState, rebuilds the stage of the saved level, fades in. A request
     // while a fade runs is dropped (one rebuild per fade).
-    void FadeTransition(UISTATE nextState);
+    void FadeTransition(UISTATE nextState) override;
     platform::Task FadeTransitionTask(UISTATE nextState);
     // The stage-select curtain: loads `stage` behind it and starts the game.
-    void StartTransition(int stage, float delay);
+    void StartTransition(int stage, float delay) override;
     bool TransitionRunning() const;  // UIRaycast is up
 
     // Flow.
     void LoadGame();
-    void StartGame();
+    void StartGame() override;
     void WinGame();
     void LoseGame();
     void ResetGameplay();
-    void SetLevelEnter();
-    void SetLevelExit();
+    void SetLevelEnter() override;
+    void SetLevelExit() override;
     void SetPause(bool value);
     void SetUIInGameShop();
     void SetShop();
@@ -229,7 +174,17 @@ public:
     void ShowBanner();
     void HideCPVideo();
     void ShowCPVideo();
-    void SendAnalytic(const std::string& name, const std::string& parameter, int value);
+
+    // What the screens read through ScreenFlow.
+    ::UICash* CashDisplay() const override;
+    ::UILevel* LevelLabel() const override;
+    void ShowInputBlocker() override;
+    bool OfferOpen() const override;
+
+    // Shows or hides a screen that may be missing.
+    static void Show(platform::SceneObject* screen, bool shown);
+    // Plays `state` on the screen's animator while the screen is shown.
+    static void PlayOn(platform::SceneObject* screen, const std::string& state);
 
     // Start-up.
     platform::Task Preload();
@@ -242,12 +197,12 @@ public:
     void LoadingComplete();
 
 private:
-    void RepairSavedIds();
     void Subscribe();
-    void Show(platform::SceneObject* screen, bool shown);
-    void PlayOn(platform::SceneObject* screen, const std::string& state);
+    static bool AdTakesBackKey();
+    // `from` is the state the transition was asked for in.
     platform::Task UITransitionTask(platform::Ref<platform::Animator> anim, std::string strAnim,
-                                    platform::Ref<platform::SceneObject> thisObj, UISTATE nextState, float duration);
+                                    platform::Ref<platform::SceneObject> thisObj, UISTATE from, UISTATE nextState,
+                                    float duration);
     void BackKey();
     void OnEnemyKilled(Enemy* enemy);
     void OnEnemyBlasted(Enemy* enemy);
@@ -264,4 +219,5 @@ private:
     void OnStageAborted(const std::string& reason);
     void OnPreload(std::vector<platform::Task>& steps);
     bool fading_ = false;
+    ScreenDirector director_{*this};
 };

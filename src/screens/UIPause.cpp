@@ -7,7 +7,7 @@
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 
 using namespace platform;
 
@@ -30,22 +30,22 @@ void UIPause::Init() {
 }
 
 void UIPause::No() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     ui->SetIsPaused(false);
     Feedback(SFX::ACCEPT);
     Time::SetTimeScale(ui->saveTime);
     StartTask(Wait());
-    ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::GAMEPLAY, UIManager::TRANSITION_SECONDS);
+    ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::GAMEPLAY, ScreenFlow::TRANSITION_SECONDS);
 }
 
 Task UIPause::Wait() {
     co_await WaitForSeconds(LEVEL_LABEL_DELAY);
-    if (UIManager* ui = UIManager::Instance()) ui->SetLevelEnter();
+    if (ScreenFlow* ui = ScreenFlow::Current()) ui->SetLevelEnter();
 }
 
 void UIPause::Yes() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     ui->SetIsPaused(false);
     Feedback(SFX::DECLINE);

@@ -8,8 +8,8 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UIScrollSnapping.h"
+#include "screens/ScreenFlow.h"
 #include "screens/StageButton.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -22,7 +22,7 @@ void UIStageSelect::Fields(FieldSink& f) {
 }
 
 void UIStageSelect::OnEnable() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     UIScrollSnapping* p = pager.Get();
     if (ui && p && ui->levelSelected >= 1) p->ShowPage((ui->levelSelected - 1) / PER_PAGE);
 }
@@ -36,12 +36,12 @@ void UIStageSelect::Start() {
 void UIStageSelect::MainMenu() {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
     RunState::Vibrate(50);
-    if (UIManager* ui = UIManager::Instance())
-        ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, UIManager::TRANSITION_SECONDS);
+    if (ScreenFlow* ui = ScreenFlow::Current())
+        ui->UITransition(anim.Get(), "Exit", &GetSceneObject(), UISTATE::MAINMENU, ScreenFlow::TRANSITION_SECONDS);
 }
 
 void UIStageSelect::PlayGame() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::ACCEPT);
     RunState::Vibrate(50);

@@ -5,7 +5,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UITweens.h"
-#include "screens/UIManager.h"
+#include "screens/ScreenFlow.h"
 
 using namespace platform;
 
@@ -26,7 +26,7 @@ Task UITransition::StartTransitionTask(int stage, float delay) {
     auto done = [self] {
         UITransition* t = self.Get();
         if (!t) return;
-        if (UIManager* ui = UIManager::Instance()) ui->StartGame();
+        if (ScreenFlow* ui = ScreenFlow::Current()) ui->StartGame();
         t->GetSceneObject().SetActive(false);
     };
     if (Image* bg = background.Get())

@@ -12,8 +12,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "screens/EndScreenAds.h"
+#include "screens/ScreenFlow.h"
 #include "screens/UILevel.h"
-#include "screens/UIManager.h"
 
 using namespace platform;
 
@@ -37,14 +37,14 @@ void UIWin::Init() {
 }
 
 void UIWin::ResetUIWin() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     ui->isStageSelect = false;
     payout.isMore = false;
     SetButton(true);
     if (Text* t = kill_Text.Get()) t->SetText("X" + std::to_string(ui->tempKill));
     if (Text* t = cash_Text.Get()) t->SetText("X" + std::to_string(ui->tempCash));
-    const int played = ui->uiLevel ? ui->uiLevel->Currlevel : ui->levelSelected;
+    const int played = ui->LevelLabel() ? ui->LevelLabel()->Currlevel : ui->levelSelected;
     if (Text* t = levelText.Get()) t->SetText("Lv " + std::to_string(played));
     Button* two = claim2x.Get();
     Button* three = claim3x.Get();
@@ -64,9 +64,9 @@ void UIWin::ResetUIWin() {
 }
 
 void UIWin::Claim() {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
-    if (SceneObject* blocker = ui->UIRaycast.Get()) blocker->SetActive(true);
+    ui->ShowInputBlocker();
     Time::SetTimeScale(1);
     if (SceneObject* holder = gemHolder.Get()) holder->SetActive(true);
     end_screen_ads::Feedback(SFX::ACCEPT);
@@ -80,7 +80,7 @@ void UIWin::Claim2X() { ClaimMultiplied(2); }
 void UIWin::Claim3X() { ClaimMultiplied(3); }
 
 void UIWin::ClaimMultiplied(int factor) {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     Time::SetTimeScale(1);
     end_screen_ads::Feedback(SFX::ACCEPT);
@@ -109,7 +109,7 @@ void UIWin::Claim2XEarned() { Earned(2); }
 void UIWin::Claim3XEarned() { Earned(3); }
 
 void UIWin::Earned(int factor) {
-    UIManager* ui = UIManager::Instance();
+    ScreenFlow* ui = ScreenFlow::Current();
     if (!ui) return;
     if (SceneObject* holder = gemHolder.Get()) holder->SetActive(true);
     payout.isMore = false;
@@ -128,7 +128,7 @@ Task UIWin::WaitingAction(std::function<void()> act, float waitSec) {
 }
 
 void UIWin::WaitandExecute() {
-    if (UIManager* ui = UIManager::Instance()) ui->FadeTransition(UISTATE::MAINMENU);
+    if (ScreenFlow* ui = ScreenFlow::Current()) ui->FadeTransition(UISTATE::MAINMENU);
 }
 
 void UIWin::InterstitialExcecute() { end_screen_ads::Interstitial(true); }

@@ -1,9 +1,7 @@
 #include "services/PushNotificationMessages.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/log/Vantor.h"
+#include "platform/io/SafeFile.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/JsonRecord.h"
 
@@ -14,11 +12,10 @@ void PushNotificationProperty::Fields(platform::FieldSink& f) {
 
 std::shared_ptr<PushNotificationMessages> PushNotificationMessages::LoadResource(
     const std::filesystem::path& resourcesDir, const std::string& path) {
-    std::ifstream in(resourcesDir / (path + ".json"), std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::optional<std::string> text =
+        platform::ReadRegularFile(resourcesDir / (path + ".json"), "Notification messages");
+    if (!text) return nullptr;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("pushNotificationProperty")) {
         Vantor::LogError("Notification messages " + path + ": not an object with \"pushNotificationProperty\"");
         return nullptr;

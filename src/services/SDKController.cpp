@@ -1,5 +1,7 @@
 #include "services/SDKController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "core/log/Vantor.h"
@@ -8,6 +10,8 @@
 #include "platform/io/Prefs.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/TaskScheduler.h"
+#include "platform/loop/Time.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -202,8 +206,17 @@ std::string SDKController::CPRequestUrl() const {
 }
 
 void SDKController::LoadCPVideo() {
+    // One fetch at a time, and none while a failed one's wait runs: a host that does not
+    // answer is not asked again on every main-menu entry.
+    if (Engine::Current()->Tasks().IsRunning(cpFetch_) || platform::Time::RealTime() < cpRetryAt_) return;
     ++cpFetches_;
-    StartTask(LoadCPVideoTask());
+    cpFetch_ = StartTask(LoadCPVideoTask());
+}
+
+void SDKController::CPFetchFailed() {
+    ++cpFailuresInARow_;
+    const double wait = std::min(kCpRetryMaxSeconds, kCpRetryFirstSeconds * std::pow(2.0, cpFailuresInARow_ - 1));
+    cpRetryAt_ = platform::Time::RealTime() + wait;
 }
 
 platform::Task SDKController::LoadCPVideoTask() {
@@ -214,6 +227,7 @@ platform::Task SDKController::LoadCPVideoTask() {
     std::shared_ptr<platform::HttpRequest> request = Engine::Current()->GetHttp().Get(url);
     co_await platform::WaitFor(request);
     if (!request->Error().empty()) {
+        CPFetchFailed();
         // Each main-menu entry tries again until one succeeds: the same failure is told once.
         const std::string line = "SDKController: cross-promotion request " + url + " failed (" + request->Error() +
                                  "); the list at hand stays";
@@ -226,18 +240,21 @@ platform::Task SDKController::LoadCPVideoTask() {
     }
     const std::string& body = request->Text();
     if (body.size() > kMaxCpAnswerBytes) {
+        CPFetchFailed();
         platform::Log::Warning("SDKController: cross-promotion answer of " + std::to_string(body.size()) +
                                " bytes is too long; the list at hand stays");
         co_return;
     }
-    const std::string wrapped = B_Apps::Wrap(body);
-    std::string error;
-    std::optional<B_Apps> list = B_Apps::FromWrapped(wrapped, &error);
+    std::string wrapped, error;
+    std::optional<B_Apps> list = B_Apps::FromAnswer(body, &wrapped, &error);
     if (!list) {
+        CPFetchFailed();
         platform::Log::Warning("SDKController: cross-promotion answer is not a list of apps (" + error +
                                "); the list at hand stays");
         co_return;
     }
+    cpFailuresInARow_ = 0;
+    cpRetryAt_ = 0;
     cpApps = std::move(list);
     isLoaded = true;
     platform::Prefs& prefs = Engine::Current()->GetPrefs();

@@ -52,6 +52,10 @@ public:
     static constexpr const char* CPVIDEO_KEY = "cpvideo";  // preferences key of the cached list
     // A longer answer is refused unread: a list of a few apps is a few kilobytes.
     static constexpr size_t kMaxCpAnswerBytes = size_t{1} << 20;
+    // After a failed fetch no other starts for this many real seconds, doubled with each
+    // failure in a row up to the cap; a success ends the wait.
+    static constexpr double kCpRetryFirstSeconds = 5;
+    static constexpr double kCpRetryMaxSeconds = 300;
 
     // Desktop back-end settings, read before the first frame.
     std::string collectorUrl;                   // analytics collector; "" keeps events in the log only
@@ -100,12 +104,15 @@ public:
     void ProcessLoadedAchievements(const std::vector<platform::Achievement>& achievements);
 
     static constexpr const char* ACHIEVEMENT_ID = "Achievement01";
-    // Real seconds the end of a run waits for an analytics batch still out.
-    static constexpr double kAnalyticsFinishSeconds = 1.0;
+    // Real seconds the end of a run waits for an analytics batch still out: a collector that
+    // answers takes milliseconds, and quitting must not wait on a network that does not (a
+    // batch left unanswered stays in the outbox and is sent again by the next run).
+    static constexpr double kAnalyticsFinishSeconds = 0.2;
 
     // Cross-promotion: reads the cached list and starts a fetch (at creation).
     void Init();
-    // Starts a fetch; several may run at once, each success replaces the list and the cache.
+    // Starts a fetch, unless one is still out or the wait after a failed one (see
+    // kCpRetryFirstSeconds) has not run out; a success replaces the list and the cache.
     void LoadCPVideo();
     // On entering the main menu: the next app (each random pick shows twice) on the panel.
     void ShowCPVideo();
@@ -123,8 +130,13 @@ private:
     platform::Task LoadCPVideoTask();
     CPVideo* Panel();
 
+    void CPFetchFailed();
+
     int cpFetches_ = 0;
-    std::string lastCpFailure_;  // the fetch failure last logged as a warning
+    platform::TaskHandle cpFetch_;  // the fetch last started; one runs at a time
+    int cpFailuresInARow_ = 0;      // failed fetches since the last success
+    double cpRetryAt_ = 0;          // real seconds (Time::RealTime) before which no fetch starts
+    std::string lastCpFailure_;     // the fetch failure last logged as a warning
     std::shared_ptr<platform::AnalyticsLog> log_;
     std::unique_ptr<platform::EventAnalytics> events_;
     std::unique_ptr<platform::ProgressionAnalytics> progression_;

@@ -1,9 +1,7 @@
 #include "services/SocialMedia.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/log/Vantor.h"
+#include "platform/io/SafeFile.h"
 #include "platform/loop/Engine.h"
 #include "platform/sdk/JavaBridge.h"
 
@@ -21,12 +19,10 @@ bool SocialMedia::Clicked() {
     platform::Engine* engine = platform::Engine::Current();
     if (!engine) return false;
     const std::filesystem::path file = engine->Config().assetRoot / "Resources" / (std::string(SHARE_PICTURE) + ".b64");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = platform::ReadRegularFile(file, "SocialMedia");
+    if (!text) {
         Vantor::LogError("SocialMedia: no share picture at " + file.string());
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ShareMe(ss.str());
+    return ShareMe(*text);
 }

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "combat/Player.h"
 #include "content/SkinSO.h"
 #include "core/UserData.h"
 #include "core/log/Vantor.h"
@@ -29,8 +30,10 @@ std::vector<std::shared_ptr<SkinSO>> Saleable(const std::vector<std::shared_ptr<
             problem = "has a negative price (" + std::to_string(p.Price()) + ")";
         else if (seen.count(p.Id()))
             problem = "repeats an id already in the catalogue";
-        else if (!Engine::Current()->GetResources().Load<Template>(folder + p.Id()))
+        else if (auto tpl = Engine::Current()->GetResources().Load<Template>(folder + p.Id()); !tpl || !tpl->Root())
             problem = "has no template " + folder + p.Id();
+        else if (p.SkinType() == SKIN::Outfit && !tpl->Root()->GetComponent<Player>())
+            problem = "has a template " + folder + p.Id() + " with no Player at its root";
         if (!problem.empty()) {
             if (log)
                 Vantor::LogError("Catalogue entry " + (so->ResourcePath().empty() ? "(no asset)" : so->ResourcePath()) +
@@ -50,9 +53,16 @@ bool InSlot(const std::vector<std::shared_ptr<SkinSO>>& saleable, const std::str
     });
 }
 
-bool Repair(std::string& equipped, const std::string& fallback, const char* slot, UserData& record,
+bool Repair(std::string& equipped, std::string fallback, const char* slot, UserData& record,
             const std::vector<std::shared_ptr<SkinSO>>& saleable, bool outfit) {
     if (InSlot(saleable, equipped, outfit)) return false;
+    // A default the catalogue cannot build gives way to the first item of the slot it can.
+    if (!InSlot(saleable, fallback, outfit))
+        for (const std::shared_ptr<SkinSO>& so : saleable)
+            if ((so->skinProperty.SkinType() == SKIN::Outfit) == outfit) {
+                fallback = so->skinProperty.Id();
+                break;
+            }
     Vantor::LogWarning(std::string("Save record: the equipped ") + slot + " \"" + equipped +
                        "\" is not in the catalogue; using \"" + fallback + "\"");
     equipped = fallback;

@@ -59,7 +59,7 @@ void UISetting::Sound() {
     Show(soundAnim, data.sound);
     data.Save();
     if (SoundManager* sm = SoundManager::Instance()) sm->MuteSound(data.sound);
-    ui->SendAnalytic("Sound", "Sound", data.sound ? 1 : 0);
+    ui->SendAnalyticFlag("Sound", "Sound", data.sound);
 }
 
 void UISetting::Music() {
@@ -70,7 +70,7 @@ void UISetting::Music() {
     Show(musicAnim, data.music);
     data.Save();
     if (SoundManager* sm = SoundManager::Instance()) sm->MuteBGM(data.music);
-    ui->SendAnalytic("Sound", "Sound", data.music ? 1 : 0);
+    ui->SendAnalyticFlag("Sound", "Sound", data.music);
 }
 
 void UISetting::Vibrate() {
@@ -82,7 +82,7 @@ void UISetting::Vibrate() {
     // Saved at once like the other two: a switch the player turned off must stay off even if
     // the game is closed before the next save.
     data.Save();
-    ui->SendAnalytic("Sound", "Sound", data.vibrate ? 1 : 0);
+    ui->SendAnalyticFlag("Sound", "Sound", data.vibrate);
 }
 
 void UISetting::Confirm() {

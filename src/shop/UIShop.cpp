@@ -29,25 +29,19 @@
 #include "screens/UIManager.h"
 #include "screens/UIVFX.h"
 #include "shop/Catalogue.h"
+#include "shop/SetPage.h"
+#include "shop/UISkinButton.h"
 
 using namespace platform;
 
 namespace {
-// The four looks of a card's background, and the icon tints.
-const Color EQUIPPED{1.0f, 0.82f, 0.3f, 1};
+// The icon tints: grey while not owned.
 const Color OWNED{1, 1, 1, 1};
-const Color LOCKED{0.55f, 0.58f, 0.66f, 1};
-const Color SELECTED{0.55f, 0.9f, 0.95f, 1};
-const Color TAB_ON{0.98f, 0.56f, 0.15f, 1};
-const Color TAB_OFF{0.16f, 0.68f, 0.72f, 1};
 const Color ICON_LOCKED{0.5f, 0.5f, 0.5f, 1};
+using Look = UISkinButton::Look;
 
 void Play(SFX sfx) {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx);
-}
-
-void SetLook(Ref<Image>& img, const Color& c) {
-    if (Image* i = img.Get()) i->SetColor(c);
 }
 
 void SetText(Ref<Text>& t, std::string s) {
@@ -62,19 +56,20 @@ bool Owned(const UIManager& ui, const std::string& id) {
 bool IsWeapon(SKIN kind) { return kind != SKIN::Outfit; }
 }  // namespace
 
-const std::string& UIShop::Item::Id() const { return entry->skinProperty.Id(); }
-SKIN UIShop::Item::Type() const { return entry->skinProperty.SkinType(); }
-
 void UIShop::Fields(FieldSink& f) {
     f("back", &UIShop::back);
     f("buyButton", &UIShop::buyButton);
+    f("adsButton", &UIShop::adsButton);
     f("buyPrice", &UIShop::buyPrice);
-    f("tabs", &UIShop::tabs);
+    f("allPage", &UIShop::allPage);
     f("pages", &UIShop::pages);
     f("pager", &UIShop::pager);
     f("itemTemplate", &UIShop::itemTemplate);
     f("damagePower", &UIShop::damagePower);
     f("maxAmmo", &UIShop::maxAmmo);
+    f("animData", &UIShop::animData);
+    f("damageHolder", &UIShop::damageHolder);
+    f("ammoHolder", &UIShop::ammoHolder);
 }
 
 void UIShop::Awake() {
@@ -85,6 +80,10 @@ void UIShop::Awake() {
 
 void UIShop::OnDestroy() {
     if (CallbackManager* hub = CallbackManager::Instance()) hub->OnServicesReady.Unsubscribe(this);
+    if (UIManager* ui = UIManager::Instance()) {
+        ui->OnStateEntered.Unsubscribe(this);
+        ui->OnShopBackKey.Unsubscribe(this);
+    }
 }
 
 void UIShop::RepairRecord() {
@@ -112,20 +111,23 @@ void UIShop::Init() {
     if (initialised_) return;
     initialised_ = true;
     if (Button* b = back.Get()) b->onClick.AddListener([this] { Back(); });
-    if (UIManager* ui = UIManager::Instance()) ui->OnStateEntered.Subscribe(this, &UIShop::OnStateEntered);
+    if (UIManager* ui = UIManager::Instance()) {
+        ui->OnStateEntered.Subscribe(this, &UIShop::OnStateEntered);
+        ui->OnShopBackKey.Subscribe(this, [this] { Back(); });
+    }
     if (Button* b = buyButton.Get()) b->onClick.AddListener([this] { BuyButton(); });
-    for (int i = 0; i < static_cast<int>(tabs.size()) && i < TAB_COUNT; ++i)
-        if (Button* b = tabs[i].Get())
-            b->onClick.AddListener([this, i] {
-                Play(SFX::ACCEPT);
-                SetTab(static_cast<SKIN>(i));
-            });
+    if (Button* b = adsButton.Get()) b->onClick.AddListener([this] { AdsButton(); });
+    for (Ref<SetPage>& tab : allPage)
+        if (SetPage* t = tab.Get()) t->shop = Ref<UIShop>(this);
 
-    // A swipe that settles on another page presses that page's tab.
+    // A swipe that settles on a page presses that page's tab, with its click.
     if (UIScrollSnapping* p = pager.Get())
         p->onPageChosen.AddListener([this](int page) {
+            const int i = std::clamp(page, 0, TAB_COUNT - 1);
+            if (i < static_cast<int>(allPage.size()))
+                if (SetPage* t = allPage[i].Get()) return t->SetButton();
             Play(SFX::ACCEPT);
-            SetTab(static_cast<SKIN>(std::clamp(page, 0, TAB_COUNT - 1)));
+            SetTab(static_cast<SKIN>(i));
         });
     ResourceManager* rm = ResourceManager::Instance();
     SceneObject* proto = itemTemplate.Get();
@@ -138,29 +140,17 @@ void UIShop::Init() {
     for (const std::shared_ptr<SkinSO>& so : catalogue::Saleable(rm->skin, true)) {
         const SkinProperty& p = so->skinProperty;
         SceneObject* card = Instantiate(*proto, pages[static_cast<int>(p.SkinType())].Get());
-        if (!card) continue;
+        UISkinButton* button = card ? card->GetComponent<UISkinButton>() : nullptr;
+        if (!button) {
+            Vantor::LogError("UIShop: the card template has no UISkinButton; " + p.Id() + " is left out");
+            if (card) Destroy(card);
+            continue;
+        }
         card->SetName(p.Id());
         card->SetActive(true);
-        Item item;
-        item.entry = so;
-        item.card = Ref<SceneObject>(card);
-        item.button = Ref<Button>(card->GetComponent<Button>());
-        item.background = Ref<Image>(card->GetComponent<Image>());
-        Transform& t = card->GetTransform();
-        if (Transform* x = t.Find("Icon")) {
-            item.icon = Ref<Image>(x->GetSceneObject().GetComponent<Image>());
-            if (Image* i = item.icon.Get(); i && p.icon) i->sprite = p.icon;
-        }
-        if (Transform* x = t.Find("Lock")) item.lock = Ref<SceneObject>(&x->GetSceneObject());
-        item.anim = Ref<Animator>(card->GetComponent<Animator>());
-        if (Transform* x = t.Find("Price")) {
-            item.price = Ref<SceneObject>(&x->GetSceneObject());
-            if (Transform* v = x->Find("Value"))
-                if (Text* text = v->GetSceneObject().GetComponent<Text>()) text->SetText(std::to_string(p.Price()));
-        }
         const int index = static_cast<int>(uiSkinButton.size());
-        if (Button* b = item.button.Get()) b->onClick.AddListener([this, index] { ButtonSkin(index); });
-        uiSkinButton.push_back(std::move(item));
+        button->Init(so, [this, index] { ButtonSkin(index); });
+        uiSkinButton.push_back(Ref<UISkinButton>(button));
     }
     // Square cells, GRID_COLUMNS to a row: the side is the grid's width over that, rounded.
     for (Ref<Transform>& page : pages)
@@ -169,12 +159,28 @@ void UIShop::Init() {
                 layout->cellSize = Vec2(std::round(r->GetRect().width / static_cast<float>(GRID_COLUMNS)));
     SetTab(currSkin);
     RefreshShop();
+    PlayData("IdleData");
 }
 
 int UIShop::IndexOf(const std::string& id) const {
     for (int i = 0; i < static_cast<int>(uiSkinButton.size()); ++i)
-        if (uiSkinButton[i].Id() == id) return i;
+        if (UISkinButton* b = uiSkinButton[i].Get(); b && b->Id() == id) return i;
     return -1;
+}
+
+UISkinButton* UIShop::Card(int index) const {
+    if (index < 0 || index >= static_cast<int>(uiSkinButton.size())) return nullptr;
+    return uiSkinButton[index].Get();
+}
+
+Button* UIShop::TabButton(SKIN kind) const {
+    const int i = static_cast<int>(kind);
+    SetPage* t = i >= 0 && i < static_cast<int>(allPage.size()) ? allPage[i].Get() : nullptr;
+    return t ? t->TabButton() : nullptr;
+}
+
+void UIShop::PlayData(const char* state) {
+    if (Animator* a = animData.Get()) a->Play(state, -1, 0);
 }
 
 void UIShop::SetShop() {
@@ -187,15 +193,30 @@ void UIShop::SetShop() {
 
 void UIShop::SetTab(SKIN kind) {
     currSkin = kind;
-    for (int i = 0; i < static_cast<int>(tabs.size()); ++i)
-        if (Button* b = tabs[i].Get())
-            if (Image* img = b->GetSceneObject().GetComponent<Image>())
-                img->SetColor(i == static_cast<int>(kind) ? TAB_ON : TAB_OFF);
+    currTab = static_cast<int>(kind);
+    for (int i = 0; i < static_cast<int>(allPage.size()); ++i)
+        if (SetPage* t = allPage[i].Get()) t->ShowPressed(i == currTab);
+    // Every category turns the pager to its own page, the melee one included.
     if (UIScrollSnapping* p = pager.Get()) {
         p->LerpToPage(static_cast<int>(kind));
         p->SetCurrentPage();
     }
+    // The stats come in on the way to a weapon page and go on the way to the outfit page; moving
+    // between two weapon pages leaves them up.
+    if (const bool weapon = IsWeapon(kind); weapon != statsIn_) {
+        PlayData(weapon ? "EnterData" : "ExitData");
+        statsIn_ = weapon;
+    }
     SetButton();
+}
+
+void UIShop::SetShopUI() {
+    SetTab(SKIN::Outfit);
+    if (UIScrollSnapping* p = pager.Get()) p->ShowPage(0);
+    for (Ref<SceneObject>* row : {&damageHolder, &ammoHolder})
+        if (SceneObject* o = row->Get()) o->SetActive(false);
+    PlayData("IdleData");
+    statsIn_ = false;
 }
 
 void UIShop::SetButton() {
@@ -205,9 +226,10 @@ void UIShop::SetButton() {
 
 Task UIShop::SetButtonTask() {
     co_await WaitForFixedUpdate();
-    for (Item& item : uiSkinButton) {
-        if (item.Type() != currSkin) continue;
-        if (Animator* a = item.anim.Get()) a->Play("Enter");
+    for (Ref<UISkinButton>& card : uiSkinButton) {
+        UISkinButton* item = card.Get();
+        if (!item || item->Type() != currSkin) continue;
+        if (Animator* a = item->anim.Get()) a->Play("Enter");
         co_await WaitForSeconds(ENTER_STEP_SECONDS);
     }
 }
@@ -218,28 +240,28 @@ void UIShop::RefreshShop() {
     equippedButton[0] = IndexOf(ui->EquippedOutfit());
     equippedButton[1] = IndexOf(ui->EquippedWeapon());
     for (int i = 0; i < static_cast<int>(uiSkinButton.size()); ++i) {
-        Item& item = uiSkinButton[i];
-        item.locked = !Owned(*ui, item.Id());
-        if (SceneObject* lock = item.lock.Get()) lock->SetActive(item.locked);
-        if (SceneObject* price = item.price.Get()) price->SetActive(item.locked);
-        SetLook(item.icon, item.locked ? ICON_LOCKED : OWNED);
+        UISkinButton* item = uiSkinButton[i].Get();
+        if (!item) continue;
+        item->SetOwned(Owned(*ui, item->Id()));
+        if (Image* icon = item->imageSkin.Get()) icon->SetColor(item->locked ? ICON_LOCKED : OWNED);
         const bool equipped = i == equippedButton[0] || i == equippedButton[1];
-        SetLook(item.background, equipped ? EQUIPPED : item.locked ? LOCKED : OWNED);
+        if (equipped)
+            item->SetLook(Look::Equipped);
+        else
+            item->SetPlainLook();
     }
-    if (selectedButton >= 0 && uiSkinButton[selectedButton].locked && (previewOutfit_ || previewWeapon_))
-        SetLook(uiSkinButton[selectedButton].background, SELECTED);
-    if (equippedButton[1] >= 0) {
-        const Item& weapon = uiSkinButton[equippedButton[1]];
-        ui->SetUseSkin(weapon.Type());
-        ShowStats(weapon);
+    if (UISkinButton* selected = Card(selectedButton); selected && selected->locked && Previewing())
+        selected->SetLook(Look::Selected);
+    if (UISkinButton* weapon = Card(equippedButton[1])) {
+        ui->SetUseSkin(weapon->Type());
+        ShowStats(*weapon);
     }
 }
 
-void UIShop::ShowStats(const Item& item) {
-    const SkinProperty& p = item.entry->skinProperty;
-    if (IsWeapon(p.SkinType())) {
-        SetText(damagePower, "DAMAGE " + std::to_string(p.Damage()));
-        SetText(maxAmmo, "AMMO " + std::to_string(p.MaxAmmo()));
+void UIShop::ShowStats(const UISkinButton& item) {
+    if (IsWeapon(item.Type())) {
+        SetText(damagePower, "DAMAGE " + std::to_string(item.damage));
+        SetText(maxAmmo, "AMMO " + std::to_string(item.maxAmmo));
     } else {
         SetText(damagePower, "");
         SetText(maxAmmo, "");
@@ -251,25 +273,34 @@ void UIShop::SetBuyShown(bool shown) {
 }
 
 void UIShop::ButtonSkin(int index) {
-    if (index < 0 || index >= static_cast<int>(uiSkinButton.size())) return;
+    UISkinButton* item = Card(index);
+    if (!item) return;
     RunState::Vibrate(50);
+    // The card selected before gets its plain look back: one card looks selected at a time.
+    if (UISkinButton* before = Card(selectedButton); before && selectedButton != index) {
+        const bool equipped = selectedButton == equippedButton[0] || selectedButton == equippedButton[1];
+        if (equipped)
+            before->SetLook(Look::Equipped);
+        else
+            before->SetPlainLook();
+    }
     selectedButton = index;
-    Item& item = uiSkinButton[index];
-    ShowStats(item);
-    if (item.locked) {
-        Trial(item);
+    ShowStats(*item);
+    if (item->locked) {
+        Trial(*item);
         SetBuyShown(true);
-        SetText(buyPrice, "BUY " + std::to_string(item.entry->skinProperty.Price()));
+        SetText(buyPrice, "BUY " + std::to_string(item->price));
         return;
     }
     Play(SFX::EQUIPOBJECT);
     Equip(index);
     SetBuyShown(false);
+    if (Button* b = adsButton.Get()) b->GetSceneObject().SetActive(false);
     RefreshShop();
 }
 
-void UIShop::Trial(Item& item) {
-    SetLook(item.background, SELECTED);
+void UIShop::Trial(UISkinButton& item) {
+    item.SetLook(Look::Selected);
     if (IsWeapon(item.Type())) {
         Play(SFX::CHANGEWEAPON);
         previewWeapon_ = true;
@@ -285,44 +316,40 @@ void UIShop::Trial(Item& item) {
 
 void UIShop::Equip(int index) {
     UIManager* ui = UIManager::Instance();
-    if (!ui) return;
-    Item& item = uiSkinButton[index];
-    if (IsWeapon(item.Type())) {
-        ui->SetEquippedWeapon(item.Id());
+    UISkinButton* item = Card(index);
+    if (!ui || !item) return;
+    if (IsWeapon(item->Type())) {
+        ui->SetEquippedWeapon(item->Id());
         equippedButton[1] = index;
-        ui->SetUseSkin(item.Type());
-        ui->ChangeWeapon(item.Id());
+        ui->SetUseSkin(item->Type());
+        ui->ChangeWeapon(item->Id());
     } else {
-        ui->SetEquippedOutfit(item.Id());
+        ui->SetEquippedOutfit(item->Id());
         equippedButton[0] = index;
         // The new character takes up the saved weapon, which also ends a weapon preview.
-        if (OutfitChanger* outfits = OutfitChanger::Instance()) outfits->ChangeOutfit(item.Id(), false, true);
+        if (OutfitChanger* outfits = OutfitChanger::Instance()) outfits->ChangeOutfit(item->Id(), false, true);
         previewOutfit_ = false;
     }
     previewWeapon_ = false;
-    SetLook(item.background, EQUIPPED);
+    item->SetLook(Look::Equipped);
 }
 
 bool UIShop::Unlock(int index) {
     UIManager* ui = UIManager::Instance();
-    if (!ui || index < 0 || index >= static_cast<int>(uiSkinButton.size())) return false;
-    Item& item = uiSkinButton[index];
-    if (!item.locked) return false;
-    const int price = item.entry->skinProperty.Price();
-    if (ui->Cash() < price) {
-        Play(SFX::DECLINE);
-        return false;
-    }
+    UISkinButton* item = Card(index);
+    if (!ui || !item || !item->locked) return false;
+    // Too few gems: nothing happens at all, and the offer stays up.
+    if (ui->Cash() < item->price) return false;
     // Price is never negative (Init leaves such entries out) and at most Cash here, so the
     // difference stays within 0..Cash.
-    ui->SetCash(ui->Cash() - price);
+    ui->SetCash(ui->Cash() - item->price);
     std::vector<std::string> owned = ui->CollectedSkin();
-    if (std::find(owned.begin(), owned.end(), item.Id()) == owned.end()) owned.push_back(item.Id());
+    if (std::find(owned.begin(), owned.end(), item->Id()) == owned.end()) owned.push_back(item->Id());
     ui->SetCollectedSkin(std::move(owned));
     if (UICash* cash = ui->uiCash.Get()) cash->SetCashText();
-    if (UIVFX* vfx = ui->uiVFX.Get()) vfx->CallNotification(item.entry.get());
+    if (UIVFX* vfx = ui->uiVFX.Get()) vfx->CallNotification(item->entry.get());
     Play(SFX::BUY);
-    item.locked = false;
+    item->SetOwned(true);
     Equip(index);
     SetBuyShown(false);
     RefreshShop();
@@ -333,6 +360,8 @@ void UIShop::BuyButton() {
     RunState::Vibrate(50);
     Unlock(selectedButton);
 }
+
+void UIShop::AdsButton() { Unlock(selectedButton); }
 
 void UIShop::Back() {
     Play(SFX::ACCEPT);
@@ -360,6 +389,5 @@ void UIShop::Leave() {
     SetBuyShown(false);
     RefreshShop();
     ui->SetMain();
-    SetTab(SKIN::Outfit);
-    if (UIScrollSnapping* p = pager.Get()) p->ShowPage(0);
+    SetShopUI();
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "BulletFixture.h"
 #include "combat/ChangeEnemySkin.h"
 #include "combat/LookAt.h"
@@ -11,10 +14,14 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Layers.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 
 using namespace platform;
 using combat_test::BulletFixture;
@@ -308,17 +315,37 @@ TEST_F(EnemyTest, TheLookTurnsTheHeadOnlyWhileThereIsATarget) {
     EXPECT_NEAR(glm::dot(head->Forward(), still), 1, 1e-3);
 }
 
+// The skin colours the jacket section of the one skinned body (sleeves included) and nothing
+// else: the face, boots and the renderer's own tint keep their colours. The rigid-part look
+// takes the whole material on its jacket part.
 TEST_F(EnemyTest, SkinIsOneOfTheListedMaterials) {
-    for (int i = 0; i < 5; ++i) {
-        Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(20.0f * i, 0, 0));
-        auto* skin = e->GetComponent<ChangeEnemySkin>();
-        ASSERT_NE(skin, nullptr);
-        ASSERT_EQ(skin->skins.size(), 3u);
-        const Color got = skin->render->GetMaterial()->color;
-        bool listed = false;
-        for (const auto& m : skin->skins) listed = listed || m->color == got;
-        EXPECT_TRUE(listed);
-    }
+    std::set<std::string> sections;
+    for (const char* figure : {"Prefabs/Enemies/Enemy", "Prefabs/Enemies/Boss"})
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(figure);
+            Enemy* e = SpawnEnemy(figure, Vec3(20.0f * i, 0, 0));
+            auto* skin = e->GetComponent<ChangeEnemySkin>();
+            ASSERT_NE(skin, nullptr);
+            ASSERT_EQ(skin->skins.size(), 3u);
+            auto* body = SceneObject::As<SkinnedMeshRenderer>(skin->render.Get());
+            ASSERT_TRUE(body && body->mesh && body->mesh->Skin());
+            EXPECT_EQ(&body->GetSceneObject(), &e->GetTransform().Find("Figure")->GetSceneObject());
+            const Material& m = body->material;
+            EXPECT_EQ(m.color, (Color{1, 1, 1, 1}));
+            ASSERT_EQ(m.sections.size(), 1u);
+            EXPECT_EQ(m.sections[0].name, "Jacket");
+            bool listed = false;
+            for (const auto& s : skin->skins) listed = listed || s->color == m.sections[0].color;
+            EXPECT_TRUE(listed);
+            for (const MeshSection& s : body->mesh->Sections()) sections.insert(s.name);
+        }
+    EXPECT_TRUE(sections.count("Jacket") && sections.count("Skin") && sections.count("Boots"));
+    Enemy* rigid = SpawnEnemy("Prefabs/Enemies/EnemyParts", Vec3(100, 0, 0));
+    auto* skin = rigid->GetComponent<ChangeEnemySkin>();
+    ASSERT_TRUE(skin && skin->render && skin->section.empty());
+    bool listed = false;
+    for (const auto& s : skin->skins) listed = listed || s->color == skin->render->GetMaterial()->color;
+    EXPECT_TRUE(listed);
     LogCapture log;
     world.FromJson(R"({"name": "Bare", "components": [{"type": "MeshRenderer", "mesh": "Box"},
         {"type": "ChangeEnemySkin", "render": "."}]})");

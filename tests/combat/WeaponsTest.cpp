@@ -4,6 +4,9 @@
 #include "combat/Weapon.h"
 #include "combat/Weapons.h"
 #include "platform/log/Log.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
 
 using namespace platform;
 using combat_test::BulletFixture;
@@ -132,6 +135,34 @@ TEST_F(WeaponsTest, ASetWithoutPiecesWarnsAndGivesNothing) {
     EXPECT_EQ(w->GetAvailableWeapon(), nullptr);
     EXPECT_EQ(w->counter, -1);
     EXPECT_TRUE(log.Contains("No Available Weapon"));
+}
+
+TEST_F(WeaponsTest, AStoredMagazineOutsideItsRangeIsClampedWhenTheSetIsCreated) {
+    struct Case {
+        long long stored;
+        int kept;
+        bool logged;
+    } cases[] = {{14, 14, false},
+                 {Weapons::MAX_AMMO_LIMIT, Weapons::MAX_AMMO_LIMIT, false},
+                 {100000, Weapons::MAX_AMMO_LIMIT, true},
+                 {2147483647, Weapons::MAX_AMMO_LIMIT, true},
+                 {-5, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto tpl = Template::FromJson(
+            R"({"name": "Big", "components": [{"type": "Weapons", "MAX_AMMO": )" + std::to_string(c.stored) + "}]}",
+            "Prefabs/Weapons/Big");
+        ASSERT_TRUE(tpl);
+        LogCapture log;
+        SceneObject* o = Engine::Current()->GetScene().Instantiate(tpl);
+        Weapons* w = o ? o->GetComponent<Weapons>() : nullptr;
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->MAX_AMMO, c.kept);
+        EXPECT_EQ(log.Contains(LogLevel::Error, "MAX_AMMO " + std::to_string(c.stored) + " is outside 0..999"),
+                  c.logged);
+        w->Reload();
+        EXPECT_EQ(w->ammo(), c.kept);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -230,6 +232,72 @@ TEST(SaveRecord, ANumberWhereTheRecordShouldBeIsKeptAside) {
     EXPECT_EQ(prefs.GetString(UserData::BACKUP_KEY), "42") << "the next save keeps it";
 }
 
+// One member of the wrong type costs that member only; the text is kept aside, since the
+// member's value is lost to the record.
+TEST(SaveRecord, AWrongTypedMemberCostsOnlyThatMember) {
+    struct Case {
+        const char* text;
+        int level, cash;
+        std::string outfit;
+        std::vector<std::string> owned;
+    } cases[] = {
+        {R"({"level":4,"cash":70,"sound":"yes","equippedOutfit":"A003","collectedSkin":["A001","WG001","A003"]})",
+         4,
+         70,
+         "A003",
+         {"A001", "WG001", "A003"}},
+        {R"({"cash":70,"level":{"n":9}})", 1, 70, "A001", {"A001", "WG001"}},
+        {R"({"cash":70,"collectedSkin":["A001",5,"A002"]})", 1, 70, "A001", {"A001", "A002", "WG001"}},
+        {R"({"cash":"lots","level":6,"collectedSkin":"A002"})", 6, 20, "A001", {"A001", "WG001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestWorld world;
+        Prefs& prefs = world.GetEngine().GetPrefs();
+        prefs.SetString("data", c.text);
+        LogCapture log;
+        const UserData d = UserData::Load();
+        EXPECT_EQ(d.level, c.level);
+        EXPECT_EQ(d.cash, c.cash);
+        EXPECT_EQ(d.equippedOutfit, c.outfit);
+        EXPECT_EQ(d.collectedSkin, c.owned);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "wrong type"));
+        EXPECT_EQ(prefs.GetString(UserData::BACKUP_KEY), c.text);
+    }
+}
+
+// Whatever the record says, the equipped outfit and weapon are owned.
+TEST(SaveRecord, EquippedItemsAreOwned) {
+    TestWorld world;
+    world.GetEngine().GetPrefs().SetString(
+        "data", R"({"equippedOutfit":"A004","equippedWeapon":"WG003","collectedSkin":["A001","WG001"]})");
+    LogCapture log;
+    const UserData d = UserData::Load();
+    EXPECT_EQ(d.equippedOutfit, "A004");
+    EXPECT_EQ(d.equippedWeapon, "WG003");
+    EXPECT_EQ(d.collectedSkin, (std::vector<std::string>{"A001", "WG001", "A004", "WG003"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "not owned"));
+}
+
+// The store cannot hold an object or a list; the record's text under "data" as one is kept aside
+// as it stood, like unreadable text, and the next save does not lose it.
+TEST(SaveRecord, AnObjectWhereTheRecordShouldBeIsKeptAside) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.Path() / "prefs.json") << R"({"data": {"level": 3, "cash": 70}})";
+    EngineConfig cfg{std::filesystem::path(SLOWFIRE_SOURCE_ASSETS), dir.Path()};
+    {
+        Engine e(cfg);
+        LogCapture log;
+        EXPECT_EQ(UserData::Load(), UserData{});
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "is not text"));
+        UserData{}.Save();
+        ASSERT_TRUE(e.GetPrefs().Flush());
+    }
+    Engine again(cfg);
+    EXPECT_EQ(nlohmann::json::parse(again.GetPrefs().GetString(UserData::BACKUP_KEY)),
+              nlohmann::json::parse(R"({"level": 3, "cash": 70})"));
+}
+
 // Stored values that would lock the player out are put back in range on load, with an error
 // line, and the next save repairs the record.
 TEST(SaveRecord, ValuesThatWouldLockThePlayerOutAreRepaired) {
@@ -256,6 +324,30 @@ TEST(SaveRecord, ValuesThatWouldLockThePlayerOutAreRepaired) {
         EXPECT_EQ(d.latestLevel, c.latestLevel);
         EXPECT_EQ(d.cash, c.cash);
         EXPECT_EQ(log.Contains(LogLevel::Error, "out of range; repaired"), c.repaired);
+    }
+}
+
+TEST(SaveRecord, AnEquippedIdTheCatalogueLacksFallsBackToAnItemItHolds) {
+    struct Case {
+        const char *outfit, *weapon;
+        std::vector<std::string> outfits, weapons;
+        const char *wornOutfit, *wornWeapon;
+    } cases[] = {
+        {"A099", "WG001", {"A001", "A002"}, {"WG001"}, "A001", "WG001"},  // the default when it is there
+        {"A001", "WG001", {"A002", "A003"}, {"WG001"}, "A002", "WG001"},  // the default itself is gone
+        {"A099", "WG099", {"A003"}, {"WT001", "WG002"}, "A003", "WT001"},
+        {"A002", "WG002", {"A002"}, {"WG002"}, "A002", "WG002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.outfit) + " " + c.weapon);
+        UserData d;
+        d.equippedOutfit = c.outfit;
+        d.equippedWeapon = c.weapon;
+        d.RepairIds(c.outfits, c.weapons);
+        EXPECT_EQ(d.equippedOutfit, c.wornOutfit);
+        EXPECT_EQ(d.equippedWeapon, c.wornWeapon);
+        for (const char* id : {c.wornOutfit, c.wornWeapon})
+            EXPECT_NE(std::find(d.collectedSkin.begin(), d.collectedSkin.end(), id), d.collectedSkin.end()) << id;
     }
 }
 

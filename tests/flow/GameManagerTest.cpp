@@ -210,7 +210,7 @@ TEST(SavedItems, UnknownOutfitAndWeaponFallBackToTheDefaults) {
     EXPECT_EQ(p->GetSceneObject().Name().rfind(OutfitChanger::DEFAULT_OUTFIT, 0), 0u);
     ASSERT_TRUE(p->weapons) << "the default weapon stands in";
     EXPECT_EQ(p->weapons->GetSceneObject().Name().rfind(GameManager::DEFAULT_WEAPON, 0), 0u);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "no outfit template \"Prefabs/Player/A999\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Prefabs/Player/A999\" is no template"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no weapon set \"Prefabs/Weapons/WG999\""));
 }
 

@@ -110,8 +110,14 @@ protected:
         auto res = assets.Path() / "Resources" / "Prefabs";
         std::filesystem::create_directories(res / "Airdrop");
         std::filesystem::create_directories(assets.Path() / "StreamingAssets/Map/default");
+        // The stage checker's rules hold for the loader too: a start zone around the start point
+        // and a finish.
         Write(res / "Root.json", R"({"name": "Root", "components": [{"type": "Commanders", "agentStand": "Stand"}],
-            "children": [{"name": "Stand", "position": [2, 1, 0], "components": [{"type": "Commander"}]}]})");
+            "children": [{"name": "Stand", "position": [2, 1, 0], "components": [{"type": "Commander"}]},
+              {"name": "Start", "position": [2, 1, 0], "components": [{"type": "Commander", "timeSlowDown": 1,
+                "commands": [{"anim": "START_GAME"}]}]},
+              {"name": "Finish", "position": [40, 1, 0], "components": [{"type": "Commander", "timeSlowDown": 1,
+                "commands": [{"anim": "FINISH_GAME"}]}]}]})");
         Write(res / "Piece.json", R"({"name": "Piece", "children": [{"name": "Inner"}]})");
         Write(res / "Airdrop/Airdrop.json", R"({"name": "Airdrop"})");
     }
@@ -173,8 +179,9 @@ TEST_F(LoaderFixture, PlacesOneObjectPerPhysicsStepThenTheCharacter) {
     EXPECT_NEAR(piece->LocalPosition().x, 1.5f, 1e-5);
     EXPECT_NEAR(piece->LocalScale().x, 2.0f, 1e-5);
     EXPECT_NEAR(piece->EulerAngles().y, 90.0f, 1e-3);
-    // Reset records for every active object placed: root, stand, and two pieces with a child each.
-    EXPECT_EQ(world->game->e_environment->reset.size(), 6u);
+    // Reset records for every active object placed: root, stand, start and finish zones, and two
+    // pieces with a child each.
+    EXPECT_EQ(world->game->e_environment->reset.size(), 8u);
     EXPECT_EQ(world->ui->levelSelected, 1);
     EXPECT_TRUE(world->ui->isTutorial);
 }
@@ -271,18 +278,22 @@ TEST_F(LoaderFixture, ShotsInFlightGoWithTheStage) {
     EXPECT_FALSE(kept);
 }
 
-TEST_F(LoaderFixture, BadStageContentIsLoggedAndSkipped) {
+// The loader keeps the stage checker's rules: a file it refuses is not built, every fault is
+// logged, and the stage ends without a result, for the first of them.
+TEST_F(LoaderFixture, BadStageContentIsRefusedWithItsFaultsLogged) {
     Stage(3, Obj(1, 0) + "," + Obj(9, 0) + "," + Obj(3, 0) + "," + Obj(2, 5000),
           "1;Prefabs/Root|2;Prefabs/Piece|3;Prefabs/None|x;y");
     world = std::make_unique<GameWorld>(assets.Path());
     LogCapture log;
     Load(3);
     world->PhysicsSteps(6);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Stage check: "));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "key table entry 4"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "object 2 has key 9"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Prefabs/None\", which is no template"));
-    EXPECT_EQ(world->game->environment->Children().size(), 2u);
-    EXPECT_TRUE(world->player->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "The stage ended without a result: refused by the stage check: "));
+    EXPECT_EQ(world->game->environment->Children().size(), 0u);
+    EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
 }
 
 TEST_F(LoaderFixture, StageWithoutStartPointLeavesTheCharacterInactive) {
@@ -291,7 +302,7 @@ TEST_F(LoaderFixture, StageWithoutStartPointLeavesTheCharacterInactive) {
     LogCapture log;
     Load(4);
     world->PhysicsSteps(4);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "no Commanders"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no stage root (Commanders)"));
     EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
 }
 
@@ -313,7 +324,7 @@ TEST_F(LoaderFixture, MissingOrBrokenFileKeepsThePreviousRecord) {
             EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while retrieving stage data"));
         }
         if (level == 6) {
-            EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a stage record"));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "not a JSON stage record"));
         }
         EXPECT_EQ(world->game->e_environment, record);
         EXPECT_FALSE(world->player->GetSceneObject().ActiveSelf());
@@ -355,13 +366,18 @@ TEST_F(LoaderFixture, AStageThatCannotBeBuiltOrNeverEndsIsReported) {
     world = std::make_unique<GameWorld>(assets.Path());
     std::vector<std::string> reasons;
     world->hub->OnStageAborted.Subscribe(&reasons, [&reasons](const std::string& r) { reasons.push_back(r); });
-    for (int level : {2, 3, 4}) {
-        SCOPED_TRACE(level);
+    struct Case {
+        int level;
+        const char* why;
+    } cases[] = {{2, "refused by the stage check: "}, {3, "refused by the stage check: "}, {4, "could not be built"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
         reasons.clear();
-        Load(level);
+        Load(c.level);
         world->PhysicsSteps(6);
         ASSERT_EQ(reasons.size(), 1u);
-        EXPECT_NE(reasons[0].find(std::to_string(level) + ".txt could not be built"), std::string::npos) << reasons[0];
+        EXPECT_NE(reasons[0].find(c.why), std::string::npos) << reasons[0];
+        EXPECT_NE(reasons[0].find(std::to_string(c.level) + ".txt"), std::string::npos) << reasons[0];
     }
     reasons.clear();
     Load(1);

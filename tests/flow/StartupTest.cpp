@@ -98,7 +98,7 @@ TEST(OutfitChange, KeepsTheStageTheWeaponAndTheCameraTarget) {
     // An outfit without a template falls back to the default one.
     LogCapture log;
     OutfitChanger::Instance()->ChangeOutfit("NoSuchOutfit", false);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "no outfit template \"Prefabs/Player/NoSuchOutfit\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Prefabs/Player/NoSuchOutfit\" is no template"));
     ASSERT_TRUE(world.run->player);
     EXPECT_NE(world.run->player.Get(), second);
 }

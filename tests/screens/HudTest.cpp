@@ -47,6 +47,41 @@ TEST(Hud, MagazineIconsGrowToTheLargestMagazineAndAreReused) {
     EXPECT_EQ(IconsShown(hud), std::vector<bool>(10, true));
 }
 
+TEST(Hud, AMagazineLargerThanTheRowDrawsOneRowAndCountsTheRoundsLeft) {
+    struct Case {
+        int magazine;
+        size_t icons;
+        bool counted;
+    } cases[] = {{UIGameplay::MAX_ROW_ICONS, UIGameplay::MAX_ROW_ICONS, false},
+                 {UIGameplay::MAX_ROW_ICONS + 1, UIGameplay::MAX_ROW_ICONS, true},
+                 {100000, UIGameplay::MAX_ROW_ICONS, true},
+                 {6, UIGameplay::MAX_ROW_ICONS, false}};  // the icons of the larger magazines stay, hidden
+    ScreensWorld w;
+    w.Playing(2);
+    UIGameplay& hud = *w.ui->uiGameplay;
+    ASSERT_TRUE(hud.bulletCount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.magazine);
+        hud.UISpawnBullet(c.magazine, true);
+        EXPECT_EQ(hud.bulletHolder.size(), c.icons);
+        int shown = 0;
+        for (const bool on : IconsShown(hud)) shown += on;
+        EXPECT_EQ(shown, std::min(c.magazine, UIGameplay::MAX_ROW_ICONS));
+        EXPECT_EQ(hud.bulletCount->GetSceneObject().ActiveSelf(), c.counted);
+        if (!c.counted) continue;
+        EXPECT_EQ(hud.bulletCount->GetText(), "x0");  // a new magazine shows as spent
+        w.ui->UIReloadBullet(c.magazine);
+        w.Frames(1);
+        EXPECT_EQ(hud.bulletCount->GetText(), "x" + std::to_string(c.magazine));
+        w.ui->ShootBulletUI(c.magazine);
+        EXPECT_EQ(hud.bulletCount->GetText(), "x" + std::to_string(c.magazine - 1));
+        w.ui->SetBulletParent(false);  // the in-stage offer hides the whole magazine
+        EXPECT_FALSE(hud.bulletCount->GetSceneObject().ActiveSelf());
+        w.ui->SetBulletParent(true);
+        EXPECT_TRUE(hud.bulletCount->GetSceneObject().ActiveSelf());
+    }
+}
+
 TEST(Hud, EachShotEmptiesTheLastFullIconAndTheLastShotTurnsTheFirstRed) {
     ScreensWorld w;
     w.Playing(2);

@@ -7,6 +7,7 @@
 
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "screens/ScreenTable.h"
 #include "screens/UIFade.h"
 #include "screens/UIGameplay.h"
 #include "screens/UILeaveConfirm.h"
@@ -46,11 +47,8 @@ public:
 
     // Wires the buttons as UIInit does, without its stage load and outfit change.
     void InitScreens() {
-        if (ui->uiGameplay) ui->uiGameplay->Init();
-        if (ui->uiLeaveConfirm) ui->uiLeaveConfirm->Init();
-        if (ui->uiLose) ui->uiLose->Init();
-        if (ui->uiWin) ui->uiWin->Init();
-        if (ui->uiPause) ui->uiPause->Init();
+        for (const ScreenRow& row : ScreenRows())
+            if (row.wire) row.wire(*ui);
     }
 
     // A stage running with the HUD up, at saved level `level`.

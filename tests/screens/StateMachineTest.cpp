@@ -127,6 +127,46 @@ TEST(Screens, AfterPauseNoTheStageRunsAtOnceButShotsWaitHalfASecond) {
     EXPECT_TRUE(w.Shown(w.ui->UIGameplay));
 }
 
+TEST(Screens, AStageThatEndsDuringTheResumeEndsOnceUnderItsEndScreen) {
+    // The stage runs again at once after the pause dialog's no; it ends 0.2 s later, while the
+    // dialog's exit animation still has 0.3 s to go.
+    struct Case {
+        bool won;
+        UISTATE state;
+        int level;
+    } cases[] = {{true, UISTATE::WIN, 5}, {false, UISTATE::LOSE, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.won ? "won" : "lost");
+        ScreensWorld w;
+        w.Playing(4);
+        w.ui->uiGameplay->Pause();
+        w.RealSeconds(0.6);
+        ASSERT_EQ(w.ui->currState, UISTATE::PAUSE);
+        w.ui->uiPause->no->Press();
+        w.RealSeconds(0.2);
+        if (c.won)
+            w.ui->WinGame();
+        else
+            w.ui->LoseGame();
+        w.RealSeconds(0.6);
+        EXPECT_EQ(w.ui->currState, c.state);
+        EXPECT_EQ(w.ui->Level(), c.level);
+        EXPECT_TRUE(w.Shown(c.won ? w.ui->UIWin : w.ui->UILose));
+        EXPECT_FALSE(w.Shown(w.ui->UIGameplay));
+        EXPECT_FALSE(w.Shown(w.ui->UIPause));
+        EXPECT_FALSE(w.ui->IsGameplay());
+        EXPECT_FALSE(w.Shown(w.ui->UIRaycast));
+        int ends = 0;
+        for (const auto& e : w.ui->stateLog) ends += e.state == c.state;
+        EXPECT_EQ(ends, 1);
+        // The back key claims or takes the plain payout, as on any end screen.
+        w.Back();
+        w.Frames(1);
+        Button* choice = c.won ? w.ui->uiWin->claim.Get() : w.ui->uiLose->nothanks.Get();
+        EXPECT_FALSE(choice->Interactable());
+    }
+}
+
 TEST(Screens, BackKeyOnStageOneDoesNothingButTheApplicationPauseStillPauses) {
     ScreensWorld w;
     w.Playing(1);

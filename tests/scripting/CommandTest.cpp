@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ZoneWorld.h"
+#include "combat/Bullet.h"
 #include "combat/Enemy.h"
 #include "combat/MetaTarget.h"
 #include "combat/Weapons.h"
@@ -12,6 +13,7 @@
 #include "platform/loop/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
 #include "scripting/Commander.h"
 #include "scripting/Commanders.h"
@@ -160,17 +162,33 @@ TEST(Commander, EnemyShootWithoutDestinationLogsAndSkipsTheRestOfTheList) {
 }
 
 TEST(Commander, EnemyShootSkipsAnEnemyThatWasShotAndBossExitsClearTheMark) {
-    ZoneWorld w;
-    SceneObject* enemyObj = w.Create("Enemy");
-    auto* enemy = enemyObj->AddComponent<Enemy>();
-    Commander* zone = w.Zone({Cmd(ANIM_COMMAND::ENEMY_SHOOT, enemyObj)}, 1.0f);
-    enemy->wasBeingShot = true;
-    enemy->shootNoMiss = false;
-    w.Enter(zone);
-    EXPECT_FALSE(enemy->shootNoMiss) << "a shot enemy does not fire";
-    w.hero->isBoss = true;
-    w.Exit(zone);
-    EXPECT_FALSE(enemy->wasBeingShot) << "leaving a boss zone lets the enemy fire again";
+    for (const bool wasShot : {false, true}) {
+        SCOPED_TRACE(wasShot ? "shot" : "not shot");
+        ZoneWorld w;
+        // An enemy that can fire (a bullet template, a neck to aim at), so only the guard stops it.
+        const auto shotTemplate = Template::FromJson(
+            R"({"name": "Shot", "components": [{"type": "RigidBody", "useGravity": false},
+                {"type": "SphereCollider", "isTrigger": true, "radius": 0.1},
+                {"type": "Bullet", "velocity": 10, "fromPlayer": false}]})",
+            "test shot");
+        ASSERT_TRUE(shotTemplate && shotTemplate->Root());
+        SceneObject* neck = w.Create("Neck");
+        neck->GetTransform().SetParent(&w.hero->GetTransform(), false);
+        neck->GetTransform().SetLocalPosition(Vec3(0, 1.5f, 0));
+        w.hero->neck = Ref<SceneObject>(neck);
+        SceneObject* enemyObj = w.Create("Enemy");
+        enemyObj->GetTransform().SetPosition(Vec3(10, 0, 0));
+        auto* enemy = enemyObj->AddComponent<Enemy>();
+        enemy->bullet = shotTemplate;
+        Commander* zone = w.Zone({Cmd(ANIM_COMMAND::ENEMY_SHOOT, enemyObj)}, 1.0f);
+        enemy->wasBeingShot = wasShot;
+        w.Enter(zone);
+        EXPECT_EQ(enemy->shootNoMiss, !wasShot);
+        EXPECT_EQ(w.GetScene().FindObjectsOfType<Bullet>().size(), wasShot ? 0u : 1u);
+        w.hero->isBoss = true;
+        w.Exit(zone);
+        EXPECT_FALSE(enemy->wasBeingShot) << "leaving a boss zone lets the enemy fire again";
+    }
 }
 
 TEST(Commander, FinishGameOffersTheAirdropOnlyUpToTheSavedLevelAndOnce) {

@@ -97,6 +97,32 @@ TEST(AdsManager, ARewardedVideoReachesItsCallerOnTheFrameAfterItCloses) {
     }
 }
 
+TEST(AdsManager, TheNextRewardedVideoIsReadyWhenTheShownOneReachesItsCaller) {
+    // The win screen asks once, from inside the earned callback of the offer's video (the offer
+    // ends in the win), so the next video must be loaded by then, with the desktop latency.
+    ServicesWorld w([](AdsManager& a) { a.houseLoadLatencySeconds = 0.5f; });
+    w.RealSeconds(0.6);
+    ASSERT_TRUE(w.ads->IsRewardedVideoReady());
+    struct Case {
+        bool watchedToEnd;
+    } cases[] = {{true}, {false}, {true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.watchedToEnd);
+        bool readyAtOutcome = false;
+        int outcomes = 0;
+        auto ask = [&] {
+            ++outcomes;
+            readyAtOutcome = w.ads->IsRewardedVideoReady();
+        };
+        w.ads->ShowRewardedVideo(ask, ask);
+        w.RealSeconds(2.0);  // the video plays
+        w.ads->CloseHouseAd(c.watchedToEnd);
+        w.Frames(2);
+        EXPECT_EQ(outcomes, 1);
+        EXPECT_TRUE(readyAtOutcome);
+    }
+}
+
 TEST(AdsManager, ShowRewardedVideoWithNothingLoadedRunsNoCallbackAndStartsALoad) {
     struct Case {
         const char* name;

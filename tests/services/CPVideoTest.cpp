@@ -12,6 +12,7 @@
 #include "platform/io/Http.h"
 #include "platform/io/Prefs.h"
 #include "platform/log/Log.h"
+#include "platform/loop/Time.h"
 #include "platform/render/Texture.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/scene/Scene.h"
@@ -165,6 +166,63 @@ TEST_F(CrossPromotion, TheAnswerIsWrappedMappedAndCachedAndTheCacheServesTheNext
     EXPECT_TRUE(Shown(panel) == "Alpha" || Shown(panel) == "Beta");
 }
 
+TEST_F(CrossPromotion, AnAnswerWithAByteOrderMarkIsAListLikeAnyOther) {
+    Answer(200, "\xEF\xBB\xBF" + TwoApps());
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return sdk->isLoaded; }));
+    ASSERT_TRUE(sdk->cpApps);
+    EXPECT_EQ(sdk->cpApps->Apps().size(), 2u);
+    EXPECT_EQ(world.GetEngine().GetPrefs().GetString("cpvideo"), "{\"apps\":" + TwoApps() + "}");
+}
+
+// A host that does not answer is asked again only after a wait that doubles with each failure,
+// however often the main menu is entered, and never while a fetch is still out.
+TEST_F(CrossPromotion, FailedFetchesBackOffAndOneFetchIsOutAtATime) {
+    Answer(200, "", true);
+    Start();
+    std::vector<double> starts{Time::RealTime()};  // the fetch of the start
+    auto menuEntry = [&] {
+        const int before = sdk->CPFetchCount();
+        sdk->ShowCPVideo();
+        if (sdk->CPFetchCount() > before) starts.push_back(Time::RealTime());
+    };
+    for (int i = 0; i < 60; ++i) {
+        menuEntry();
+        world.Frames(1);
+    }
+    EXPECT_EQ(sdk->CPFetchCount(), 1);
+    EXPECT_LE(Requests(), 1);
+
+    // The hanging fetch fails when the server goes; then the refused ones follow, 5, 10 and
+    // 20 s apart.
+    sdk->urlAds = "http://127.0.0.1:9/crosspromotion";
+    server.Stop();
+    const double stopped = Time::RealTime();
+    ASSERT_TRUE(FramesUntil([&] { return menuEntry(), starts.size() == 4; }));
+    const double waits[] = {5, 10, 20};
+    const double from[] = {stopped, starts[1], starts[2]};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(starts[i + 1] - from[i], waits[i]);
+        EXPECT_LT(starts[i + 1] - from[i], waits[i] + 1);
+    }
+
+    // A success ends the wait: the next failure waits 5 s again, not 40.
+    world.Frames(30);  // the fourth fetch, refused too
+    EXPECT_FALSE(sdk->isLoaded);
+    HttpTestServer again;
+    again.Set(kPath, {200, "[]", "application/json", false});
+    sdk->urlAds = again.Url(kPath);
+    ASSERT_TRUE(FramesUntil([&] { return sdk->isLoaded || (menuEntry(), false); }));
+    again.Set(kPath, {500, "[]", "application/json", false});
+    Panel();
+    menuEntry();  // an empty list: each entry with a panel fetches
+    ASSERT_EQ(starts.size(), 6u);
+    ASSERT_TRUE(FramesUntil([&] { return menuEntry(), starts.size() == 7; }));
+    EXPECT_GE(starts[6] - starts[5], 5.0);
+    EXPECT_LT(starts[6] - starts[5], 6.0);
+}
+
 TEST_F(CrossPromotion, EachPickIsShownOnTwoMainMenuEntriesInARow) {
     Start("http://127.0.0.1:9/none");
     CPVideo* panel = Panel();
@@ -249,6 +307,10 @@ TEST_F(CrossPromotion, AFailedFetchIsLoggedAndKeepsTheListAtHand) {
         {"garbage", 200, "{\"apps\": oops", false, "not a list of apps"},
         {"an object", 200, "{\"Title\": \"A\"}", false, "not a list of apps"},
         {"wrong types", 200, "[{\"Platform\": \"one\", \"Title\": 3}]", false, "not a list of apps"},
+        // Text that only reads as a list once spliced into an object is no answer either.
+        {"a second list after the first", 200, "[], \"apps\": [" + App("Spliced", "", "") + "]", false,
+         "not a list of apps"},
+        {"text after the list", 200, "[" + App("Spliced", "", "") + "]}, {\"x\": 1", false, "not a list of apps"},
         {"50 MB", 200, "[" + std::string(50u << 20, ' ') + "]", false, "too long"},
         {"hanging", 200, "", true, "failed"},
         {"unreachable", 0, "", false, "failed"},
@@ -256,7 +318,7 @@ TEST_F(CrossPromotion, AFailedFetchIsLoggedAndKeepsTheListAtHand) {
     world.GetEngine().GetHttp().SetTimeouts(1, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string cached = B_Apps::Wrap("[" + App("Cached", "", "") + "]");
+        const std::string cached = "{\"apps\":[" + App("Cached", "", "") + "]}";
         world.GetEngine().GetPrefs().SetString("cpvideo", cached);
         Answer(c.status, c.body, c.hang);
         LogCapture log;
@@ -290,12 +352,18 @@ TEST_F(CrossPromotion, WithNoListOrAnEmptyOneThePanelStaysHiddenAndEachMenuEntry
     const int fetches = sdk->CPFetchCount();
     sdk->ShowCPVideo();
     EXPECT_FALSE(panel->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(sdk->CPFetchCount(), fetches);  // not yet: a failed fetch is followed after a wait
+    world.GetEngine().RunGameSeconds(SDKController::kCpRetryFirstSeconds + 0.1);
+    sdk->ShowCPVideo();
     EXPECT_EQ(sdk->CPFetchCount(), fetches + 1);
 
     Answer(200, "[]");
     sdk->urlAds = server.Url(kPath);
-    sdk->LoadCPVideo();
-    ASSERT_TRUE(FramesUntil([&] { return sdk->isLoaded; }));
+    ASSERT_TRUE(FramesUntil([&] {
+        if (sdk->isLoaded) return true;
+        sdk->LoadCPVideo();  // starts once the second failure's wait has run out
+        return false;
+    }));
     EXPECT_EQ(world.GetEngine().GetPrefs().GetString("cpvideo"), "{\"apps\":[]}");
     const int afterEmpty = sdk->CPFetchCount();
     sdk->ShowCPVideo();

@@ -9,10 +9,14 @@
 #include "combat/Player.h"
 #include "combat/Weapons.h"
 #include "content/SkinSO.h"
+#include "content/SoundManager.h"
 #include "core/UserData.h"
 #include "flow/OutfitChanger.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/RecordingAudioBackend.h"
 #include "platform/device/Input.h"
+#include "platform/device/Vibration.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
@@ -22,7 +26,9 @@
 #include "platform/ui/UIScrollSnapping.h"
 #include "screens/ScreensWorld.h"
 #include "screens/UIVFX.h"
+#include "shop/SetPage.h"
 #include "shop/UIShop.h"
+#include "shop/UISkinButton.h"
 
 using namespace platform;
 using testing_support::ScreensWorld;
@@ -33,6 +39,7 @@ class ShopWorld : public ScreensWorld {
 public:
     ShopWorld() {
         GetScene().CreateObject("Outfits")->AddComponent<OutfitChanger>();
+        sound->StartTask(sound->Preload());
         resources->StartTask(resources->Preload());
         for (int i = 0; i < 200 && resources->skin.empty(); ++i) Frames(1);
         ui->SetUIState(UISTATE::SHOP);
@@ -40,12 +47,13 @@ public:
         shop = ui->UIShop ? ui->UIShop->GetComponent<UIShop>() : nullptr;
     }
 
-    int Price(const std::string& id) const { return shop->uiSkinButton[shop->IndexOf(id)].entry->skinProperty.Price(); }
+    int Price(const std::string& id) const { return shop->Card(shop->IndexOf(id))->price; }
     void Click(const std::string& id) {
         const int i = shop->IndexOf(id);
         ASSERT_GE(i, 0) << id;
-        shop->tabs[static_cast<int>(shop->uiSkinButton[i].Type())]->Press();  // only the open tab's cards take clicks
-        shop->uiSkinButton[i].button->Press();
+        // Only the open tab's cards take clicks; the open tab's own button is hidden.
+        if (shop->currSkin != shop->Card(i)->Type()) shop->TabButton(shop->Card(i)->Type())->Press();
+        shop->Card(i)->buttonSkin->Press();
     }
     bool Owns(const std::string& id) const {
         const auto& owned = UserData::Load().collectedSkin;
@@ -57,6 +65,20 @@ public:
         return o && o->playerGO && o->playerGO->Name().rfind(id, 0) == 0;
     }
 
+    // The effects played since the last call, by clip.
+    std::vector<std::string> Played() {
+        Frames(1);
+        std::vector<std::string> out;
+        for (const AudioEvent& e : AudioSystem::Recorded())
+            if (e.kind == AudioEvent::Kind::Play) out.push_back(e.clip);
+        AudioSystem::ClearRecord();
+        return out;
+    }
+    Color Look(const std::string& id) const { return shop->Card(shop->IndexOf(id))->buttonImage->GetColor(); }
+    Color StyleOf(const std::string& id, Ref<Image> UISkinButton::*style) const {
+        return (shop->Card(shop->IndexOf(id))->*style)->GetColor();
+    }
+
     UIShop* shop = nullptr;
 };
 
@@ -65,16 +87,16 @@ TEST(Shop, CatalogueLoadsEveryEntryInOrderAndANewRecordOwnsTheDefaults) {
     ASSERT_TRUE(w.shop);
     std::vector<std::string> loaded, cards;
     for (const auto& so : w.resources->skin) loaded.push_back(so->skinProperty.Id());
-    for (const auto& item : w.shop->uiSkinButton) cards.push_back(item.Id());
+    for (const auto& item : w.shop->uiSkinButton) cards.push_back(item->Id());
     EXPECT_EQ(cards, loaded) << "one card per entry, in catalogue order";
     // Categories in SKIN order, each by rising price; enough of each kind to browse.
     int perKind[UIShop::TAB_COUNT] = {};
     for (size_t i = 0; i < w.shop->uiSkinButton.size(); ++i) {
-        const SkinProperty& p = w.shop->uiSkinButton[i].entry->skinProperty;
+        const SkinProperty& p = w.shop->Card(static_cast<int>(i))->entry->skinProperty;
         ++perKind[static_cast<int>(p.SkinType())];
         EXPECT_TRUE(p.icon) << p.Id();
         if (i == 0) continue;
-        const SkinProperty& prev = w.shop->uiSkinButton[i - 1].entry->skinProperty;
+        const SkinProperty& prev = w.shop->Card(static_cast<int>(i) - 1)->entry->skinProperty;
         EXPECT_LE(static_cast<int>(prev.SkinType()), static_cast<int>(p.SkinType())) << p.Id();
         if (prev.SkinType() == p.SkinType()) {
             EXPECT_LT(prev.Price(), p.Price()) << p.Id();
@@ -86,14 +108,14 @@ TEST(Shop, CatalogueLoadsEveryEntryInOrderAndANewRecordOwnsTheDefaults) {
     EXPECT_EQ(w.Price("A001"), 0);
     EXPECT_EQ(w.Price("WG001"), 0);
     for (const auto& item : w.shop->uiSkinButton) {
-        const bool isDefault = item.Id() == "A001" || item.Id() == "WG001";
-        EXPECT_EQ(item.locked, !isDefault) << item.Id();
+        const bool isDefault = item->Id() == "A001" || item->Id() == "WG001";
+        EXPECT_EQ(item->locked, !isDefault) << item->Id();
     }
     EXPECT_EQ(w.shop->equippedButton[0], w.shop->IndexOf("A001"));
     EXPECT_EQ(w.shop->equippedButton[1], w.shop->IndexOf("WG001"));
     // Each card sits on its category's page, five square cells to a row.
     for (const auto& item : w.shop->uiSkinButton)
-        EXPECT_EQ(item.card->GetTransform().Parent(), w.shop->pages[static_cast<int>(item.Type())].Get()) << item.Id();
+        EXPECT_EQ(item->GetTransform().Parent(), w.shop->pages[static_cast<int>(item->Type())].Get()) << item->Id();
     EXPECT_EQ(w.shop->pages[0]->GetSceneObject().GetComponent<GridLayoutGroup>()->cellSize, Vec2(176.0f));
 }
 
@@ -103,27 +125,27 @@ TEST(Shop, TheEntranceAnimatesTheShownCategorysCardsOneAfterAnotherInCatalogueOr
     for (SKIN kind : {SKIN::Outfit, SKIN::Melee}) {
         SCOPED_TRACE(static_cast<int>(kind));
         w.Frames(30);  // any entrance running has ended
-        for (auto& item : w.shop->uiSkinButton) item.anim->Play("Shown");
-        w.shop->tabs[static_cast<int>(kind)]->Press();
+        for (auto& item : w.shop->uiSkinButton) item->anim->Play("Shown");
+        w.shop->allPage[static_cast<int>(kind)]->SetButton();       // the tab pressed, or pressed again by the pager
         std::vector<int> entered(w.shop->uiSkinButton.size(), -1);  // the frame each card began "Enter"
         for (int frame = 0; frame < 90; ++frame) {
             w.Frames(1);
             for (size_t i = 0; i < entered.size(); ++i) {
-                Animator* a = w.shop->uiSkinButton[i].anim.Get();
+                Animator* a = w.shop->Card(static_cast<int>(i))->anim.Get();
                 ASSERT_TRUE(a);
                 if (entered[i] < 0 && a->IsInState("Enter")) entered[i] = frame;
             }
         }
         int last = -1;
         for (size_t i = 0; i < entered.size(); ++i) {
-            const auto& item = w.shop->uiSkinButton[i];
+            const UISkinButton& item = *w.shop->Card(static_cast<int>(i));
             if (item.Type() != kind) continue;
             EXPECT_GT(entered[i], last) << item.Id() << " enters after the card before it";
             last = entered[i];
         }
         for (size_t i = 0; i < entered.size(); ++i)
-            if (w.shop->uiSkinButton[i].Type() != kind) {
-                EXPECT_EQ(entered[i], -1) << w.shop->uiSkinButton[i].Id() << " is on another page";
+            if (w.shop->Card(static_cast<int>(i))->Type() != kind) {
+                EXPECT_EQ(entered[i], -1) << w.shop->Card(static_cast<int>(i))->Id() << " is on another page";
             }
     }
 }
@@ -154,7 +176,7 @@ TEST(Shop, TabsAndSwipesTurnTheCategoryPagesTogether) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.tab) + " " + std::to_string(s.swipe));
         if (s.tab >= 0) {
-            w.shop->tabs[s.tab]->Press();
+            w.shop->TabButton(static_cast<SKIN>(s.tab))->Press();
             w.Frames(60);
         } else {
             swipe(s.swipe);
@@ -183,12 +205,12 @@ TEST(Shop, BuyingDeductsOnceOwnsEquipsAndSaves) {
         EXPECT_EQ(disk.equippedWeapon, "WG002");
         EXPECT_EQ(disk.equippedOutfit, "A001");
         EXPECT_EQ(w.shop->equippedButton[1], w.shop->IndexOf("WG002"));
-        EXPECT_FALSE(w.shop->uiSkinButton[w.shop->IndexOf("WG002")].locked);
+        EXPECT_FALSE(w.shop->Card(w.shop->IndexOf("WG002"))->locked);
         EXPECT_FALSE(w.shop->buyButton->GetSceneObject().ActiveSelf());
         EXPECT_EQ(w.ui->UseSkin(), SKIN::Gun);
         ASSERT_TRUE(w.ui->uiVFX && w.ui->uiVFX->skinNotification);
         EXPECT_TRUE(w.ui->uiVFX->skinNotification->ActiveSelf()) << "the new-item notice shows";
-        EXPECT_EQ(w.ui->uiVFX->icon->sprite, w.shop->uiSkinButton[w.shop->IndexOf("WG002")].entry->skinProperty.icon);
+        EXPECT_EQ(w.ui->uiVFX->icon->sprite, w.shop->Card(w.shop->IndexOf("WG002"))->entry->skinProperty.icon);
     }
 }
 
@@ -204,7 +226,7 @@ TEST(Shop, TooFewGemsChangeNothing) {
     EXPECT_EQ(after.cash, price - 1);
     EXPECT_EQ(after.collectedSkin, before.collectedSkin);
     EXPECT_EQ(after.equippedOutfit, "A001");
-    EXPECT_TRUE(w.shop->uiSkinButton[w.shop->IndexOf("A003")].locked);
+    EXPECT_TRUE(w.shop->Card(w.shop->IndexOf("A003"))->locked);
     EXPECT_TRUE(w.shop->buyButton->GetSceneObject().ActiveSelf()) << "the offer stays up";
 }
 
@@ -261,6 +283,120 @@ TEST(Shop, PreviewThenLeavingPutsTheSavedItemsBack) {
     ASSERT_TRUE(p);
     ASSERT_TRUE(p->weapons);
     EXPECT_EQ(p->weapons->id, "WG001");
+}
+
+TEST(Shop, OnlyTheLastPreviewedCardLooksSelected) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop);
+    w.Click("A003");
+    EXPECT_EQ(w.Look("A003"), w.StyleOf("A003", &UISkinButton::selectedSkin));
+    w.Click("A004");
+    EXPECT_EQ(w.Look("A004"), w.StyleOf("A004", &UISkinButton::selectedSkin));
+    EXPECT_EQ(w.Look("A003"), w.StyleOf("A003", &UISkinButton::lockedSkin)) << "the earlier preview lets go";
+    w.Click("WG002");
+    EXPECT_EQ(w.Look("A004"), w.StyleOf("A004", &UISkinButton::lockedSkin));
+    EXPECT_EQ(w.Look("A001"), w.StyleOf("A001", &UISkinButton::equippedSkin));
+    int selected = 0;
+    for (const auto& card : w.shop->uiSkinButton)
+        selected += card->buttonImage->GetColor() == card->selectedSkin->GetColor();
+    EXPECT_EQ(selected, 1);
+}
+
+TEST(Shop, TheBackKeyLeavesAsTheBackButtonDoes) {
+    for (bool key : {false, true}) {
+        SCOPED_TRACE(key ? "back key" : "back button");
+        ShopWorld w;
+        ASSERT_TRUE(w.shop);
+        w.Click("A003");
+        w.Played();
+        Vibration::ClearRecord();
+        if (key) {
+            w.Back();
+            w.Frames(1);
+        } else {
+            w.shop->back->Press();
+        }
+        EXPECT_EQ(w.ui->currState, UISTATE::MAINMENU);
+        EXPECT_EQ(w.Played(), std::vector<std::string>{SoundManager::ClipPath(SFX::ACCEPT)});
+        EXPECT_EQ(Vibration::Recorded(), std::vector<int>{50});
+        EXPECT_TRUE(w.Wears("A001"));
+    }
+}
+
+TEST(Shop, APurchaseTheGemsDoNotCoverDoesNothingByEitherButton) {
+    struct Case {
+        const char* name;
+        bool ads;
+        std::vector<int> vibrations;
+    } cases[] = {{"buy button", false, {50}}, {"ads handler", true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShopWorld w;
+        ASSERT_TRUE(w.shop);
+        const int price = w.Price("WG002");
+        w.ui->SetCash(price - 1);
+        w.Click("WG002");
+        w.Played();
+        Vibration::ClearRecord();
+        if (c.ads)
+            w.shop->AdsButton();
+        else
+            w.shop->buyButton->Press();
+        EXPECT_TRUE(w.Played().empty()) << "no sound";
+        EXPECT_EQ(Vibration::Recorded(), c.vibrations);
+        EXPECT_EQ(UserData::Load().cash, price - 1);
+        EXPECT_TRUE(w.shop->Card(w.shop->IndexOf("WG002"))->locked);
+        // With the gems, the same handler sells it.
+        w.ui->SetCash(price);
+        Vibration::ClearRecord();
+        if (c.ads)
+            w.shop->AdsButton();
+        else
+            w.shop->buyButton->Press();
+        EXPECT_EQ(UserData::Load().cash, 0);
+        EXPECT_EQ(UserData::Load().equippedWeapon, "WG002");
+        EXPECT_EQ(Vibration::Recorded(), c.vibrations);
+    }
+}
+
+TEST(Shop, TabsShowOnePressedLookAndTheStatsPanelComesInOnWeaponPages) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop && w.shop->animData && w.shop->damageHolder && w.shop->ammoHolder);
+    ASSERT_EQ(w.shop->allPage.size(), 4u);
+    EXPECT_TRUE(w.shop->animData->IsInState("IdleData"));
+    EXPECT_FALSE(w.shop->damageHolder->ActiveInHierarchy());
+    struct Step {
+        SKIN tab;
+        const char* panel;
+        bool statsShown;
+    } steps[] = {{SKIN::Gun, "EnterData", true},
+                 {SKIN::Melee, "EnterData", true},
+                 {SKIN::Outfit, "ExitData", false},
+                 {SKIN::Throwable, "EnterData", true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(static_cast<int>(s.tab));
+        w.Played();
+        w.shop->TabButton(s.tab)->Press();
+        EXPECT_EQ(w.Played(), std::vector<std::string>{SoundManager::ClipPath(SFX::ACCEPT)});
+        EXPECT_TRUE(w.shop->animData->IsInState(s.panel));
+        for (int i = 0; i < 4; ++i) {
+            SetPage* tab = w.shop->allPage[i].Get();
+            const bool current = i == static_cast<int>(s.tab);
+            EXPECT_EQ(tab->GetSceneObject().ActiveSelf(), !current) << i;
+            EXPECT_EQ(tab->tabPress->ActiveSelf(), current) << i;
+        }
+        w.RealSeconds(0.5);
+        EXPECT_EQ(w.shop->damageHolder->ActiveInHierarchy(), s.statsShown);
+        EXPECT_EQ(w.shop->ammoHolder->ActiveInHierarchy(), s.statsShown);
+        EXPECT_EQ(w.shop->pager->currentPage, static_cast<int>(s.tab));
+    }
+    // Leaving resets the shop: it opens again on its first tab with the panel idle.
+    w.shop->back->Press();
+    w.ui->SetUIState(UISTATE::SHOP);
+    w.RealSeconds(0.5);
+    EXPECT_EQ(w.shop->currSkin, SKIN::Outfit);
+    EXPECT_TRUE(w.shop->animData->IsInState("IdleData"));
+    EXPECT_FALSE(w.shop->damageHolder->ActiveInHierarchy());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "screens/ScreensWorld.h"
 #include "screens/StageButton.h"
 #include "screens/UIStageSelect.h"
+#include "services/SDKController.h"
 #include "shop/UISetting.h"
 
 using namespace platform;
@@ -43,6 +44,16 @@ TEST(Settings, SwitchesAreSavedAtOnceAndApplied) {
         ASSERT_EQ(w.ui->analytics.size(), events + 1);
         EXPECT_EQ(w.ui->analytics.back().name, "Sound");
         EXPECT_EQ(w.ui->analytics.back().value, 0);
+        // The services get the new flag as a boolean, not as a number.
+        SDKController* sdk = SDKController::Existing();
+        ASSERT_TRUE(sdk);
+        const SDKController::SentEvent* sent = nullptr;
+        for (const SDKController::SentEvent& e : sdk->sent)
+            if (e.service == "events") sent = &e;
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->name, "Sound");
+        EXPECT_EQ(sent->parameter, "Sound");
+        EXPECT_EQ(sent->value, AnalyticsValue(false));
     }
     SoundManager* sm = SoundManager::Instance();
     ASSERT_TRUE(sm && sm->audioSourceSFX && sm->audioSourceBGM);

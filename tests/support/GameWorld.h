@@ -12,6 +12,7 @@
 #include "content/VibrateController.h"
 #include "core/CallbackManager.h"
 #include "core/GameState.h"
+#include "core/log/Vantor.h"
 #include "flow/GameManager.h"
 #include "flow/ScreenOptimizer.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -59,6 +60,10 @@ public:
         Frames(1);  // before-first-frame hooks: the record loads, the hub subscriptions are made
     }
 
+    // SDKController's start sets the game's log switch from the application's build kind (off
+    // in tests): each world puts back what it found, so a later test sees its warnings.
+    ~GameWorld() { Vantor::isDebugBuild = debugLogWas_; }
+
     UIManager* ui = nullptr;
     ResourceManager* resources = nullptr;
     SoundManager* sound = nullptr;
@@ -69,6 +74,9 @@ public:
     RunState* run = nullptr;
     GameManager* game = nullptr;
     Player* player = nullptr;
+
+private:
+    bool debugLogWas_ = Vantor::isDebugBuild;
 };
 
 }  // namespace testing_support

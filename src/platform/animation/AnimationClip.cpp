@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimatedProperties.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -205,11 +204,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, const std:
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadResource(const std::filesystem::path& resourcesDir,
                                                            const std::string& path) {
-    std::ifstream in(resourcesDir / (path + ".clip.json"), std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
+    std::optional<std::string> text = ReadRegularFile(resourcesDir / (path + ".clip.json"), "AnimationClip");
+    if (!text) return nullptr;
+    json j = json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         Log::Error(path + ".clip.json: not valid JSON");
         return nullptr;

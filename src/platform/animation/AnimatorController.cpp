@@ -1,14 +1,13 @@
 #include "platform/animation/AnimatorController.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimationClip.h"
 #include "platform/io/Resources.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -323,11 +322,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadResource(const std::filesystem::path& resourcesDir,
                                                                      const std::string& path) {
-    std::ifstream in(resourcesDir / (path + ".controller.json"), std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return FromJson(ss.str(), path);
+    std::optional<std::string> text = ReadRegularFile(resourcesDir / (path + ".controller.json"), "AnimatorController");
+    if (!text) return nullptr;
+    return FromJson(*text, path);
 }
 
 }  // namespace platform

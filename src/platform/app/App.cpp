@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/Screen.h"
 #include "platform/io/Prefs.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/GLRenderBackend.h"
@@ -31,12 +33,36 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
-constexpr int kDefaultFrameRate = 30;
+[[maybe_unused]] constexpr int kDefaultFrameRate = 30;  // paces windowed desktop runs
 constexpr int kProgressEvery = 300;
 constexpr int kAllStages = 20;
 
+// Real time from SIGINT or SIGTERM to the end of the process when the frame under way (or the
+// shutdown after it) does not come back by then.
+constexpr auto kInterruptGrace = std::chrono::milliseconds(700);
+
 std::atomic<bool> gInterrupted{false};
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+std::atomic<int> gSignal{0};
+extern "C" void OnInterrupt(int sig) {
+    gSignal = sig;
+    gInterrupted = true;
+}
+
+// The loop sees an interrupt between frames only. A frame that does not return (content that
+// makes it run for minutes) or a shutdown that hangs must not keep the process: once the flag
+// is up the watchdog gives them the grace, then ends the process as the signal would. The
+// preferences store writes a temporary file and renames it, so a save cut short leaves the old
+// store or the new one.
+[[maybe_unused]] void StartInterruptWatchdog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            while (!gInterrupted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(kInterruptGrace);
+            std::_Exit(128 + gSignal.load());
+        }).detach();
+    });
+}
 
 void Notice(const std::string& text) {
     std::fprintf(stdout, "slowfire: %s\n", text.c_str());
@@ -78,14 +104,12 @@ std::filesystem::path App::StartScenePath(const std::filesystem::path& assetRoot
 
 bool App::LoadStartScene(Engine& engine, const std::filesystem::path& file,
                          const std::vector<SceneOverride>& overrides) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadRegularFile(file, "start scene");
+    if (!text) {
         Log::Error("start scene: cannot read " + file.string());
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::shared_ptr<Template> tpl = Template::FromJson(text.str(), "Scenes/Start");
+    std::shared_ptr<Template> tpl = Template::FromJson(*text, "Scenes/Start");
     if (!tpl || !tpl->Root()) {
         Log::Error("start scene: " + file.string() + " is not a scene template");
         return false;
@@ -123,9 +147,16 @@ bool App::OpenWindow() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     auto w = std::make_unique<Window>();
@@ -180,7 +211,54 @@ bool App::CaptureScreenshot() {
     return true;
 }
 
+// What the frame loop reads between frames. It lives in the App, not on Run()'s stack: in the
+// browser the loop is driven by the page after Run() has returned to it.
+struct App::Loop {
+    using Clock = std::chrono::steady_clock;
+    std::unique_ptr<InputPlayer> inputPlayer;
+    bool windowed = false;
+    bool wantAutoplay = false;
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
+    RunSummary summary;
+    Clock::time_point runStart;
+    // The --seconds clock: game time, plus the real length of every frame in which game time
+    // stands still (the application in the background, time scale 0), so a run that ends
+    // paused still reaches its limit.
+    double limitClock = 0;
+    bool screenshotOk = true;
+    // The input script's clock: real seconds since start, running on while the application
+    // is paused (the engine's real time stops then), so a resume can be scripted.
+    double inputClock = 0;
+    Clock::time_point lastFrameStart;
+};
+
+bool App::LimitReached() const {
+    const Engine& engine = *engine_;
+    if (options_.frames >= 0 && engine.frameCount >= static_cast<unsigned long long>(options_.frames)) return true;
+    if (options_.seconds > 0 && loop_->limitClock + 1e-9 >= options_.seconds) return true;
+    return false;
+}
+
+std::string App::ReportSoFar() const {
+    if (!loop_ || !engine_) return "";
+    RunSummary summary = loop_->summary;
+    summary.frames = engine_->frameCount;
+    summary.gameSeconds = engine_->gameTime;
+    return BuildReport(summary);
+}
+
 int App::Run() {
+    int exitCode = 0;
+    if (!Start(exitCode)) return exitCode;
+#ifdef __EMSCRIPTEN__
+    if (RunInBrowser()) return 0;  // the page drives the frames from here on
+#endif
+    while (Step()) {}
+    return Finish();
+}
+
+bool App::Start(int& exitCode) {
     Application::SetDebugBuild(options_.debug);
     Log::SetEchoInfo(options_.debug);
 
@@ -189,26 +267,36 @@ int App::Run() {
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec)) {
         Log::Error("asset root " + assets.string() + " is not a folder");
-        return 2;
+        exitCode = 2;
+        return false;
     }
     const std::filesystem::path dataDir =
         options_.dataDir.empty() ? Prefs::DefaultDataDir("slowfire") : options_.dataDir;
+    loop_ = std::make_unique<Loop>();
+    Loop& loop = *loop_;
     // A bad script refuses the run before anything starts.
-    std::unique_ptr<InputPlayer> inputPlayer;
     if (!options_.input.empty()) {
         InputScript script = InputScript::Load(options_.input);
         if (!script.Ok()) {
             Log::Error("--input " + script.error);
-            return 2;
+            exitCode = 2;
+            return false;
         }
-        inputPlayer = std::make_unique<InputPlayer>(std::move(script.events));
+        loop.inputPlayer = std::make_unique<InputPlayer>(std::move(script.events));
     }
 
     const bool windowed = !options_.headless && OpenWindow();
+    loop.windowed = windowed;
+    if (!windowed && !options_.headless && !options_.autoplay && loop.inputPlayer && options_.frames < 0 &&
+        options_.seconds <= 0) {
+        Log::Error("no display: an --input run without a window never ends; add --seconds S or --frames N");
+        exitCode = 2;
+        return false;
+    }
     EngineConfig config;
     config.assetRoot = assets;
     config.dataDir = dataDir;
-    config.virtualClock = !windowed;
+    config.virtualClock = !windowed || options_.virtualClock;
     config.seed = options_.seedGiven
                       ? options_.seed
                       : static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -227,108 +315,118 @@ int App::Run() {
     Notice(std::string(windowed ? "windowed " : "headless ") + std::to_string(Screen::Width()) + "x" +
            std::to_string(Screen::Height()) + ", assets " + assets.string() + ", data " + dataDir.string());
 
-    LoadStartScene(engine, StartScenePath(assets), options_.overrides);
-    if (onSceneLoaded) onSceneLoaded(engine);
+    if (!LoadStartScene(engine, StartScenePath(assets), options_.overrides))
+        Application::Fail("the start scene " + StartScenePath(assets).string() + " cannot be loaded");
+    else if (onSceneLoaded)
+        onSceneLoaded(engine);
     AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
                              options_.botReactionSeconds, options_.botMiss};
     autoplay.shop = options_.autoplayShop;
-    bool wantAutoplay = options_.autoplay;
-    if (!windowed && options_.noArguments) {
-        // Nothing to show and nobody to play: the bot plays the whole game.
-        wantAutoplay = true;
-        autoplay = {1, kAllStages};
-        Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) + " headless");
+    loop.wantAutoplay = options_.autoplay;
+    if (!windowed && !options_.headless && !loop.wantAutoplay) {
+        // A windowed run without a display has nothing to show and nobody to play: the bot plays
+        // the whole game with the other options as given, or the input script plays if it has a
+        // limit to end on (checked above). Only --headless asks for a run with neither.
+        if (!loop.inputPlayer) {
+            loop.wantAutoplay = true;
+            autoplay.stageFirst = 1;
+            autoplay.stageLast = kAllStages;
+            Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) +
+                   " headless (--headless runs without it)");
+        }
     }
-    if (wantAutoplay) {
+    if (loop.wantAutoplay) {
         if (onAutoplay)
             onAutoplay(engine, autoplay);
         else
             Notice("autoplay is not available yet; running without it");
     }
 
-    void (*previousInt)(int) = SIG_DFL;
-    void (*previousTerm)(int) = SIG_DFL;
-    if (!windowed) {
-        gInterrupted = false;
-        previousInt = std::signal(SIGINT, OnInterrupt);
-        previousTerm = std::signal(SIGTERM, OnInterrupt);
-    }
+    // In a window too: SDL's own handlers only queue a quit event, which a long frame never reads.
+    gInterrupted = false;
+    loop.previousInt = std::signal(SIGINT, OnInterrupt);
+    loop.previousTerm = std::signal(SIGTERM, OnInterrupt);
+#ifndef __EMSCRIPTEN__
+    StartInterruptWatchdog();  // a page has no threads and no signals to wait for
+#endif
 
-    using Clock = std::chrono::steady_clock;
-    RunSummary summary;
-    summary.mode = windowed ? "windowed" : "headless";
-    summary.seed = config.seed;
-    const auto runStart = Clock::now();
-    // The --seconds clock: game time, plus the real length of every frame in which game time
-    // stands still (the application in the background, time scale 0), so a run that ends
-    // paused still reaches its limit.
-    double limitClock = 0;
-    auto limitReached = [&] {
-        if (options_.frames >= 0 && engine.frameCount >= static_cast<unsigned long long>(options_.frames)) return true;
-        if (options_.seconds > 0 && limitClock + 1e-9 >= options_.seconds) return true;
-        return false;
-    };
-    bool screenshotOk = options_.screenshot.empty();
-    // The input script's clock: real seconds since start, running on while the application
-    // is paused (the engine's real time stops then), so a resume can be scripted.
-    double inputClock = 0;
-    auto lastFrameStart = Clock::now();
-    while (!limitReached() && !engine.QuitRequested() && !gInterrupted) {
-        const auto frameStart = Clock::now();
-        // Real seconds since the previous frame began (the virtual frame when headless).
-        const double sincePrevious = windowed ? std::chrono::duration<double>(frameStart - lastFrameStart).count()
-                                              : engine.Config().virtualFrameSeconds;
-        if (inputPlayer) {
-            if (engine.frameCount > 0) inputClock += sincePrevious;
-            inputPlayer->Apply(inputClock, engine);
-        }
-        lastFrameStart = frameStart;
-        if (windowed) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                window_->mapping.screenWidth = Screen::Width();
-                window_->mapping.screenHeight = Screen::Height();
-                if (window_->events.Handle(e, engine, window_->mapping) == SdlEventTranslator::Effect::Resized)
-                    UpdateScreenSize();
-            }
-            if (engine.QuitRequested()) break;
-        }
-        const double gameTimeBefore = engine.gameTime;
-        engine.Frame();
-        if (engine.gameTime > gameTimeBefore)
-            limitClock += engine.gameTime - gameTimeBefore;
-        else
-            limitClock += sincePrevious;
-        if (windowed) {
-            // The back buffer is only defined until the swap: capture the last frame first.
-            if (!options_.screenshot.empty() && (limitReached() || engine.QuitRequested()))
-                screenshotOk = CaptureScreenshot();
-            SDL_GL_SwapWindow(window_->window);
-        }
-        const auto frameEnd = Clock::now();
-        summary.frameMs.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
-        if (!windowed && !wantAutoplay && engine.frameCount % kProgressEvery == 0)
-            Notice("frame " + std::to_string(engine.frameCount) + ", " + Fixed(engine.gameTime) + " game s, " +
-                   Fixed(std::chrono::duration<double>(frameEnd - runStart).count(), 2) + " wall s");
-        if (windowed) {
-            const int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : kDefaultFrameRate;
-            std::this_thread::sleep_until(
-                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
-        }
+    loop.summary.mode = windowed ? "windowed" : "headless";
+    loop.summary.seed = config.seed;
+    loop.runStart = Loop::Clock::now();
+    loop.screenshotOk = options_.screenshot.empty();
+    loop.lastFrameStart = Loop::Clock::now();
+    return true;
+}
+
+bool App::Step() {
+    using Clock = Loop::Clock;
+    Loop& loop = *loop_;
+    Engine& engine = *engine_;
+    if (LimitReached() || engine.QuitRequested() || gInterrupted) return false;
+    const bool windowed = loop.windowed;
+    const auto frameStart = Clock::now();
+    // Real seconds since the previous frame began (the virtual frame when headless).
+    const double sincePrevious = windowed ? std::chrono::duration<double>(frameStart - loop.lastFrameStart).count()
+                                          : engine.Config().virtualFrameSeconds;
+    if (loop.inputPlayer) {
+        if (engine.frameCount > 0) loop.inputClock += sincePrevious;
+        loop.inputPlayer->Apply(loop.inputClock, engine);
     }
-    summary.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+    loop.lastFrameStart = frameStart;
+    if (windowed) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            window_->mapping.screenWidth = Screen::Width();
+            window_->mapping.screenHeight = Screen::Height();
+            if (window_->events.Handle(e, engine, window_->mapping) == SdlEventTranslator::Effect::Resized)
+                UpdateScreenSize();
+        }
+        if (engine.QuitRequested()) return false;
+    }
+    const double gameTimeBefore = engine.gameTime;
+    engine.Frame();
+    if (engine.gameTime > gameTimeBefore)
+        loop.limitClock += engine.gameTime - gameTimeBefore;
+    else
+        loop.limitClock += sincePrevious;
+    if (windowed) {
+        // The back buffer is only defined until the swap: capture the last frame first.
+        if (!options_.screenshot.empty() && (LimitReached() || engine.QuitRequested()))
+            loop.screenshotOk = CaptureScreenshot();
+#ifndef __EMSCRIPTEN__
+        SDL_GL_SwapWindow(window_->window);  // the browser presents the canvas itself
+#endif
+    }
+    const auto frameEnd = Clock::now();
+    loop.summary.frameMs.Add(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+    if (!windowed && !loop.wantAutoplay && engine.frameCount % kProgressEvery == 0)
+        Notice("frame " + std::to_string(engine.frameCount) + ", " + Fixed(engine.gameTime) + " game s, " +
+               Fixed(std::chrono::duration<double>(frameEnd - loop.runStart).count(), 2) + " wall s");
+#ifndef __EMSCRIPTEN__
+    if (windowed) {
+        const int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : kDefaultFrameRate;
+        std::this_thread::sleep_until(
+            frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+    }
+#endif
+    return true;
+}
+
+int App::Finish() {
+    Loop& loop = *loop_;
+    Engine& engine = *engine_;
+    RunSummary& summary = loop.summary;
+    summary.wallSeconds = std::chrono::duration<double>(Loop::Clock::now() - loop.runStart).count();
     summary.frames = engine.frameCount;
     summary.gameSeconds = engine.gameTime;
 
     if (!screenshotTaken_ && !options_.screenshot.empty()) {
         // Stopped between frames (quit, interrupt, or no frame at all): draw once more.
-        if (window_) render.Render();
-        screenshotOk = CaptureScreenshot();
+        if (window_) engine.GetSystem<RenderSystem>().Render();
+        loop.screenshotOk = CaptureScreenshot();
     }
-    if (!windowed) {
-        std::signal(SIGINT, previousInt);
-        std::signal(SIGTERM, previousTerm);
-    }
+    std::signal(SIGINT, loop.previousInt);
+    std::signal(SIGTERM, loop.previousTerm);
     bool reportOk = true;
     if (!options_.report.empty()) {
         reportOk = WriteReport(options_.report, summary);
@@ -338,7 +436,20 @@ int App::Run() {
     Notice(std::to_string(summary.frames) + " frames, " + Fixed(summary.gameSeconds) + " game s in " +
            Fixed(summary.wallSeconds, 2) + " wall s (frame p50 " + Fixed(p.p50, 2) + " ms, p99 " + Fixed(p.p99, 2) +
            " ms)");
-    return screenshotOk && reportOk ? 0 : 1;
+    if (const std::string failure = Application::Failure(); !failure.empty()) {
+        std::fprintf(stderr, "slowfire: cannot go on: %s\n", failure.c_str());
+        // A player has no terminal to read: the window says it before it goes (parented to the
+        // window where the platform can, on its own otherwise).
+        if (window_) {
+            const std::string text = "The game's content is broken and it has to close:\n" + failure;
+            const char* title = "Slowfire cannot go on";
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), window_->window) != 0 &&
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) != 0)
+                Log::Error(std::string("the error box could not be shown: ") + SDL_GetError());
+        }
+        return 4;
+    }
+    return loop.screenshotOk && reportOk ? 0 : 1;
 }
 
 }  // namespace platform

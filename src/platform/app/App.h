@@ -32,7 +32,8 @@ public:
     App& operator=(const App&) = delete;
 
     // Returns the process exit code: 0; 1 when a requested screenshot or report could not be
-    // written; 2 when the asset root is not a folder.
+    // written; 2 when the asset root is not a folder or the command line cannot run; 4 when the
+    // content is broken beyond going on (Application::Fail; the start scene cannot be loaded).
     int Run();
 
     // Hooks the game executable installs before Run().
@@ -55,8 +56,24 @@ public:
 
     Engine* GetEngine() const { return engine_.get(); }
 
+    // The browser build: the report of the running game so far ("" when none runs).
+    static std::string BrowserReport();
+
 private:
     struct Window;
+    struct Loop;
+    // Run() in three parts: everything before the first frame (false with the exit code when
+    // the run cannot start), one frame (false when the run ends instead), and the summary.
+    bool Start(int& exitCode);
+    bool Step();
+    int Finish();
+    bool LimitReached() const;
+    // The report of the frames run so far ("" before the start).
+    std::string ReportSoFar() const;
+    // The browser build: hands Step() to the page's frame loop, and Finish() after the last.
+    // False under node (the unit tests built for wasm), where Run() loops as on the desktop.
+    bool RunInBrowser();
+    static void BrowserFrame(void* app);
     bool OpenWindow();
     void CloseWindow();
     void UpdateScreenSize();
@@ -65,6 +82,7 @@ private:
     AppOptions options_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<Loop> loop_;
     bool screenshotTaken_ = false;
 };
 

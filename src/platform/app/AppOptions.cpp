@@ -71,6 +71,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (flag()) o.help = true;
         } else if (name == "--headless") {
             if (flag()) o.headless = true;
+        } else if (name == "--virtual-clock") {
+            if (flag()) o.virtualClock = true;
         } else if (name == "--autoplay") {
             if (flag()) o.autoplay = true;
         } else if (name == "--autoplay-never-tap") {
@@ -174,9 +176,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage: slowfire [options]\n"
            "  (no options)              windowed game; without a display the bot plays\n"
-           "                            stages 1-20 headless and exits\n"
+           "                            stages 1-20 headless and exits (other options honoured;\n"
+           "                            an --input run plays its script instead and needs\n"
+           "                            --seconds or --frames)\n"
            "  --headless                no window, no audio device, virtual clock (1/30 s a frame)\n"
-           "  --autoplay                a bot plays the game\n"
+           "  --virtual-clock           a window on the headless run's clock: the same game as --headless\n"
+           "  --autoplay                a bot plays the game; exit status 3 when a stage could\n"
+           "                            not be built (ERROR)\n"
            "  --autoplay-never-tap      with --autoplay: the bot never shoots (every stage is lost)\n"
            "  --autoplay-shop           with --autoplay: after each win the bot buys and equips the\n"
            "                            cheapest item it can afford, through the shop's buttons\n"

@@ -11,6 +11,7 @@ namespace platform {
 
 struct AppOptions {
     bool headless = false;
+    bool virtualClock = false;  // --virtual-clock: a windowed run on the headless run's clock (1/30 s a frame)
     bool autoplay = false;
     bool autoplayNeverTap = false;  // --autoplay-never-tap: the bot presses the buttons but never shoots
     bool autoplayShop = false;  // --autoplay-shop: after each win the bot buys and equips the cheapest affordable item
@@ -25,7 +26,7 @@ struct AppOptions {
     std::filesystem::path report;
     std::filesystem::path screenshot;
     std::filesystem::path input;  // timed input events (see InputScript.h); empty = none
-    bool noArguments = false;     // the command line was empty: without a display the bot plays every stage
+    bool noArguments = false;     // the command line was empty
     bool debug = false;
     bool help = false;
     bool seedGiven = false;                         // false: the seed comes from the clock

@@ -21,6 +21,13 @@ Vec2 FromTouch(const PointerMapping& m, float x, float y) {
 }
 }  // namespace
 
+void SdlEventTranslator::ReleasePointer(Engine& engine) {
+    if (!fingerActive_ && !mouseDown_) return;
+    fingerActive_ = mouseDown_ = false;
+    // Released outside every element, so the cut-off press is no click.
+    engine.GetInput().PointerUp(Vec2(-1e6f, -1e6f));
+}
+
 SdlEventTranslator::Effect SdlEventTranslator::Handle(const SDL_Event& e, Engine& engine, const PointerMapping& m) {
     Input& input = engine.GetInput();
     switch (e.type) {
@@ -59,12 +66,18 @@ SdlEventTranslator::Effect SdlEventTranslator::Handle(const SDL_Event& e, Engine
         case SDL_KEYDOWN:
             if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) input.Back();
             break;
-        case SDL_APP_WILLENTERBACKGROUND: engine.SetApplicationPaused(true); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            ReleasePointer(engine);
+            engine.SetApplicationPaused(true);
+            break;
         case SDL_APP_DIDENTERFOREGROUND: engine.SetApplicationPaused(false); break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_FOCUS_LOST: engine.SetApplicationPaused(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ReleasePointer(engine);
+                    engine.SetApplicationPaused(true);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetApplicationPaused(false); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: return Effect::Resized;

@@ -23,6 +23,9 @@ public:
     Effect Handle(const SDL_Event& event, Engine& engine, const PointerMapping& mapping);
 
 private:
+    // Going to the background ends a press: its finger-up may never arrive, and a pointer left
+    // down would turn every later tap away.
+    void ReleasePointer(Engine& engine);
     int64_t finger_ = -1;  // the finger acting as the pointer, if any
     bool fingerActive_ = false;
     bool mouseDown_ = false;

@@ -2,10 +2,9 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -127,13 +126,12 @@ std::shared_ptr<AudioClip> AudioClip::FromMemory(std::vector<uint8_t> bytes, con
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadRegularFile(file, "AudioClip");
+    if (!text) {
         Log::Error("AudioClip: cannot read " + file.string());
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromMemory(std::move(bytes), file.string());
+    return FromMemory(std::vector<uint8_t>(text->begin(), text->end()), file.string());
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {

@@ -1,5 +1,6 @@
 #include "platform/device/Screen.h"
 
+#include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 
 namespace platform {
@@ -11,6 +12,9 @@ struct ScreenState : EngineSystem {
     int sleepTimeout = -2;  // the platform's "system setting"
 };
 ScreenState& S() { return Engine::Current()->GetSystem<ScreenState>(); }
+struct FailureState : EngineSystem {
+    std::string message;
+};
 bool gDebugBuild = false;
 }  // namespace
 
@@ -36,6 +40,18 @@ int Screen::NativeHeight() { return S().nativeHeight; }
 int Application::TargetFrameRate() { return Engine::Current()->targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { Engine::Current()->targetFrameRate = fps; }
 void Application::Quit() { Engine::Current()->RequestQuit(); }
+void Application::Fail(const std::string& message) {
+    Log::Error("cannot go on: " + message);
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    FailureState& f = engine->GetSystem<FailureState>();
+    if (f.message.empty()) f.message = message;
+    engine->RequestQuit();
+}
+std::string Application::Failure() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->GetSystem<FailureState>().message : "";
+}
 bool Application::IsDebugBuild() { return gDebugBuild; }
 void Application::SetDebugBuild(bool on) { gDebugBuild = on; }
 

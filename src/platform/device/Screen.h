@@ -27,6 +27,12 @@ public:
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);
     static void Quit();
+    // A fault of the content that the run cannot go on from (a screen, the start scene or every
+    // outfit missing): logged as an error, and the run ends after this frame with a failure
+    // status (a windowed run shows `message` in an error box first). The first one is kept.
+    static void Fail(const std::string& message);
+    // This engine's failure, "" when there is none.
+    static std::string Failure();
     static bool IsDebugBuild();
     static void SetDebugBuild(bool on);
     // Opens an http/https link outside the game (UrlOpener); false when refused or failed.

@@ -1,10 +1,14 @@
 #include "platform/device/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -111,6 +115,19 @@ bool UrlOpener::Open(const std::string& url) {
         gHandler(url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's new tab, cut off from the game's page; a blocked pop-up is logged.
+    const int opened = EM_ASM_INT(
+        {
+            if (typeof window == 'undefined') return 0;
+            var w = window.open(UTF8ToString($0), '_blank');
+            if (w) w.opener = null;
+            return w ? 1 : 0;
+        },
+        url.c_str());
+    if (!opened) Log::Warning("UrlOpener: the browser did not open a new tab (pop-up blocked?)");
+    return opened != 0;
+#else
     ReapFinished();
     const std::vector<std::string> args = OpenerArgv(url);
     std::vector<char*> argv;
@@ -145,15 +162,18 @@ bool UrlOpener::Open(const std::string& url) {
     gChildren.push_back(pid);
     if (Engine* e = Engine::Current()) e->GetSystem<OpenerReaper>();
     return true;
+#endif
 }
 
 void UrlOpener::ReapFinished() {
+#ifndef __EMSCRIPTEN__
     std::erase_if(gChildren, [](pid_t pid) {
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);
         // ECHILD: someone else reaped it (SIGCHLD ignored, or a global waitpid).
         return r == pid || (r < 0 && errno == ECHILD);
     });
+#endif
 }
 
 int UrlOpener::PendingProcesses() { return static_cast<int>(gChildren.size()); }

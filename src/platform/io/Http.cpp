@@ -3,10 +3,19 @@
 #include <cctype>
 #include <fstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#include <set>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -39,9 +48,9 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 bool IsFileUrl(std::string_view url) { return StartsWithNoCase(url, "file://"); }
 
-bool IsAllowedUrl(std::string_view url) {
-    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") || IsFileUrl(url);
-}
+bool IsWebUrl(std::string_view url) { return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"); }
+
+bool IsAllowedUrl(std::string_view url) { return IsWebUrl(url) || IsFileUrl(url); }
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
@@ -58,8 +67,10 @@ std::string EnvOrEmpty(const char* name) {
     return v ? v : "";
 }
 
+#ifndef __EMSCRIPTEN__
 std::once_flag gInitOnce;
 CURLcode gInitResult = CURLE_FAILED_INIT;
+#endif
 
 std::string BodyLimitText() { return "response body exceeds " + std::to_string(Http::kMaxBodyBytes >> 20) + " MiB"; }
 
@@ -117,6 +128,7 @@ void HttpRequest::Finish(std::string text, std::string error, long status) {
     MarkDone();
 }
 
+#ifndef __EMSCRIPTEN__
 struct Http::Impl {
     struct Transfer {
         std::shared_ptr<HttpRequest> request;
@@ -124,6 +136,9 @@ struct Http::Impl {
         const std::atomic<bool>* stopping = nullptr;
         std::string body;
         bool tooBig = false;
+        std::string url;  // the address of this hop (the request's, or where it was sent on to)
+        int redirects = 0;
+        std::chrono::steady_clock::time_point deadline;  // the total time-out, across every hop
         char errorBuffer[CURL_ERROR_SIZE] = {};
     };
 
@@ -133,6 +148,8 @@ struct Http::Impl {
     std::atomic<bool> stopping{false};
     std::atomic<long> connectMs{10'000};
     std::atomic<long> totalMs{30'000};
+    std::mutex trustMutex;
+    std::string trustedCertificates;  // a PEM file; "" trusts the system's certificates
     CURLM* multi = nullptr;
     std::thread worker;
 
@@ -187,16 +204,25 @@ struct Http::Impl {
             return nullptr;
         }
         CURL* e = t->easy;
+        t->url = t->request->Url();
+        t->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs.load());
         bool ok = true;
         auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
-        set(curl_easy_setopt(e, CURLOPT_URL, t->request->Url().c_str()));
+        set(curl_easy_setopt(e, CURLOPT_URL, t->url.c_str()));
         set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file"));
-        set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-        set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
-        set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L));
+        // Redirects are followed here, hop by hop (FollowRedirect), so each hop can be judged.
+        set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
         set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
         set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
+        {
+            std::lock_guard lock(trustMutex);
+            if (!trustedCertificates.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, trustedCertificates.c_str()));
+        }
+        // Look-ups run on curl's resolver threads; signals stay out of it, and a look-up that
+        // hangs (a DNS server that never answers) is left behind instead of waited for when
+        // the transfer ends, so quitting never waits on the network.
         set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+        set(curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L));
         set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs.load()));
         set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs.load()));
         // A server that trickles bytes is dropped after the connect time-out, not the total one.
@@ -226,12 +252,40 @@ struct Http::Impl {
         return t;
     }
 
-    void Complete(Transfer& t, CURLcode rc) {
+    // Sends `t` on to the Location of its redirect answer: "" when it went, else why not.
+    std::string FollowRedirect(Transfer& t) {
+        char* location = nullptr;
+        if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+            return "redirect without a location";
+        const std::string next = location;
+        if (t.redirects >= kMaxRedirects) return "more than " + std::to_string(kMaxRedirects) + " redirects";
+        if (!IsWebUrl(next)) return "redirect to a refused address: " + Shown(next);
+        if (StartsWithNoCase(t.url, "https://") && !StartsWithNoCase(next, "https://"))
+            return "redirect from https to http refused: " + Shown(next);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return "timed out";
+        curl_multi_remove_handle(multi, t.easy);
+        t.url = next;
+        t.body.clear();
+        ++t.redirects;
+        if (curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str()) != CURLE_OK ||
+            curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) != CURLE_OK ||
+            curl_multi_add_handle(multi, t.easy) != CURLM_OK)
+            return "could not follow the redirect";
+        return "";
+    }
+
+    // Ends `t` with its outcome; false when it was sent on to a redirect's target instead.
+    bool Complete(Transfer& t, CURLcode rc) {
         long code = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
         const bool http = !IsFileUrl(t.request->Url());
         std::string error;
-        if (rc == CURLE_OK) {
+        if (rc == CURLE_OK && http && code >= 300 && code <= 399 && code != 304) {
+            error = FollowRedirect(t);
+            if (error.empty()) return false;
+        } else if (rc == CURLE_OK) {
             if (http && (code < 200 || code > 299)) error = "HTTP status " + std::to_string(code);
         } else if (t.tooBig || rc == CURLE_FILESIZE_EXCEEDED) {
             error = BodyLimitText();
@@ -250,6 +304,7 @@ struct Http::Impl {
         t.easy = nullptr;
         if (!error.empty()) t.body.clear();
         t.request->Finish(std::move(t.body), std::move(error), code);
+        return true;
     }
 
     void Run() {
@@ -277,8 +332,7 @@ struct Http::Impl {
                 auto it = std::find_if(active.begin(), active.end(),
                                        [&](const auto& t) { return t->easy == msg->easy_handle; });
                 if (it == active.end()) continue;
-                Complete(**it, msg->data.result);
-                active.erase(it);
+                if (Complete(**it, msg->data.result)) active.erase(it);
             }
             if (!active.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
@@ -362,6 +416,15 @@ void Http::SetTimeouts(double connectSeconds, double totalSeconds) {
     impl_->connectMs = ToMillis(connectSeconds);
     impl_->totalMs = ToMillis(totalSeconds);
 }
+
+void Http::SetTrustedCertificates(const std::filesystem::path& pemFile) {
+    std::lock_guard lock(impl_->trustMutex);
+    impl_->trustedCertificates = pemFile.string();
+}
+
+#else
+#include "platform/io/web/HttpFetch.inc"
+#endif
 
 std::string Http::FileUrl(const std::filesystem::path& path) {
     if (path.empty()) {

@@ -2,8 +2,10 @@
 // HTTP(S) GET on one background thread (up to four transfers at a time); file:// URLs are read
 // on the caller's thread, so such a request is already done when Get() returns. Poll IsDone()
 // or `co_await WaitFor(request)`, then read Text() or Error(). Only http://, https:// and
-// file:// are fetched, redirects only to http(s), TLS certificates are verified and bodies are
-// capped at kMaxBodyBytes.
+// file:// are fetched; at most kMaxRedirects redirects are followed, only to http(s) and
+// never from https back to http; TLS certificates are verified and bodies are capped at
+// kMaxBodyBytes. Nothing waits on a look-up that hangs: destroying the Http object returns at
+// once whatever the network (or its DNS server) does.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -43,6 +45,8 @@ class Http {
 public:
     // 64 MiB; a longer body fails the request.
     static constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
+    // Redirects one request follows; one more fails it.
+    static constexpr int kMaxRedirects = 5;
 
     Http();
     // Aborts what is queued or running (those requests finish with "aborted") and joins the
@@ -61,6 +65,10 @@ public:
     // Defaults: 10 s to connect, 30 s in all. A transfer moving fewer than 64 bytes a second
     // for as long as the connect time-out fails as too slow. file:// reads have no time-out.
     void SetTimeouts(double connectSeconds, double totalSeconds);
+
+    // The certificate authorities (a PEM file) trusted for https instead of the system's, for
+    // transfers that begin after the call; "" (the default) goes back to the system's.
+    void SetTrustedCertificates(const std::filesystem::path& pemFile);
 
     // An absolute file:// URL for a local path, percent-encoded ("" for an empty path).
     static std::string FileUrl(const std::filesystem::path& path);

@@ -1,24 +1,24 @@
 #include "platform/io/Prefs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string_view>
-#include <vector>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/io/web/BrowserStorage.h"
+#endif
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -60,6 +60,54 @@ bool IsUtf8(std::string_view s) {
         i += len;
     }
     return true;
+}
+
+// Whether a JSON number token lies beyond double's range, where the parser refuses the whole
+// text; a value too small to hold reads as zero and is fine. The JSON parser itself decides (it
+// refuses a well-formed number only for overflow): not every standard library has from_chars
+// for doubles.
+bool Overflows(std::string_view token) { return nlohmann::json::parse(token, nullptr, false).is_discarded(); }
+
+// The text with every number beyond double's range written as null, and the top-level keys
+// whose values held one, so that one such number costs its key and not the whole store.
+std::string WithoutOverflowingNumbers(std::string_view text, std::set<std::string>& keys) {
+    std::string out;
+    out.reserve(text.size());
+    int depth = 0;
+    std::string_view lastString, currentKey;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            size_t j = i + 1;
+            while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            lastString = text.substr(i, j - i);
+            out.append(lastString);
+            i = j;
+            continue;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            while (j < text.size() && std::string_view("+-.eE0123456789").find(text[j]) != std::string_view::npos) ++j;
+            const std::string_view token = text.substr(i, j - i);
+            if (Overflows(token)) {
+                out += "null";
+                json key = json::parse(currentKey, nullptr, false);
+                if (key.is_string()) keys.insert(key.get<std::string>());
+            } else {
+                out.append(token);
+            }
+            i = j;
+            continue;
+        }
+        if (c == '{' || c == '[') ++depth;
+        if (c == '}' || c == ']') --depth;
+        if (c == ':' && depth == 1) currentKey = lastString;
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -124,8 +172,9 @@ void Prefs::Load() {
 
     json root;
     std::string problem;
+    std::set<std::string> overflowing;
     try {
-        root = json::parse(text);
+        root = json::parse(WithoutOverflowingNumbers(text, overflowing));
         if (!root.is_object()) problem = "top level is not an object";
     } catch (const json::exception& e) {
         problem = e.what();
@@ -133,10 +182,9 @@ void Prefs::Load() {
     if (!problem.empty()) {
         fs::path aside = file_;
         aside += ".corrupt";
-        fs::copy_file(file_, aside, fs::copy_options::overwrite_existing, ec);
-        if (ec)
+        if (!ReplaceFile(aside, text, "Prefs"))
             Log::Error("Prefs: " + Quoted(file_) + " does not parse (" + problem + "); could not keep a copy at " +
-                       Quoted(aside) + ": " + ec.message() + "; starting empty");
+                       Quoted(aside) + "; starting empty");
         else
             Log::Error("Prefs: " + Quoted(file_) + " does not parse (" + problem + "); kept a copy at " +
                        Quoted(aside) + "; starting empty");
@@ -145,8 +193,11 @@ void Prefs::Load() {
 
     std::lock_guard lock(mutex_);
     for (const auto& [key, v] : root.items()) {
-        if (v.is_string()) {
+        if (overflowing.count(key)) {
+            Log::Warning("Prefs: ignoring key '" + key + "' in " + Quoted(file_) + ": number out of range");
+        } else if (v.is_string()) {
             values_[key] = v.get<std::string>();
+            continue;
         } else if (v.is_number_unsigned()) {
             auto n = v.get<uint64_t>();
             if (n <= static_cast<uint64_t>(std::numeric_limits<int>::max())) {
@@ -172,6 +223,8 @@ void Prefs::Load() {
             Log::Warning("Prefs: ignoring key '" + key + "' in " + Quoted(file_) + ": unsupported value of type " +
                          v.type_name());
         }
+        // The overflowing number is already gone from `v`; anything else is kept as it stood.
+        if (!overflowing.count(key)) ignored_[key] = v.dump();
     }
 }
 
@@ -182,6 +235,12 @@ std::string Prefs::ValueText(const std::string& key) const {
     if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
     if (const auto* n = std::get_if<int>(&it->second)) return std::to_string(*n);
     return std::to_string(std::get<float>(it->second));
+}
+
+std::string Prefs::IgnoredValueText(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = ignored_.find(key);
+    return it == ignored_.end() ? "" : it->second;
 }
 
 bool Prefs::IsString(const std::string& key) const {
@@ -282,6 +341,15 @@ void Prefs::SaveInBackground() {
         std::lock_guard lock(mutex_);
         copy = std::make_shared<const Values>(values_);
     }
+#ifdef __EMSCRIPTEN__
+    // No threads in the page: the copy is written at once (to the in-memory file system; the
+    // browser's storage takes it up asynchronously).
+    std::lock_guard io(ioMutex_);
+    const bool ok = WriteValues(*copy);
+    std::lock_guard lock(queueMutex_);
+    written_ = ++requested_;
+    lastWriteOk_ = ok;
+#else
     {
         std::lock_guard lock(queueMutex_);
         pending_ = std::move(copy);
@@ -289,6 +357,7 @@ void Prefs::SaveInBackground() {
         if (!writerThread_.joinable()) writerThread_ = std::thread([this] { WriterLoop(); });
     }
     queueChanged_.notify_all();
+#endif
 }
 
 bool Prefs::Flush() {
@@ -360,57 +429,13 @@ bool Prefs::WriteValues(const Values& values) {
 }
 
 bool Prefs::WriteFileAtomically(const fs::path& file, const std::string& text) {
-    fs::path dir = file.parent_path();
-    std::error_code ec;
-    if (!dir.empty() && !fs::is_directory(dir, ec)) {
-        fs::create_directories(dir, ec);
-        if (ec) {
-            Log::Error("Prefs: could not save " + Quoted(file) + ", cannot create its folder: " + ec.message());
-            return false;
-        }
-    }
-    // The temporary file sits beside the target so that rename() replaces it atomically.
-    std::string tmpl = (dir / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        Log::Error("Prefs: could not save " + Quoted(file) + ", cannot create a temporary file: " + ErrnoText());
-        return false;
-    }
-    const std::string tmp(name.data());
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        std::string why = ErrnoText();
-        close(fd);
-        unlink(tmp.c_str());
-        Log::Error("Prefs: could not save " + Quoted(file) + ": " + why);
-        return false;
-    }
-    std::string why;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
-        why = "write failed: " + ErrnoText();
-    else if (fsync(fileno(f)) != 0)
-        why = "fsync failed: " + ErrnoText();
-    if (std::fclose(f) != 0 && why.empty()) why = "close failed: " + ErrnoText();
-    if (!why.empty()) {
-        unlink(tmp.c_str());
-        Log::Error("Prefs: could not save " + Quoted(file) + ", " + why + "; the old file is unchanged");
-        return false;
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        why = ErrnoText();
-        unlink(tmp.c_str());
-        Log::Error("Prefs: could not save " + Quoted(file) + ", rename failed: " + why + "; the old file is unchanged");
-        return false;
-    }
-    // Makes the rename itself durable; a failure here does not undo the save.
-    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+#ifdef __EMSCRIPTEN__
+    if (!ReplaceFile(file, text, "Prefs")) return false;
+    SyncBrowserStorage();
     return true;
+#else
+    return ReplaceFile(file, text, "Prefs");
+#endif
 }
 
 fs::path Prefs::DefaultDataDir(const std::string& appName) {

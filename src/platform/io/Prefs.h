@@ -41,6 +41,9 @@ public:
     // for keeping aside a value of the wrong type instead of losing it.
     std::string ValueText(const std::string& key) const;
     bool IsString(const std::string& key) const;
+    // The JSON text of a value the file held under `key` that the store could not take (an
+    // object, a list, a number out of range; ignored at load and not written back), "" when none.
+    std::string IgnoredValueText(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
@@ -81,6 +84,7 @@ private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;  // guards values_
     std::map<std::string, Value> values_;
+    std::map<std::string, std::string> ignored_;  // key -> JSON text, filled at load; guarded by mutex_
     void RemoveStaleTemporaries();
 
     // Held from the copy of the values to the end of the write, so writes land in the order

@@ -16,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/loop/Time.h"
 #include "platform/math/Random.h"
 
 namespace platform {
@@ -104,8 +105,8 @@ public:
     float deltaTime = 0;          // scaled; the step length during a physics step
     float unscaledDeltaTime = 0;  // this frame's real length, uncapped
     float timeScale = 1;
-    float fixedDeltaTime = 0.02f;          // game seconds per physics step
-    float maximumDeltaTime = 0.33333334f;  // cap on a frame's real length before scaling
+    float fixedDeltaTime = Time::PHYSICS_STEP_SECONDS;  // game seconds per physics step
+    float maximumDeltaTime = 0.33333334f;               // cap on a frame's real length before scaling
     double gameTime = 0;
     double fixedTime = 0;  // game time the physics steps have reached
     double realTime = 0;

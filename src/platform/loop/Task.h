@@ -13,16 +13,23 @@
 //
 // A task ends without running its remaining steps when its object is hidden or destroyed,
 // or when stopped by handle.
-#include <coroutine>
+//
+// Entering a nested task and returning from it suspend the running coroutine and hand the
+// next one to the scheduler, which resumes it at once in the same slot. No await_suspend
+// returns a handle: symmetric transfer compiles to tail calls, which some wasm engines lack.
 #include <exception>
 #include <functional>
 #include <memory>
 
 #include "platform/io/AsyncOperation.h"
+#include "platform/loop/Coroutine.h"
 
 namespace platform {
 
 struct TaskRecord;
+
+// Makes `next` the coroutine the scheduler resumes as soon as the running one suspends.
+void TaskHandOff(std::coroutine_handle<> next) noexcept;
 
 class Task {
 public:
@@ -33,9 +40,8 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                if (auto c = h.promise().continuation) return c;
-                return std::noop_coroutine();
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (auto c = h.promise().continuation) TaskHandOff(c);
             }
             void await_resume() noexcept {}
         };
@@ -62,10 +68,7 @@ public:
 
     // Awaiting a task runs it as part of the awaiting one, to its end.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
-        handle_.promise().continuation = parent;
-        return handle_;
-    }
+    void await_suspend(std::coroutine_handle<> parent) noexcept;
     void await_resume() {
         if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
     }

@@ -41,6 +41,19 @@ static void RegisterWait(std::coroutine_handle<> h, TaskRecord::Wait wait, doubl
     tScheduler->Register(h, wait, seconds, std::move(predicate), std::move(op));
 }
 
+void TaskHandOff(std::coroutine_handle<> next) noexcept {
+    if (!tCurrent) {
+        Log::Error("a nested task was awaited outside a running task; it stays suspended");
+        return;
+    }
+    tCurrent->handOff = next;
+}
+
+void Task::await_suspend(std::coroutine_handle<> parent) noexcept {
+    handle_.promise().continuation = parent;
+    TaskHandOff(handle_);
+}
+
 void WaitForSeconds::await_suspend(std::coroutine_handle<> h) { RegisterWait(h, TaskRecord::Wait::Scaled, seconds); }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) {
     RegisterWait(h, TaskRecord::Wait::Real, seconds);
@@ -93,7 +106,12 @@ void TaskScheduler::Resume(TaskRecord& r) {
     r.wait = TaskRecord::Wait::None;
     std::coroutine_handle<> at = r.resumeAt;
     r.resumeAt = {};
-    at.resume();
+    for (;;) {
+        at.resume();
+        if (!r.handOff) break;
+        at = r.handOff;
+        r.handOff = {};
+    }
     r.running = false;
     tCurrent = prevRec;
     tScheduler = prevSched;

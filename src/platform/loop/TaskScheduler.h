@@ -1,7 +1,6 @@
 #pragma once
 // Runs the tasks of one engine: starts them, keeps what each waits for, resumes them in the
 // frame loop's task slot or at the end of a physics step, and ends them with their owners.
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +21,7 @@ struct TaskRecord {
     Component* ownerRaw = nullptr;
     Task::Handle root;
     std::coroutine_handle<> resumeAt;
+    std::coroutine_handle<> handOff;  // entered or returned to when the running coroutine suspends
     Wait wait = Wait::None;
     double until = 0;
     uint64_t afterFrame = 0;

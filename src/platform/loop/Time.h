@@ -8,6 +8,10 @@ namespace platform {
 
 class Time {
 public:
+    // Game seconds per physics step at time scale 1: the game scales it with the time scale so
+    // that physics runs 50 steps per real second.
+    static constexpr float PHYSICS_STEP_SECONDS = 0.02f;
+
     // Scaled seconds of this frame: min(real frame time, MaximumDeltaTime()) times the scale.
     static float DeltaTime();
     static float UnscaledDeltaTime();

@@ -83,17 +83,13 @@ struct RecentNear : btDbvt::ICollide {
 
 bool StillFound(const ColliderSlot& trigger, const TriggerProbe& probe, btDbvtBroadphase& broadphase) {
     if (!trigger.foundValid) return false;
-    const auto fixed = [](const btCollisionObject* o) {
-        const auto* p = o ? static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()) : nullptr;
-        return p && p->stage == btDbvtBroadphase::STAGECOUNT ? p : nullptr;
-    };
-    const btDbvtProxy* proxy = fixed(trigger.object.get());
+    const btDbvtProxy* proxy = FixedProxy(trigger.object.get());
     if (!proxy) return false;
     for (const ColliderSlot* other : trigger.found)
-        if (!fixed(other->object ? other->object.get() : other->body ? other->body->rb.get() : nullptr)) return false;
+        if (!FixedProxy(other->object ? other->object.get() : other->body ? other->body->rb.get() : nullptr))
+            return false;
     RecentNear near(probe);
-    btDbvt& recent = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
-    recent.collideTV(recent.m_root, btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax), near);
+    CollideRecent(broadphase, *proxy, near);
     return !near.found;
 }
 
@@ -156,6 +152,26 @@ void FillCollision(Collision& col, const PhysicsEvent& e, const std::vector<RawC
 }
 
 }  // namespace
+
+void Impl::RefreshLists() {
+    if (!listsDirty) return;
+    listsDirty = false;
+    triggerSlots.clear();
+    bodyTriggers.clear();
+    for (auto& cs : colliders) {
+        cs->listedTrigger = cs->trigger && cs->object;
+        if (!cs->listedTrigger) continue;
+        triggerSlots.push_back(cs.get());
+        if (cs->body) bodyTriggers.push_back(cs.get());
+    }
+}
+
+void Impl::PlaceTriggers() {
+    for (ColliderSlot* cs : bodyTriggers) {
+        cs->object->setWorldTransform(cs->body->rb->getWorldTransform() * cs->local);
+        world->updateSingleAabb(cs->object.get());
+    }
+}
 
 ColliderSlot* Impl::SlotFor(const btCollisionObject* o, const btCollisionShape* shape, int childIndex) const {
     if (!o) return nullptr;

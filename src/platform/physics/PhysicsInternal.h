@@ -4,6 +4,7 @@
 // files include this.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -19,7 +20,9 @@
 #include "platform/physics/Geometry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/StepWorld.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/SceneObject.h"
 
 namespace platform {
 class PhysicsWorld;
@@ -49,6 +52,28 @@ constexpr int MASK_OTHER = GROUP_DYNAMIC;
 // "no layer": it collides with every layer.
 constexpr int NO_LAYER = -1;
 
+// The layer a collision object carries for the collision matrix.
+inline int LayerOf(const SceneObject& o) {
+    const int layer = o.Layer();
+    return layer >= 0 && layer < 32 ? layer : NO_LAYER;
+}
+
+// Bullet's friction and restitution from a material, kept in the usable range.
+inline void ApplyMaterial(btCollisionObject& o, const PhysicsMaterial& m) {
+    const float friction = m.friction > 0.0f ? std::min(m.friction, 10.0f) : 0.0f;
+    const float restitution = m.bounciness > 0.0f ? std::min(m.bounciness, 1.0f) : 0.0f;
+    if (o.getFriction() != friction) o.setFriction(friction);
+    if (o.getRestitution() != restitution) o.setRestitution(restitution);
+}
+
+// Puts a slot on a list once; `listed` says that it is there.
+template <class Slot>
+void ListOnce(bool& listed, std::vector<Slot*>& list, Slot& slot) {
+    if (listed) return;
+    listed = true;
+    list.push_back(&slot);
+}
+
 // Broad-phase pair filter: Bullet's group/mask test, then the layer collision matrix.
 struct LayerFilter : btOverlapFilterCallback {
     const uint32_t* rows = nullptr;  // 32 rows of the matrix
@@ -60,52 +85,6 @@ struct LayerFilter : btOverlapFilterCallback {
                        static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2());
     }
     bool Allowed(int a, int b) const { return a < 0 || b < 0 || (rows[a] >> b & 1u) != 0; }
-};
-
-// Bullet's world with the objects that cannot change by themselves parked: static objects
-// and kinematic bodies asleep are left out of the object arrays that Bullet walks every step
-// (bounds, kinematic state, activation, islands). They keep their broad-phase entries, so
-// contacts and queries find them as before; the rest keep their order, so a step computes
-// exactly what it would with them in. A parked object has world array index -1. Objects
-// added and removed while parked ones are out change the full arrays as Bullet would; the
-// stepped arrays follow where that keeps their order, and are rebuilt otherwise.
-class StepWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    ~StepWorld() override { Unfilter(); }
-
-    // Bullet adds and removes on the full arrays.
-    void addCollisionObject(btCollisionObject* o, int group, int mask) override;
-    void removeCollisionObject(btCollisionObject* o) override;
-    void addRigidBody(btRigidBody* body) override;
-    void addRigidBody(btRigidBody* body, int group, int mask) override;
-    void removeRigidBody(btRigidBody* body) override;
-
-    // Before a step: parks what may be parked (a no-op when nothing changed since).
-    void Filter();
-    // The full arrays back, in Bullet's own order; the next Filter parks again.
-    void Unfilter();
-    // Wakes a body; a parked one goes back into the arrays first.
-    void Wake(btRigidBody& body);
-    // After a step: kinematic bodies that fell asleep in it are parked at the next step.
-    void NoteSleepers();
-
-protected:
-    // Bullet's prediction, less what cannot change anything: a sleeping body at rest, damping
-    // that is zero, and the gyroscopic term of a body that does not turn.
-    void predictUnconstraintMotion(btScalar timeStep) override;
-
-private:
-    static bool Parks(const btCollisionObject& o);
-    // Takes `o` out of the full arrays as Bullet's own removal would, when Bullet's removal
-    // from the stepped arrays then keeps them in the full arrays' order; false (and nothing
-    // done) otherwise.
-    bool RemoveInOrder(btCollisionObject& o, btRigidBody* body);
-    // After Bullet's addRigidBody, which had `before` non-static bodies: the full array follows.
-    void AddedBody(btRigidBody& body, int before);
-    btAlignedObjectArray<btCollisionObject*> allObjects_;
-    btAlignedObjectArray<btRigidBody*> allNonStatic_;
-    bool filtered_ = false;
 };
 
 // What a btCollisionObject's user index says its user pointer is.
@@ -351,7 +330,8 @@ struct Impl {
     void RemoveJoint(CharacterJoint& j);
     void ShutdownAll();
 
-    // Bringing Bullet up to date (PhysicsWorld.cpp).
+    // Bringing Bullet up to date (PhysicsSync.cpp; bodies, the step and the write-back in
+    // PhysicsWorld.cpp, the trigger lists in PhysicsEvents.cpp).
     void Prepare(bool forStep, float step);
     // Takes the scene's changed transforms and marks the slots in their subtrees as moved.
     void TakeChanges();

@@ -1,6 +1,10 @@
 #include "platform/render/GLRenderBackend.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL2
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -83,23 +87,30 @@ struct SceneUniforms {
     }
 };
 
-// Whether a mesh's local box can reach the clip volume of `clipFromLocal`: false only when all
-// eight corners lie beyond one of its six planes. Skipping the rest saves llvmpipe a draw call
-// each, and a stage holds far more objects than any one view shows.
-bool MayBeVisible(const Mat4& clipFromLocal, const Mesh& mesh) {
-    const Vec3 lo = mesh.BoundsMin(), hi = mesh.BoundsMax();
-    int outside[6] = {};
-    for (int i = 0; i < 8; ++i) {
-        const Vec4 c = clipFromLocal * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-        outside[0] += c.x < -c.w;
-        outside[1] += c.x > c.w;
-        outside[2] += c.y < -c.w;
-        outside[3] += c.y > c.w;
-        outside[4] += c.z < -c.w;
-        outside[5] += c.z > c.w;
+// Whether a mesh's local box can reach the clip volume of `clipFromWorld * model`: false only
+// when all eight corners lie beyond one of its six planes. Skipping the rest saves llvmpipe a
+// draw call each, and a stage holds far more objects than any one view shows. A skinned vertex
+// is a weighted mean of its joints' matrices applied to it, so it lies within the hull of the
+// box placed by every joint: all those corners beyond one plane put the whole mesh there.
+bool MayBeVisible(const Mat4& clipFromWorld, const MeshDraw& d) {
+    const Vec3 lo = d.mesh->BoundsMin(), hi = d.mesh->BoundsMax();
+    const Mat4* placements = d.joints.empty() ? &d.model : d.joints.data();
+    const size_t count = d.joints.empty() ? 1 : d.joints.size();
+    size_t outside[6] = {};
+    for (size_t j = 0; j < count; ++j) {
+        const Mat4 clipFromLocal = clipFromWorld * placements[j];
+        for (int i = 0; i < 8; ++i) {
+            const Vec4 c = clipFromLocal * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+            outside[0] += c.x < -c.w;
+            outside[1] += c.x > c.w;
+            outside[2] += c.y < -c.w;
+            outside[3] += c.y > c.w;
+            outside[4] += c.z < -c.w;
+            outside[5] += c.z > c.w;
+        }
     }
-    for (int n : outside)
-        if (n == 8) return false;
+    for (size_t n : outside)
+        if (n == 8 * count) return false;
     return true;
 }
 
@@ -114,6 +125,7 @@ struct MeshProgram {
     GLuint id = 0;
     SceneUniforms scene;
     GLint model = -1, normalMatrix = -1, color = -1, emissive = -1, useTexture = -1;
+    GLint skinned = -1, joints = -1, useEmissiveTexture = -1, alphaCutoff = -1, metalRough = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, ambientGround = -1;
     GLint shadows = -1, shadowMatrix = -1, shadowOffset = -1, shadowParams = -1;
 
@@ -126,6 +138,11 @@ struct MeshProgram {
         color = Location(p, "uColor", name);
         emissive = Location(p, "uEmissive", name);
         useTexture = Location(p, "uUseTexture", name);
+        skinned = Location(p, "uSkinned", name);
+        joints = Location(p, "uJoints", name);
+        useEmissiveTexture = Location(p, "uUseEmissiveTexture", name);
+        alphaCutoff = Location(p, "uAlphaCutoff", name);
+        metalRough = Location(p, "uMetalRough", name);
         lightDirection = Location(p, "uLightDirection", name);
         lightColor = Location(p, "uLightColor", name);
         ambient = Location(p, "uAmbient", name);
@@ -136,17 +153,20 @@ struct MeshProgram {
         shadowParams = Location(p, "uShadowParams", name);
         BindSampler(p, "uTexture", 0, name);
         BindSampler(p, "uShadowMap", 1, name);
+        BindSampler(p, "uEmissiveTexture", 2, name);
     }
 };
 
 struct ShadowProgram {
     GLuint id = 0;
-    GLint model = -1, lightViewProjection = -1;
+    GLint model = -1, lightViewProjection = -1, skinned = -1, joints = -1;
 
     explicit ShadowProgram(GLuint p) : id(p) {
         if (!p) return;
         model = Location(p, "uModel", "shadow");
         lightViewProjection = Location(p, "uLightViewProjection", "shadow");
+        skinned = Location(p, "uSkinned", "shadow");
+        joints = Location(p, "uJoints", "shadow");
     }
 };
 
@@ -210,9 +230,28 @@ struct GradeProgram {
 struct GpuMesh {
     std::weak_ptr<Mesh> source;
     uint64_t version = 0;
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0, skinVbo = 0;
     GLsizei count = 0;
+    bool skinned = false;  // the skin's joints and weights are bound
 };
+
+static_assert(kMaxSkinJoints == 48, "uJoints in GLShaders.h has kMaxSkinJoints entries");
+
+// Sets the joint uniforms of a draw; false when it is drawn rigid.
+bool SetJoints(GLint skinned, GLint joints, const MeshDraw& d, const GpuMesh& g) {
+    const bool on = g.skinned && !d.joints.empty() && d.joints.size() <= kMaxSkinJoints;
+    glUniform1i(skinned, on ? 1 : 0);
+    if (on) glUniformMatrix4fv(joints, static_cast<GLsizei>(d.joints.size()), GL_FALSE, &d.joints[0][0][0]);
+    return on;
+}
+
+void DrawRange(const MeshDraw& d, const GpuMesh& g) {
+    const GLsizei total = g.count;
+    const GLsizei first = std::min<GLsizei>(static_cast<GLsizei>(d.firstIndex), total);
+    const GLsizei count = d.indexCount ? std::min<GLsizei>(static_cast<GLsizei>(d.indexCount), total - first) : total;
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+}
 
 struct GpuTexture {
     std::weak_ptr<Texture> source;
@@ -278,7 +317,8 @@ struct ShadowMap {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;  // glDrawBuffer is not in GLES 3.0
+        glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("GL: shadow map " + std::to_string(s) + " is incomplete");
@@ -304,6 +344,7 @@ struct GLRenderBackend::Impl {
     GLuint colorVao = 0, colorVbo = 0, screenVao = 0, screenVbo = 0, emptyVao = 0;
     GLuint whiteTexture = 0;
     GLuint clampSampler = 0, repeatSampler = 0;
+    std::vector<std::pair<TextureSampling, GLuint>> samplers;  // for textures that ask for their own
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
     Target scene, scaled;
@@ -320,6 +361,7 @@ struct GLRenderBackend::Impl {
     ~Impl();
     const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     GLuint Upload(const std::shared_ptr<Texture>& texture);
+    GLuint SamplerFor(const std::shared_ptr<Texture>& texture);
     void Prune();
     void SetFogAndCamera(const SceneUniforms& u, const RenderFrame& f, const Mat4& viewProjection);
     void DrawMeshes(const RenderFrame& f, const std::vector<MeshDraw>& list, const Mat4& viewProjection);
@@ -369,6 +411,10 @@ GLRenderBackend::Impl::Impl() {
     glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);
 
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    Texture::SetRendererLimit(maxTexture);
+
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
@@ -391,6 +437,7 @@ GLRenderBackend::Impl::~Impl() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
+        if (m.skinVbo) glDeleteBuffers(1, &m.skinVbo);
     }
     for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
     scene.Release();
@@ -401,8 +448,9 @@ GLRenderBackend::Impl::~Impl() {
     const GLuint buffers[] = {colorVbo, screenVbo};
     glDeleteBuffers(2, buffers);
     glDeleteTextures(1, &whiteTexture);
-    const GLuint samplers[] = {clampSampler, repeatSampler};
-    glDeleteSamplers(2, samplers);
+    const GLuint fixedSamplers[] = {clampSampler, repeatSampler};
+    glDeleteSamplers(2, fixedSamplers);
+    for (auto& [key, id] : samplers) glDeleteSamplers(1, &id);
     for (GLuint p :
          {meshProgram.id, colorProgram.id, screenProgram.id, gradeProgram.id, shadowProgram.id, skyProgram.id})
         if (p) glDeleteProgram(p);
@@ -436,6 +484,26 @@ const GpuMesh* GLRenderBackend::Impl::Upload(const std::shared_ptr<Mesh>& mesh) 
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    const MeshSkin* skin = mesh->Skin();
+    g.skinned = skin && skin->joints.size() <= kMaxSkinJoints;
+    if (g.skinned) {
+        if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin->vertices.size() * sizeof(VertexSkin)),
+                     skin->vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(VertexSkin),
+                              reinterpret_cast<void*>(offsetof(VertexSkin, joints)));
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(VertexSkin),
+                              reinterpret_cast<void*>(offsetof(VertexSkin, weights)));
+    } else {
+        glDisableVertexAttribArray(4);
+        glDisableVertexAttribArray(5);
+    }
     glBindVertexArray(0);
     return &g;
 }
@@ -462,8 +530,33 @@ GLuint GLRenderBackend::Impl::Upload(const std::shared_ptr<Texture>& texture) {
     g.height = texture->Height();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->Pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (texture->sampling.mipmaps) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
     return g.id;
+}
+
+GLuint GLRenderBackend::Impl::SamplerFor(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->sampling == TextureSampling{}) return repeatSampler;
+    const TextureSampling& s = texture->sampling;
+    for (const auto& [key, id] : samplers)
+        if (key == s) return id;
+    auto wrap = [](TextureWrap w) {
+        return w == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : w == TextureWrap::Mirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+    };
+    GLuint id = 0;
+    glGenSamplers(1, &id);
+    const GLint minFilter = s.mipmaps ? (s.linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
+                                      : (s.linearMin ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, s.linearMag ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, wrap(s.wrapS));
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, wrap(s.wrapT));
+    samplers.emplace_back(s, id);
+    return id;
 }
 
 void GLRenderBackend::Impl::Prune() {
@@ -472,6 +565,7 @@ void GLRenderBackend::Impl::Prune() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
+            if (it->second.skinVbo) glDeleteBuffers(1, &it->second.skinVbo);
             it = meshes.erase(it);
         } else {
             ++it;
@@ -518,18 +612,31 @@ void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<M
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, repeatSampler);
     for (const MeshDraw& d : list) {
-        if (!d.mesh || d.mesh->Indices().empty() || !MayBeVisible(viewProjection * d.model, *d.mesh)) continue;
+        if (!d.mesh || d.mesh->Indices().empty() || !MayBeVisible(viewProjection, d)) continue;
         const GpuMesh* g = Upload(d.mesh);
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
         glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &n[0][0]);
+        SetJoints(p.skinned, p.joints, d, *g);
         const Material& m = d.material;
         glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform3f(p.emissive, m.emissive.r, m.emissive.g, m.emissive.b);
+        glUniform1f(p.alphaCutoff, m.alphaCutoff);
+        glUniform2f(p.metalRough, m.metallic, m.roughness);
         glUniform1i(p.useTexture, m.texture ? 1 : 0);
+        glBindSampler(0, SamplerFor(m.texture));
         glBindTexture(GL_TEXTURE_2D, Upload(m.texture));
+        glUniform1i(p.useEmissiveTexture, m.emissiveTexture ? 1 : 0);
+        if (m.emissiveTexture) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindSampler(2, SamplerFor(m.emissiveTexture));
+            glBindTexture(GL_TEXTURE_2D, Upload(m.emissiveTexture));
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (m.doubleSided) glDisable(GL_CULL_FACE);
         glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        DrawRange(d, *g);
+        if (m.doubleSided) glEnable(GL_CULL_FACE);
     }
     glBindVertexArray(0);
 }
@@ -620,13 +727,12 @@ void GLRenderBackend::Impl::DrawShadowMap(const RenderFrame& f) {
     glUseProgram(shadowProgram.id);
     glUniformMatrix4fv(shadowProgram.lightViewProjection, 1, GL_FALSE, &lightViewProjection[0][0]);
     for (const MeshDraw& d : f.opaque) {
-        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() ||
-            !MayBeVisible(lightViewProjection * d.model, *d.mesh))
-            continue;
+        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() || !MayBeVisible(lightViewProjection, d)) continue;
         const GpuMesh* g = Upload(d.mesh);
         glUniformMatrix4fv(shadowProgram.model, 1, GL_FALSE, &d.model[0][0]);
+        SetJoints(shadowProgram.skinned, shadowProgram.joints, d, *g);
         glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        DrawRange(d, *g);
     }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);

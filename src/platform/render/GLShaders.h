@@ -5,26 +5,48 @@
 // dropped here is renamed or dropped there too (a missing one is logged at start-up).
 namespace platform::glsl {
 
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kGlslHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+#else
 inline constexpr const char* kGlslHeader = "#version 330 core\n";
+#endif
 
+// A skinned mesh (uSkinned 1) is placed by its joints' world matrices, weighted per vertex:
+// the same sum as SkinMatrix in Mesh.h. uJoints' length is kMaxSkinJoints.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;  // world units along the normal
+uniform int uSkinned;
+uniform mat4 uJoints[48];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 out vec3 vShadow;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world;
+    if (uSkinned == 1) {
+        mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                    aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+        world = skin * vec4(aPosition, 1.0);
+        vNormal = mat3(skin) * aNormal;
+    } else {
+        world = uModel * vec4(aPosition, 1.0);
+        vNormal = uNormalMatrix * aNormal;
+    }
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+    vColor = aColor;
     // The map's projection is affine, so its coordinates interpolate exactly. Pushing the
     // lookup out along the normal keeps lit faces from shadowing themselves.
     vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0)).xyz;
@@ -49,12 +71,17 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 in vec3 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform sampler2D uTexture;
 uniform int uUseTexture;
+uniform sampler2D uEmissiveTexture;
+uniform int uUseEmissiveTexture;
+uniform float uAlphaCutoff;  // below 0: nothing is cut
+uniform vec2 uMetalRough;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -79,26 +106,53 @@ float Lit(float diffuse) {
     return 1.0 - uShadowParams.y * fade * (1.0 - seen * 0.5);
 }
 
+// Metal and roughness kept simple: metals lose some of their diffuse light and tint a
+// Blinn-Phong highlight that tightens as roughness falls; roughness 1 adds nothing, so the
+// game's matte surfaces light as they always have.
+vec3 Highlight(vec3 n, vec3 base, float lit) {
+    float rough = uMetalRough.y;
+    if (rough >= 1.0 || lit <= 0.0) return vec3(0.0);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    vec3 h = normalize(toEye - uLightDirection);
+    float shininess = mix(256.0, 4.0, rough);
+    vec3 f0 = mix(vec3(0.04), base, uMetalRough.x);
+    return f0 * (1.0 - rough) * pow(max(dot(n, h), 0.0), shininess) * uLightColor * lit;
+}
+
 void main() {
-    vec4 base = uColor;
+    vec4 base = uColor * vColor;
     // Mesh uvs grow upwards; texture rows are stored top row first.
-    if (uUseTexture == 1) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    vec2 uv = vec2(vUv.x, 1.0 - vUv.y);
+    if (uUseTexture == 1) base *= texture(uTexture, uv);
+    if (base.a < uAlphaCutoff) discard;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -uLightDirection), 0.0);
+    float lit = diffuse * Lit(diffuse);
     vec3 ambient = mix(uAmbientGround, uAmbient, 0.5 + 0.5 * n.y);
-    vec3 c = base.rgb * (ambient + uLightColor * (diffuse * Lit(diffuse))) + uEmissive;
+    vec3 emissive = uEmissive;
+    if (uUseEmissiveTexture == 1) emissive *= texture(uEmissiveTexture, uv).rgb;
+    vec3 c = base.rgb * (1.0 - 0.5 * uMetalRough.x) * (ambient + uLightColor * lit) + Highlight(n, base.rgb, lit) +
+             emissive;
     fragColor = vec4(ApplyFog(c, vWorld), base.a);
 }
 )";
 
-// Depth only, from the light.
+// Depth only, from the light; skinned meshes as in kMeshVertex.
 inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat4 uLightViewProjection;
+uniform int uSkinned;
+uniform mat4 uJoints[48];
 void main() {
-    gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0));
+    mat4 place = uModel;
+    if (uSkinned == 1)
+        place = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    gl_Position = uLightViewProjection * (place * vec4(aPosition, 1.0));
 }
 )";
 

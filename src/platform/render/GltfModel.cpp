@@ -1,6 +1,7 @@
 #include "platform/render/GltfModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -10,24 +11,29 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-// No file system and no image decoding: models are self-contained and textures are not used,
-// and the library's default path expansion (wordexp) must never see a path from a file.
+// The library's file system is ours (FsCallbacks below): its default path expansion
+// (wordexp) must never see a path from a file. Images are decoded by Texture.
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_FS
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
 namespace {
 
-// A readable view of one accessor, checked against its buffer once, so reading an element
-// never leaves the buffer.
+// More elements than any model needs; an accessor without a buffer view (zeros, then sparse
+// values) is not allowed to make the loader allocate what a hostile count asks for.
+constexpr size_t kMaxAccessorElements = size_t{1} << 24;
+
+// A readable view of a run of elements, checked against its buffer once, so reading an
+// element never leaves the buffer.
 struct View {
     const unsigned char* data = nullptr;
     size_t count = 0, stride = 0;
@@ -47,91 +53,151 @@ int ComponentSize(int componentType) {
     }
 }
 
-bool MakeView(const tinygltf::Model& m, int accessorIndex, View& out, std::string& why) {
-    if (accessorIndex < 0 || static_cast<size_t>(accessorIndex) >= m.accessors.size()) {
-        why = "accessor " + std::to_string(accessorIndex) + " does not exist";
+// `count` elements of `components` values from `offset` into a buffer view; `useStride` takes
+// the view's stride (sparse index and value runs are tightly packed).
+bool MakeView(const tinygltf::Model& m, int bufferView, size_t offset, size_t count, int componentType, int components,
+              bool useStride, const std::string& what, View& out, std::string& why) {
+    if (bufferView < 0 || static_cast<size_t>(bufferView) >= m.bufferViews.size()) {
+        why = what + " has no buffer view";
         return false;
     }
-    const tinygltf::Accessor& a = m.accessors[accessorIndex];
-    if (a.sparse.isSparse) {
-        why = "accessor " + std::to_string(accessorIndex) + " is sparse (not supported)";
-        return false;
-    }
-    if (a.bufferView < 0 || static_cast<size_t>(a.bufferView) >= m.bufferViews.size()) {
-        why = "accessor " + std::to_string(accessorIndex) + " has no buffer view";
-        return false;
-    }
-    const tinygltf::BufferView& bv = m.bufferViews[a.bufferView];
+    const tinygltf::BufferView& bv = m.bufferViews[static_cast<size_t>(bufferView)];
     if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= m.buffers.size()) {
-        why = "buffer view " + std::to_string(a.bufferView) + " names a missing buffer";
+        why = "buffer view " + std::to_string(bufferView) + " names a missing buffer";
         return false;
     }
-    const std::vector<unsigned char>& buf = m.buffers[bv.buffer].data;
-    const int csize = ComponentSize(a.componentType);
-    const int comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
-    if (csize <= 0 || comps <= 0) {
-        why = "accessor " + std::to_string(accessorIndex) + " has an unknown element type";
+    const std::vector<unsigned char>& buf = m.buffers[static_cast<size_t>(bv.buffer)].data;
+    const int csize = ComponentSize(componentType);
+    if (csize <= 0 || components <= 0) {
+        why = what + " has an unknown element type";
         return false;
     }
-    const size_t element = static_cast<size_t>(csize) * static_cast<size_t>(comps);
-    const size_t stride = bv.byteStride ? bv.byteStride : element;
-    const size_t viewEnd = std::min(buf.size(), bv.byteOffset + bv.byteLength);
-    const size_t start = bv.byteOffset + a.byteOffset;
-    if (bv.byteOffset + bv.byteLength > buf.size() || stride < element || start > viewEnd ||
-        (a.count > 0 && a.count - 1 > (viewEnd - start) / stride) ||
-        (a.count > 0 && start + (a.count - 1) * stride + element > viewEnd)) {
-        why = "accessor " + std::to_string(accessorIndex) + " reaches past the end of buffer " +
-              std::to_string(bv.buffer);
+    const size_t element = static_cast<size_t>(csize) * static_cast<size_t>(components);
+    const size_t stride = useStride && bv.byteStride ? bv.byteStride : element;
+    const bool viewFits = bv.byteOffset <= buf.size() && bv.byteLength <= buf.size() - bv.byteOffset;
+    const size_t viewEnd = bv.byteOffset + (viewFits ? bv.byteLength : 0);
+    const bool startFits = offset <= viewEnd - bv.byteOffset;
+    const size_t start = bv.byteOffset + (startFits ? offset : 0);
+    if (!viewFits || !startFits || stride < element ||
+        (count > 0 && (count - 1 > (viewEnd - start) / stride || start + (count - 1) * stride + element > viewEnd))) {
+        why = what + " reaches past the end of buffer " + std::to_string(bv.buffer);
         return false;
     }
     out.data = buf.data() + start;
-    out.count = a.count;
+    out.count = count;
     out.stride = stride;
-    out.componentType = a.componentType;
-    out.components = comps;
+    out.componentType = componentType;
+    out.components = components;
     return true;
 }
 
-float ReadComponent(const View& v, size_t i, int c) {
+// One component as a number; normalized integers map to [0, 1] or [-1, 1].
+double ReadNumber(const View& v, size_t i, int c, bool normalized) {
     const unsigned char* p =
         v.data + i * v.stride + static_cast<size_t>(c) * static_cast<size_t>(ComponentSize(v.componentType));
     switch (v.componentType) {
         case TINYGLTF_COMPONENT_TYPE_FLOAT: {
             float f;
             std::memcpy(&f, p, 4);
-            return std::isfinite(f) ? f : 0.0f;
+            return std::isfinite(f) ? f : 0.0;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
-        case TINYGLTF_COMPONENT_TYPE_BYTE: return static_cast<float>(static_cast<int8_t>(*p));
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? *p / 255.0 : *p;
+        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+            const double b = static_cast<int8_t>(*p);
+            return normalized ? std::max(b / 127.0, -1.0) : b;
+        }
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
             uint16_t s;
             std::memcpy(&s, p, 2);
-            return s;
+            return normalized ? s / 65535.0 : s;
         }
         case TINYGLTF_COMPONENT_TYPE_SHORT: {
             int16_t s;
             std::memcpy(&s, p, 2);
-            return s;
+            return normalized ? std::max(s / 32767.0, -1.0) : s;
         }
-        default: return 0.0f;
-    }
-}
-
-uint32_t ReadIndex(const View& v, size_t i) {
-    const unsigned char* p = v.data + i * v.stride;
-    switch (v.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-            uint16_t s;
-            std::memcpy(&s, p, 2);
-            return s;
-        }
-        default: {
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
             uint32_t u;
             std::memcpy(&u, p, 4);
             return u;
         }
+        case TINYGLTF_COMPONENT_TYPE_INT: {
+            int32_t u;
+            std::memcpy(&u, p, 4);
+            return u;
+        }
+        default: return 0.0;
     }
+}
+
+// Every value of an accessor, element after element, with a sparse accessor's substitutions
+// applied over its base (zeros when it has no buffer view).
+struct Values {
+    std::vector<double> v;
+    size_t count = 0;
+    int components = 0, componentType = 0;
+    double At(size_t i, int c) const { return v[i * static_cast<size_t>(components) + static_cast<size_t>(c)]; }
+    Vec3 Vec3At(size_t i) const {
+        return Vec3(static_cast<float>(At(i, 0)), static_cast<float>(At(i, 1)), static_cast<float>(At(i, 2)));
+    }
+};
+
+bool ReadAccessor(const tinygltf::Model& m, int index, Values& out, std::string& why) {
+    const std::string what = "accessor " + std::to_string(index);
+    if (index < 0 || static_cast<size_t>(index) >= m.accessors.size()) {
+        why = what + " does not exist";
+        return false;
+    }
+    const tinygltf::Accessor& a = m.accessors[static_cast<size_t>(index)];
+    const int comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+    if (ComponentSize(a.componentType) <= 0 || comps <= 0) {
+        why = what + " has an unknown element type";
+        return false;
+    }
+    View base;
+    const bool hasBase = a.bufferView >= 0 || !a.sparse.isSparse;
+    if (hasBase && !MakeView(m, a.bufferView, a.byteOffset, a.count, a.componentType, comps, true, what, base, why))
+        return false;
+    if (a.count > kMaxAccessorElements) {
+        why = what + " has more than " + std::to_string(kMaxAccessorElements) + " elements";
+        return false;
+    }
+    out.count = a.count;
+    out.components = comps;
+    out.componentType = a.componentType;
+    out.v.assign(a.count * static_cast<size_t>(comps), 0.0);
+    if (hasBase) {
+        for (size_t i = 0; i < a.count; ++i)
+            for (int c = 0; c < comps; ++c)
+                out.v[i * static_cast<size_t>(comps) + static_cast<size_t>(c)] = ReadNumber(base, i, c, a.normalized);
+    }
+    if (a.sparse.isSparse) {
+        const size_t n = a.sparse.count > 0 ? static_cast<size_t>(a.sparse.count) : 0;
+        const int it = a.sparse.indices.componentType;
+        if (it != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && it != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+            it != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+            why = what + ": sparse indices are not unsigned integers";
+            return false;
+        }
+        View indices, values;
+        if (!MakeView(m, a.sparse.indices.bufferView, static_cast<size_t>(std::max(a.sparse.indices.byteOffset, 0)), n,
+                      it, 1, false, what + " (sparse indices)", indices, why) ||
+            !MakeView(m, a.sparse.values.bufferView, static_cast<size_t>(std::max(a.sparse.values.byteOffset, 0)), n,
+                      a.componentType, comps, false, what + " (sparse values)", values, why))
+            return false;
+        for (size_t k = 0; k < n; ++k) {
+            const double target = ReadNumber(indices, k, 0, false);
+            if (target >= static_cast<double>(a.count)) {
+                why = what + ": sparse index " + std::to_string(static_cast<uint64_t>(target)) + " is past its " +
+                      std::to_string(a.count) + " elements";
+                return false;
+            }
+            const size_t i = static_cast<size_t>(target);
+            for (int c = 0; c < comps; ++c)
+                out.v[i * static_cast<size_t>(comps) + static_cast<size_t>(c)] = ReadNumber(values, k, c, a.normalized);
+        }
+    }
+    return true;
 }
 
 // glTF colours are linear; the engine's material colours are sRGB like the hex colours of
@@ -141,19 +207,243 @@ float LinearToSrgb(double c) {
     return static_cast<float>(c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055);
 }
 
-Material ReadMaterial(const tinygltf::Model& m, int index) {
-    Material out;
-    if (index < 0 || static_cast<size_t>(index) >= m.materials.size()) return out;
-    const tinygltf::Material& src = m.materials[index];
-    const std::vector<double>& base = src.pbrMetallicRoughness.baseColorFactor;
-    if (base.size() == 4)
-        out.color = Color{LinearToSrgb(base[0]), LinearToSrgb(base[1]), LinearToSrgb(base[2]),
-                          static_cast<float>(std::clamp(base[3], 0.0, 1.0))};
-    if (src.emissiveFactor.size() == 3)
-        out.emissive = Color{LinearToSrgb(src.emissiveFactor[0]), LinearToSrgb(src.emissiveFactor[1]),
-                             LinearToSrgb(src.emissiveFactor[2]), 1.0f};
-    out.transparent = src.alphaMode == "BLEND";
+TextureSampling SamplingOf(const tinygltf::Model& m, int sampler) {
+    TextureSampling s;
+    // Without a sampler the format leaves filtering to us: smooth, with mipmaps.
+    s.mipmaps = true;
+    if (sampler < 0 || static_cast<size_t>(sampler) >= m.samplers.size()) return s;
+    const tinygltf::Sampler& src = m.samplers[static_cast<size_t>(sampler)];
+    auto wrap = [](int w) {
+        return w == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE     ? TextureWrap::Clamp
+               : w == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT ? TextureWrap::Mirror
+                                                            : TextureWrap::Repeat;
+    };
+    s.wrapS = wrap(src.wrapS);
+    s.wrapT = wrap(src.wrapT);
+    s.linearMag = src.magFilter != TINYGLTF_TEXTURE_FILTER_NEAREST;
+    switch (src.minFilter) {
+        case TINYGLTF_TEXTURE_FILTER_NEAREST: s.linearMin = false, s.mipmaps = false; break;
+        case TINYGLTF_TEXTURE_FILTER_LINEAR: s.mipmaps = false; break;
+        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
+        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR: s.linearMin = false; break;
+        default: break;
+    }
+    return s;
+}
+
+// What a load collects besides the model: images decoded by index, the files it opened, and
+// the refusals of named files (the library reports them only as "not found").
+struct LoadContext {
+    const GltfFiles* files = nullptr;
+    const tinygltf::Model* model = nullptr;  // being filled by the library
+    std::string where;
+    std::vector<std::shared_ptr<Texture>> images;
+    size_t externalBytes = 0;
+    std::vector<std::pair<std::string, std::string>> refusals;  // uri, why
+    std::set<std::string> notes;                                // what the model uses that is not drawn
+};
+
+void Refuse(LoadContext& ctx, const std::string& uri, const std::string& why) {
+    // The library asks for "x" and then for "./x": one file, one refusal.
+    for (const auto& [u, w] : ctx.refusals)
+        if (u == uri || "./" + u == uri) return;
+    ctx.refusals.emplace_back(uri, why);
+}
+
+// A regular file of at most `cap` bytes; false with the reason otherwise.
+bool ReadCapped(const std::filesystem::path& file, size_t cap, std::vector<unsigned char>& out, std::string& why) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        why = "does not exist";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        why = "is not a regular file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        why = "cannot be read";
+        return false;
+    }
+    if (size > cap) {
+        why = "is larger than " + std::to_string(cap >> 20) + " MiB";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    out.assign(static_cast<size_t>(size), 0);
+    if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size)))) {
+        why = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// A named file's place on disk, inside the root; false (refusal noted) otherwise.
+bool Locate(LoadContext& ctx, const std::string& uri, std::filesystem::path& out) {
+    if (!ctx.files) {
+        Refuse(ctx, uri, "is a separate file, and this model was not loaded from the asset folder");
+        return false;
+    }
+    std::string rel, why;
+    if (!GltfModel::ResolveUri(uri, ctx.files->folder, rel, why)) {
+        Refuse(ctx, uri, why);
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(ctx.files->root, ec);
+    const std::filesystem::path file =
+        ec ? std::filesystem::path() : std::filesystem::canonical(ctx.files->root / rel, ec);
+    if (ec) {
+        Refuse(ctx, uri, "does not exist");
+        return false;
+    }
+    // A symbolic link must not lead out either.
+    const auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (r != root.end()) {
+        Refuse(ctx, uri, "leads outside the asset folder");
+        return false;
+    }
+    out = file;
+    return true;
+}
+
+bool FileExists(const std::string& path, void* user) {
+    std::filesystem::path file;
+    return Locate(*static_cast<LoadContext*>(user), path, file);
+}
+
+std::string ExpandFilePath(const std::string& path, void*) { return path; }
+
+bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    LoadContext& ctx = *static_cast<LoadContext*>(user);
+    std::filesystem::path file;
+    if (!Locate(ctx, path, file)) return false;
+    std::string why;
+    const size_t left = GltfModel::kMaxExternalBytes - ctx.externalBytes;
+    if (!ReadCapped(file, std::min(left, GltfModel::kMaxFileBytes), *out, why)) {
+        if (why.rfind("is larger", 0) == 0 && left < GltfModel::kMaxFileBytes)
+            why = "goes past the " + std::to_string(GltfModel::kMaxExternalBytes >> 20) +
+                  " MiB all of a model's files may hold";
+        Refuse(ctx, path, why);
+        if (err) *err = why;
+        return false;
+    }
+    ctx.externalBytes += out->size();
+    return true;
+}
+
+bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err = "models are never written";
+    return false;
+}
+
+bool LoadImage(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
+               const unsigned char* bytes, int size, void* user) {
+    LoadContext& ctx = *static_cast<LoadContext*>(user);
+    if (index < 0 || size <= 0) return true;
+    // The library hands over an image's buffer view without checking that it lies inside its
+    // buffer: that is checked here before a byte is read.
+    if (image->bufferView >= 0 && ctx.model) {
+        const auto& views = ctx.model->bufferViews;
+        const auto& buffers = ctx.model->buffers;
+        const size_t v = static_cast<size_t>(image->bufferView);
+        const bool inside =
+            v < views.size() && views[v].buffer >= 0 && static_cast<size_t>(views[v].buffer) < buffers.size() &&
+            views[v].byteOffset <= buffers[static_cast<size_t>(views[v].buffer)].data.size() &&
+            views[v].byteLength <= buffers[static_cast<size_t>(views[v].buffer)].data.size() - views[v].byteOffset;
+        if (!inside) {
+            Log::Error("GltfModel: " + ctx.where + ": image " + std::to_string(index) +
+                       " reaches past the end of its buffer, so it is not drawn");
+            return true;
+        }
+    }
+    if (ctx.images.size() <= static_cast<size_t>(index)) ctx.images.resize(static_cast<size_t>(index) + 1);
+    const std::string name = image->uri.empty() ? "image " + std::to_string(index) : "image \"" + image->uri + "\"";
+    ctx.images[static_cast<size_t>(index)] =
+        Texture::FromEncoded(bytes, static_cast<size_t>(size), ctx.where + ": " + name);
+    // The pixels live in the Texture; the library's copy is not kept.
+    image->image.clear();
+    return true;
+}
+
+std::shared_ptr<Texture> TextureOf(const tinygltf::Model& m, const LoadContext& ctx, const tinygltf::TextureInfo& info,
+                                   const char* what, std::set<std::string>& notes) {
+    if (info.index < 0) return nullptr;
+    if (info.texCoord != 0) {
+        notes.insert(std::string(what) + " on a second uv set");
+        return nullptr;
+    }
+    if (static_cast<size_t>(info.index) >= m.textures.size()) return nullptr;
+    const tinygltf::Texture& t = m.textures[static_cast<size_t>(info.index)];
+    if (t.source < 0 || static_cast<size_t>(t.source) >= ctx.images.size() ||
+        !ctx.images[static_cast<size_t>(t.source)])
+        return nullptr;
+    const std::shared_ptr<Texture>& image = ctx.images[static_cast<size_t>(t.source)];
+    const TextureSampling sampling = SamplingOf(m, t.sampler);
+    if (image->sampling == sampling) return image;
+    // Another sampler over the same pixels: a texture of its own, sharing nothing mutable.
+    auto copy = std::make_shared<Texture>(image->Width(), image->Height(), image->Pixels());
+    copy->sampling = sampling;
+    return copy;
+}
+
+std::vector<Material> ReadMaterials(const tinygltf::Model& m, LoadContext& ctx) {
+    // Images start with their first use's sampling; later uses copy when theirs differs.
+    for (size_t ti = m.textures.size(); ti-- > 0;) {
+        const tinygltf::Texture& t = m.textures[ti];
+        if (t.source >= 0 && static_cast<size_t>(t.source) < ctx.images.size() &&
+            ctx.images[static_cast<size_t>(t.source)])
+            ctx.images[static_cast<size_t>(t.source)]->sampling = SamplingOf(m, t.sampler);
+    }
+    std::vector<Material> out;
+    for (const tinygltf::Material& src : m.materials) {
+        Material mat;
+        const auto& pbr = src.pbrMetallicRoughness;
+        const std::vector<double>& base = pbr.baseColorFactor;
+        if (base.size() == 4)
+            mat.color = Color{LinearToSrgb(base[0]), LinearToSrgb(base[1]), LinearToSrgb(base[2]),
+                              static_cast<float>(std::clamp(base[3], 0.0, 1.0))};
+        mat.texture = TextureOf(m, ctx, pbr.baseColorTexture, "a base colour texture", ctx.notes);
+        double strength = 1.0;
+        if (auto it = src.extensions.find("KHR_materials_emissive_strength"); it != src.extensions.end()) {
+            const tinygltf::Value& v = it->second.Get("emissiveStrength");
+            if (v.IsNumber()) strength = std::clamp(v.GetNumberAsDouble(), 0.0, 1000.0);
+        }
+        if (src.emissiveFactor.size() == 3)
+            mat.emissive =
+                Color{LinearToSrgb(src.emissiveFactor[0] * strength), LinearToSrgb(src.emissiveFactor[1] * strength),
+                      LinearToSrgb(src.emissiveFactor[2] * strength), 1.0f};
+        mat.emissiveTexture = TextureOf(m, ctx, src.emissiveTexture, "an emissive texture", ctx.notes);
+        mat.transparent = src.alphaMode == "BLEND";
+        if (src.alphaMode == "MASK") mat.alphaCutoff = static_cast<float>(std::clamp(src.alphaCutoff, 0.0, 1.0));
+        mat.doubleSided = src.doubleSided;
+        mat.metallic = static_cast<float>(std::clamp(pbr.metallicFactor, 0.0, 1.0));
+        mat.roughness = static_cast<float>(std::clamp(pbr.roughnessFactor, 0.0, 1.0));
+        if (pbr.metallicRoughnessTexture.index >= 0) ctx.notes.insert("metallic-roughness maps");
+        if (src.normalTexture.index >= 0) ctx.notes.insert("normal maps");
+        if (src.occlusionTexture.index >= 0) ctx.notes.insert("occlusion maps");
+        out.push_back(std::move(mat));
+    }
     return out;
+}
+
+// A unit normal, or up when `n` has no usable direction (zero, infinite or not a number). It is
+// scaled by its largest component first, so squaring it cannot overflow.
+Vec3 UnitNormal(Vec3 n) {
+    const float big = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
+    if (!std::isfinite(big) || big < 1e-30f) return Vec3(0, 1, 0);
+    n /= big;
+    const float len = glm::length(n);
+    return len > 1e-6f ? n / len : Vec3(0, 1, 0);
+}
+
+// A point a node transform took out of range (a hostile scale) is put at the origin.
+Vec3 Finite(Vec3 p) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(p[i])) p[i] = 0.0f;
+    return p;
 }
 
 Mat4 NodeMatrix(const tinygltf::Node& n) {
@@ -166,21 +456,42 @@ Mat4 NodeMatrix(const tinygltf::Node& n) {
     if (n.translation.size() == 3)
         t = glm::translate(Mat4(1.0f), Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
                                             static_cast<float>(n.translation[2])));
-    if (n.rotation.size() == 4)
-        r = glm::mat4_cast(
-            glm::normalize(glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-                                     static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]))));
+    if (n.rotation.size() == 4) {
+        const glm::dquat q(n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]);
+        const double len = glm::length(q);
+        // A zero or broken rotation turns nothing.
+        if (std::isfinite(len) && len > 1e-12) r = glm::mat4_cast(glm::quat(q / len));
+    }
     if (n.scale.size() == 3)
         s = glm::scale(Mat4(1.0f), Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
                                         static_cast<float>(n.scale[2])));
     return t * r * s;
 }
 
-// Triangles of one glTF mesh in the file's right-handed coordinates.
+// Triangles of one glTF mesh in the file's right-handed coordinates, one section per
+// primitive; `skin` runs alongside `vertices` when the mesh is skinned.
+struct Section {
+    uint32_t first = 0, count = 0;
+    int material = -1;
+};
+
 struct Geometry {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
+    std::vector<VertexSkin> skin;
+    std::vector<Section> sections;
 };
+
+// Attribute kinds the loader reads, with the component types the format (and quantization)
+// allow; anything else is refused by name instead of read as garbage.
+bool TypeAllowed(const Values& v, int comps, bool allowFloat, std::initializer_list<int> ints) {
+    if (v.components != comps) return false;
+    if (v.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) return allowFloat;
+    return std::find(ints.begin(), ints.end(), v.componentType) != ints.end();
+}
+
+constexpr int kB = TINYGLTF_COMPONENT_TYPE_BYTE, kUB = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+              kS = TINYGLTF_COMPONENT_TYPE_SHORT, kUS = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
 
 bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_t jointCount, Geometry& g,
                    std::string& why) {
@@ -189,40 +500,49 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
         why = "a primitive has no POSITION";
         return false;
     }
-    View positions;
-    if (!MakeView(m, pos->second, positions, why)) return false;
-    if (positions.components != 3 || positions.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
-        why = "POSITION is not a float VEC3";
+    Values positions;
+    if (!ReadAccessor(m, pos->second, positions, why)) return false;
+    if (!TypeAllowed(positions, 3, true, {kB, kUB, kS, kUS})) {
+        why = "POSITION is not a VEC3 of floats or (quantized) integers";
         return false;
     }
-    View normals, uvs, joints;
-    bool hasNormals = false, hasUvs = false;
-    if (auto it = p.attributes.find("NORMAL"); it != p.attributes.end()) {
-        if (!MakeView(m, it->second, normals, why)) return false;
-        hasNormals = normals.components == 3 && normals.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
-                     normals.count == positions.count;
-    }
-    if (auto it = p.attributes.find("TEXCOORD_0"); it != p.attributes.end()) {
-        if (!MakeView(m, it->second, uvs, why)) return false;
-        hasUvs =
-            uvs.components == 2 && uvs.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && uvs.count == positions.count;
-    }
-    // Every vertex of a skinned mesh must name one of the skin's joints.
-    if (auto it = p.attributes.find("JOINTS_0"); it != p.attributes.end() && jointCount > 0) {
-        if (!MakeView(m, it->second, joints, why)) return false;
-        for (size_t i = 0; i < joints.count; ++i)
-            for (int c = 0; c < joints.components; ++c)
-                if (static_cast<size_t>(ReadComponent(joints, i, c)) >= jointCount) {
-                    why = "vertex " + std::to_string(i) + " names joint " +
-                          std::to_string(static_cast<size_t>(ReadComponent(joints, i, c))) + " of a skin with " +
-                          std::to_string(jointCount);
-                    return false;
-                }
+    const size_t count = positions.count;
+    // An optional attribute of the wrong shape is left out, not fatal.
+    auto optional = [&](const char* name, int comps, bool allowFloat, std::initializer_list<int> ints,
+                        Values& out) -> int {
+        auto it = p.attributes.find(name);
+        if (it == p.attributes.end()) return 0;
+        if (!ReadAccessor(m, it->second, out, why)) return -1;
+        const bool ok = out.count == count && TypeAllowed(out, comps, allowFloat, ints);
+        return ok ? 1 : 0;
+    };
+    Values normals, uvs, colors, joints, weights;
+    const int hasNormals = optional("NORMAL", 3, true, {kB, kS}, normals);
+    const int hasUvs = optional("TEXCOORD_0", 2, true, {kB, kUB, kS, kUS}, uvs);
+    int hasColors = optional("COLOR_0", 4, true, {kUB, kUS}, colors);
+    if (hasColors == 0) hasColors = optional("COLOR_0", 3, true, {kUB, kUS}, colors);
+    if (hasNormals < 0 || hasUvs < 0 || hasColors < 0) return false;
+    const bool skinned = jointCount > 0;
+    int hasJoints = 0, hasWeights = 0;
+    if (skinned) {
+        hasJoints = optional("JOINTS_0", 4, false, {kUB, kUS}, joints);
+        hasWeights = optional("WEIGHTS_0", 4, true, {kUB, kUS}, weights);
+        if (hasJoints < 0 || hasWeights < 0) return false;
+        // Every vertex of a skinned mesh must name one of the skin's joints.
+        if (hasJoints)
+            for (size_t i = 0; i < joints.count; ++i)
+                for (int c = 0; c < 4; ++c)
+                    if (static_cast<size_t>(joints.At(i, c)) >= jointCount) {
+                        why = "vertex " + std::to_string(i) + " names joint " +
+                              std::to_string(static_cast<size_t>(joints.At(i, c))) + " of a skin with " +
+                              std::to_string(jointCount);
+                        return false;
+                    }
     }
     std::vector<uint32_t> tri;
     if (p.indices >= 0) {
-        View idx;
-        if (!MakeView(m, p.indices, idx, why)) return false;
+        Values idx;
+        if (!ReadAccessor(m, p.indices, idx, why)) return false;
         if (idx.components != 1 || (idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
                                     idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
                                     idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
@@ -230,59 +550,80 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
             return false;
         }
         tri.reserve(idx.count);
-        for (size_t i = 0; i < idx.count; ++i) tri.push_back(ReadIndex(idx, i));
+        for (double i : idx.v) tri.push_back(static_cast<uint32_t>(i));
     } else {
-        for (size_t i = 0; i < positions.count; ++i) tri.push_back(static_cast<uint32_t>(i));
+        for (size_t i = 0; i < count; ++i) tri.push_back(static_cast<uint32_t>(i));
     }
     tri.resize(tri.size() - tri.size() % 3);
     for (uint32_t i : tri)
-        if (i >= positions.count) {
-            why = "index " + std::to_string(i) + " is past the " + std::to_string(positions.count) + " vertices";
+        if (i >= count) {
+            why = "index " + std::to_string(i) + " is past the " + std::to_string(count) + " vertices";
             return false;
         }
 
-    auto at = [](const View& v, size_t i) {
-        return Vec3(ReadComponent(v, i, 0), ReadComponent(v, i, 1), ReadComponent(v, i, 2));
+    auto vertex = [&](size_t i, Vec3 n) {
+        MeshVertex v{
+            positions.Vec3At(i), n,
+            hasUvs ? Vec2(static_cast<float>(uvs.At(i, 0)), 1.0f - static_cast<float>(uvs.At(i, 1))) : Vec2(0.0f)};
+        if (hasColors)
+            v.color = Color{LinearToSrgb(colors.At(i, 0)), LinearToSrgb(colors.At(i, 1)), LinearToSrgb(colors.At(i, 2)),
+                            colors.components == 4 ? static_cast<float>(std::clamp(colors.At(i, 3), 0.0, 1.0)) : 1.0f};
+        return v;
     };
+    auto skinOf = [&](size_t i) {
+        VertexSkin s;
+        if (!hasJoints) return s;  // all on the first joint
+        float sum = 0;
+        for (int c = 0; c < 4; ++c) {
+            s.joints[c] = static_cast<float>(joints.At(i, c));
+            s.weights[c] = hasWeights ? std::max(static_cast<float>(weights.At(i, c)), 0.0f) : (c == 0 ? 1.0f : 0.0f);
+            sum += s.weights[c];
+        }
+        // Weights are meant to sum to one; exporters round them.
+        if (sum > 1e-6f)
+            s.weights /= sum;
+        else
+            s.weights = Vec4(1, 0, 0, 0);
+        return s;
+    };
+    Section section;
+    section.first = static_cast<uint32_t>(g.indices.size());
+    section.material = p.material;
     const uint32_t base = static_cast<uint32_t>(g.vertices.size());
     if (hasNormals) {
-        for (size_t i = 0; i < positions.count; ++i) {
-            Vec3 n = at(normals, i);
-            n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vec3(0, 1, 0);
-            g.vertices.push_back(
-                {at(positions, i), n,
-                 hasUvs ? Vec2(ReadComponent(uvs, i, 0), 1.0f - ReadComponent(uvs, i, 1)) : Vec2(0.0f)});
+        for (size_t i = 0; i < count; ++i) {
+            g.vertices.push_back(vertex(i, UnitNormal(normals.Vec3At(i))));
+            if (skinned) g.skin.push_back(skinOf(i));
         }
         for (uint32_t i : tri) g.indices.push_back(base + i);
     } else {
         // Without normals each triangle is flat: its corners get their own vertices.
         for (size_t t = 0; t + 2 < tri.size(); t += 3) {
-            const Vec3 a = at(positions, tri[t]), b = at(positions, tri[t + 1]), c = at(positions, tri[t + 2]);
-            Vec3 n = glm::cross(b - a, c - a);
-            n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vec3(0, 1, 0);
+            const Vec3 a = positions.Vec3At(tri[t]), b = positions.Vec3At(tri[t + 1]), c = positions.Vec3At(tri[t + 2]);
+            const Vec3 n = UnitNormal(glm::cross(b - a, c - a));
             for (size_t k = 0; k < 3; ++k) {
-                const uint32_t i = tri[t + k];
                 g.indices.push_back(static_cast<uint32_t>(g.vertices.size()));
-                g.vertices.push_back(
-                    {at(positions, i), n,
-                     hasUvs ? Vec2(ReadComponent(uvs, i, 0), 1.0f - ReadComponent(uvs, i, 1)) : Vec2(0.0f)});
+                g.vertices.push_back(vertex(tri[t + k], n));
+                if (skinned) g.skin.push_back(skinOf(tri[t + k]));
             }
         }
     }
+    section.count = static_cast<uint32_t>(g.indices.size()) - section.first;
+    if (section.count > 0) g.sections.push_back(section);
     return true;
 }
 
-// Mirrors x (right-handed file to left-handed engine) after applying `m`, and restores the
-// winding the mirror reversed.
-std::shared_ptr<Mesh> ToEngine(const Geometry& g, const Mat4& m, const std::string& where) {
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+// Mirrors x (right-handed file to left-handed engine) and restores the winding the mirror
+// reversed; sections take their materials, a skin its joints with mirrored bind matrices.
+std::shared_ptr<Mesh> ToEngine(const Geometry& g, const std::vector<Material>& materials,
+                               const std::vector<std::string>& materialNames, const MeshSkin* skin,
+                               const std::string& where) {
     std::vector<MeshVertex> vertices;
     vertices.reserve(g.vertices.size());
-    for (const MeshVertex& v : g.vertices) {
-        Vec3 p = Vec3(m * glm::vec4(v.position, 1.0f));
-        Vec3 n = normalMatrix * v.normal;
-        n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vec3(0, 1, 0);
-        vertices.push_back({Vec3(-p.x, p.y, p.z), Vec3(-n.x, n.y, n.z), v.uv});
+    for (MeshVertex v : g.vertices) {
+        v.position.x = -v.position.x;
+        v.normal.x = -v.normal.x;
+        vertices.push_back(v);
     }
     std::vector<uint32_t> indices;
     indices.reserve(g.indices.size());
@@ -290,30 +631,96 @@ std::shared_ptr<Mesh> ToEngine(const Geometry& g, const Mat4& m, const std::stri
         indices.insert(indices.end(), {g.indices[i], g.indices[i + 2], g.indices[i + 1]});
     auto mesh = std::make_shared<Mesh>(std::move(vertices), std::move(indices));
     mesh->SetResourcePath(where);
+    std::vector<MeshSection> sections;
+    for (const Section& s : g.sections) {
+        MeshSection out;
+        out.firstIndex = s.first;
+        out.indexCount = s.count;
+        if (s.material >= 0 && static_cast<size_t>(s.material) < materials.size()) {
+            out.material = materials[static_cast<size_t>(s.material)];
+            out.name = materialNames[static_cast<size_t>(s.material)];
+        }
+        sections.push_back(std::move(out));
+    }
+    mesh->SetSections(std::move(sections));
+    if (skin) {
+        // Conjugating by the mirror keeps each matrix a map between mirrored spaces.
+        const Mat4 mirror = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1));
+        MeshSkin s = *skin;
+        for (Mat4& ibm : s.inverseBind) ibm = mirror * ibm * mirror;
+        s.vertices = g.skin;
+        mesh->SetSkin(std::move(s));
+    }
     return mesh;
 }
 
+// What the loader knows and uses; anything else in extensionsUsed is noted as not drawn.
+bool Understood(const std::string& extension) {
+    return extension == "KHR_mesh_quantization" || extension == "KHR_materials_emissive_strength";
+}
+
+constexpr const char* kDraco = "KHR_draco_mesh_compression";
+
 }  // namespace
 
-std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>& bytes, const std::string& where) {
-    tinygltf::TinyGLTF reader;
-    // Embedded images are ignored (materials are plain colours); no loader means none is decoded.
-    reader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
-                             int, void*) { return true; },
-                          nullptr);
+std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>& bytes, const std::string& where,
+                                                const GltfFiles* files) {
     tinygltf::Model m;
+    LoadContext ctx;
+    ctx.files = files;
+    ctx.model = &m;
+    ctx.where = where;
+    tinygltf::TinyGLTF reader;
+    reader.SetImageLoader(LoadImage, &ctx);
+    reader.SetFsCallbacks({FileExists, ExpandFilePath, ReadWholeFile, WriteWholeFile, &ctx});
     std::string err, warn;
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "glTF", 4) != 0) {
-        Log::Error("GltfModel: " + where + ": not a glTF binary (wrong magic)");
+    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    const auto firstChar = std::find_if(bytes.begin(), bytes.end(), [](unsigned char c) { return !std::isspace(c); });
+    const bool text = !binary && firstChar != bytes.end() && *firstChar == '{';
+    if (!binary && !text) {
+        Log::Error("GltfModel: " + where + ": neither a glTF binary (wrong magic) nor glTF text (no JSON object)");
+        return nullptr;
+    }
+    if (bytes.size() > kMaxFileBytes) {
+        Log::Error("GltfModel: " + where + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
         return nullptr;
     }
     const bool ok =
-        reader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), "");
+        binary ? reader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), "")
+               : reader.LoadASCIIFromString(&m, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<unsigned int>(bytes.size()), "");
     if (!ok) {
         while (!err.empty() && err.back() == '\n') err.pop_back();
-        Log::Error("GltfModel: " + where + ": " + (err.empty() ? std::string("unreadable") : err));
+        // A refused file says why; the library would only say it was not found.
+        std::string why = err.empty() ? "unreadable" : err;
+        for (const auto& [uri, reason] : ctx.refusals)
+            if (err.find(uri) != std::string::npos) {
+                why = "buffer \"" + uri + "\" " + reason;
+                break;
+            }
+        Log::Error("GltfModel: " + where + ": " + why);
         return nullptr;
     }
+    // A buffer is required, so what was refused in a model that loaded is an image: it draws
+    // nothing, and the rest of the model stays.
+    for (const auto& [uri, reason] : ctx.refusals)
+        Log::Error("GltfModel: " + where + ": image \"" + uri + "\" " + reason + ", so it is not drawn");
+    for (const std::string& e : m.extensionsRequired) {
+        if (e == kDraco) {
+            Log::Error("GltfModel: " + where + ": compressed with Draco (" + e + "), which is not supported");
+            return nullptr;
+        }
+        if (!Understood(e)) {
+            Log::Error("GltfModel: " + where + ": requires the extension " + e + ", which is not supported");
+            return nullptr;
+        }
+    }
+    for (const std::string& e : m.extensionsUsed)
+        if (!Understood(e) && e != kDraco) ctx.notes.insert(e);
+
+    const std::vector<Material> materials = ReadMaterials(m, ctx);
+    std::vector<std::string> materialNames;
+    for (const tinygltf::Material& mat : m.materials) materialNames.push_back(mat.name);
 
     // Which skin each mesh is drawn with; a skin with a joint outside the node list makes its
     // meshes unusable.
@@ -332,43 +739,56 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
         part.name = src.name;
         std::string why;
         bool good = true;
+        MeshSkin skin;
         if (int s = skinOfMesh[mi]; s >= 0) {
             if (static_cast<size_t>(s) >= m.skins.size()) {
                 why = "skin " + std::to_string(s) + " does not exist";
                 good = false;
             } else {
-                const tinygltf::Skin& skin = m.skins[static_cast<size_t>(s)];
-                for (int j : skin.joints) {
+                const tinygltf::Skin& sk = m.skins[static_cast<size_t>(s)];
+                for (int j : sk.joints) {
                     if (j < 0 || static_cast<size_t>(j) >= m.nodes.size()) {
-                        why = "skin \"" + skin.name + "\" names joint node " + std::to_string(j) +
-                              ", which does not exist";
+                        why =
+                            "skin \"" + sk.name + "\" names joint node " + std::to_string(j) + ", which does not exist";
                         good = false;
                         break;
                     }
                     part.joints.push_back(m.nodes[static_cast<size_t>(j)].name);
                 }
-                if (good && skin.joints.empty()) {
-                    why = "skin \"" + skin.name + "\" has no joints";
+                if (good && sk.joints.empty()) {
+                    why = "skin \"" + sk.name + "\" has no joints";
                     good = false;
                 }
-                if (good && skin.inverseBindMatrices >= 0) {
-                    View ibm;
-                    if (!MakeView(m, skin.inverseBindMatrices, ibm, why))
+                skin.joints = part.joints;
+                skin.inverseBind.assign(part.joints.size(), Mat4(1.0f));
+                if (good && sk.inverseBindMatrices >= 0) {
+                    Values ibm;
+                    if (!ReadAccessor(m, sk.inverseBindMatrices, ibm, why)) {
                         good = false;
-                    else if (ibm.count < skin.joints.size()) {
-                        why = "skin \"" + skin.name + "\" has fewer inverse bind matrices than joints";
+                    } else if (ibm.components != 16 || ibm.count < sk.joints.size()) {
+                        why = "skin \"" + sk.name + "\" has fewer inverse bind matrices than joints";
                         good = false;
+                    } else {
+                        for (size_t j = 0; j < sk.joints.size(); ++j)
+                            for (int c = 0; c < 16; ++c)
+                                glm::value_ptr(skin.inverseBind[j])[c] = static_cast<float>(ibm.At(j, c));
                     }
                 }
             }
         }
         for (const tinygltf::Primitive& p : src.primitives) {
             if (!good) break;
+            if (p.extensions.count(kDraco)) {
+                why = std::string("compressed with Draco (") + kDraco + "), which is not supported";
+                good = false;
+                break;
+            }
             if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
                 Log::Warning("GltfModel: " + where + ": " + label +
                              ": a primitive that is not a triangle list is skipped");
                 continue;
             }
+            if (!p.targets.empty()) ctx.notes.insert("morph targets");
             if (!ReadPrimitive(m, p, part.joints.size(), geometry[mi], why)) good = false;
         }
         if (!good) {
@@ -380,8 +800,11 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
             continue;
         }
         usable[mi] = true;
-        part.mesh = ToEngine(geometry[mi], Mat4(1.0f), where + "#" + src.name);
-        part.material = ReadMaterial(m, src.primitives.empty() ? -1 : src.primitives[0].material);
+        const bool skinned = !part.joints.empty() && geometry[mi].skin.size() == geometry[mi].vertices.size();
+        part.mesh = ToEngine(geometry[mi], materials, materialNames, skinned ? &skin : nullptr, where + "#" + src.name);
+        const int first = src.primitives.empty() ? -1 : src.primitives[0].material;
+        if (first >= 0 && static_cast<size_t>(first) < materials.size())
+            part.material = materials[static_cast<size_t>(first)];
         model->parts_.push_back(std::move(part));
     }
 
@@ -404,17 +827,22 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
             const Geometry& g = geometry[static_cast<size_t>(n.mesh)];
             const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(world)));
             const uint32_t base = static_cast<uint32_t>(merged.vertices.size());
-            for (const MeshVertex& v : g.vertices) {
-                Vec3 nn = nm * v.normal;
-                nn = glm::length(nn) > 1e-12f ? glm::normalize(nn) : Vec3(0, 1, 0);
-                merged.vertices.push_back({Vec3(world * glm::vec4(v.position, 1.0f)), nn, v.uv});
+            for (MeshVertex v : g.vertices) {
+                v.normal = UnitNormal(nm * v.normal);
+                v.position = Finite(Vec3(world * glm::vec4(v.position, 1.0f)));
+                merged.vertices.push_back(v);
             }
             // A mirroring node transform turns its triangles inside out; put them back.
             const bool flip = glm::determinant(glm::mat3(world)) < 0;
+            const uint32_t firstIndex = static_cast<uint32_t>(merged.indices.size());
             for (size_t i = 0; i + 2 < g.indices.size(); i += 3) {
                 merged.indices.push_back(base + g.indices[i]);
                 merged.indices.push_back(base + g.indices[i + (flip ? 2 : 1)]);
                 merged.indices.push_back(base + g.indices[i + (flip ? 1 : 2)]);
+            }
+            for (Section s : g.sections) {
+                s.first += firstIndex;
+                merged.sections.push_back(s);
             }
         }
         for (int c : n.children) visit(c, world, depth + 1);
@@ -426,18 +854,83 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     if (tooDeep)
         Log::Warning("GltfModel: " + where + ": nodes nested deeper than " + std::to_string(kMaxNodeDepth) +
                      " levels are left out of the whole model");
-    if (!merged.indices.empty()) model->merged_ = ToEngine(merged, Mat4(1.0f), where);
+    if (!merged.indices.empty()) model->merged_ = ToEngine(merged, materials, materialNames, nullptr, where);
+    if (!ctx.notes.empty()) {
+        std::string list;
+        for (const std::string& n : ctx.notes) list += (list.empty() ? "" : ", ") + n;
+        Log::Info("GltfModel: " + where + ": not drawn: " + list);
+    }
     return model;
 }
 
-std::shared_ptr<GltfModel> GltfModel::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("GltfModel: " + file.string() + ": no such file");
+std::shared_ptr<GltfModel> GltfModel::FromFile(const std::filesystem::path& root, const std::string& path) {
+    const std::filesystem::path file = root / path;
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!ReadCapped(file, kMaxFileBytes, bytes, why)) {
+        Log::Error("GltfModel: " + file.string() + ": " + (why == "does not exist" ? "no such file" : why));
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromBytes(bytes, file.string());
+    GltfFiles files{root, std::filesystem::path(path).parent_path().generic_string()};
+    return FromBytes(bytes, file.string(), &files);
+}
+
+std::shared_ptr<GltfModel> GltfModel::FromFile(const std::filesystem::path& file) {
+    return FromFile(file.parent_path(), file.filename().string());
+}
+
+bool GltfModel::ResolveUri(const std::string& uri, const std::string& folder, std::string& out, std::string& why) {
+    if (uri.empty()) {
+        why = "is an empty path";
+        return false;
+    }
+    for (unsigned char c : uri)
+        if (c < 0x20 || c == 0x7F) {
+            why = "holds control characters";
+            return false;
+        }
+    if (uri.find('\\') != std::string::npos) {
+        why = "uses backslashes (paths use /)";
+        return false;
+    }
+    if (uri.front() == '/') {
+        why = "is an absolute path";
+        return false;
+    }
+    // "http:", "file:", "C:": a colon before any slash starts a scheme or a drive.
+    const size_t colon = uri.find(':');
+    if (colon != std::string::npos && colon < uri.find('/')) {
+        why = "is a URL or a drive path, not a path beside the model";
+        return false;
+    }
+    std::vector<std::string> parts;
+    auto add = [&](const std::string& path) {
+        size_t start = 0;
+        while (start <= path.size()) {
+            const size_t slash = std::min(path.find('/', start), path.size());
+            const std::string part = path.substr(start, slash - start);
+            start = slash + 1;
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                if (parts.empty()) return false;
+                parts.pop_back();
+            } else {
+                parts.push_back(part);
+            }
+        }
+        return true;
+    };
+    if (!add(folder) || !add(uri)) {
+        why = "leads outside the asset folder";
+        return false;
+    }
+    if (parts.empty()) {
+        why = "names a folder";
+        return false;
+    }
+    out.clear();
+    for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+    return true;
 }
 
 const GltfPart* GltfModel::Find(const std::string& name) const {
@@ -450,13 +943,17 @@ bool GltfModel::SplitPath(const std::string& path, std::string& file, std::strin
     const size_t hash = path.find('#');
     file = path.substr(0, hash);
     part = hash == std::string::npos ? std::string() : path.substr(hash + 1);
-    return file.size() > 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
+    auto endsWith = [&](const char* ext) {
+        const size_t n = std::strlen(ext);
+        return file.size() > n && file.compare(file.size() - n, n, ext) == 0;
+    };
+    return endsWith(".glb") || endsWith(".gltf");
 }
 
 std::shared_ptr<Mesh> GltfModel::LoadMesh(const std::filesystem::path& resourcesDir, const std::string& path) {
     std::string file, part;
     if (!SplitPath(path, file, part)) return nullptr;
-    auto model = FromFile(resourcesDir / file);
+    auto model = FromFile(resourcesDir, file);
     if (!model) return nullptr;
     if (part.empty()) {
         if (!model->Merged()) Log::Error("GltfModel: " + (resourcesDir / file).string() + ": no drawable mesh");
@@ -473,7 +970,7 @@ std::shared_ptr<Mesh> GltfModel::LoadMesh(const std::filesystem::path& resources
 std::shared_ptr<Material> GltfModel::LoadMaterial(const std::filesystem::path& resourcesDir, const std::string& path) {
     std::string file, part;
     if (!SplitPath(path, file, part)) return nullptr;
-    auto model = FromFile(resourcesDir / file);
+    auto model = FromFile(resourcesDir, file);
     if (!model || model->Parts().empty()) return nullptr;
     const GltfPart* p = part.empty() ? &model->Parts().front() : model->Find(part);
     if (!p) {

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <tuple>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/GltfModel.h"
 
@@ -33,6 +33,9 @@ void Mesh::SetGeometry(std::vector<MeshVertex> vertices, std::vector<uint32_t> i
         Log::Error("Mesh " + ResourcePath() + ": " + std::to_string(dropped) + " triangle(s) with bad indices dropped");
     vertices_ = std::move(vertices);
     indices_ = std::move(kept);
+    // Sections and skin describe the geometry they came with.
+    sections_.clear();
+    skin_.reset();
     boundsMin_ = boundsMax_ = Vec3(0.0f);
     if (!vertices_.empty()) {
         boundsMin_ = boundsMax_ = vertices_[0].position;
@@ -42,6 +45,28 @@ void Mesh::SetGeometry(std::vector<MeshVertex> vertices, std::vector<uint32_t> i
         }
     }
     ++version_;
+}
+
+void Mesh::SetSkin(MeshSkin skin) {
+    if (skin.vertices.size() != vertices_.size() || skin.joints.empty() ||
+        skin.inverseBind.size() != skin.joints.size()) {
+        Log::Error("Mesh " + ResourcePath() + ": a skin that does not match the mesh is dropped");
+        skin_.reset();
+    } else {
+        skin_ = std::make_unique<MeshSkin>(std::move(skin));
+    }
+    ++version_;
+}
+
+Mat4 SkinMatrix(const VertexSkin& skin, const std::vector<Mat4>& jointMatrices) {
+    Mat4 out(0.0f);
+    for (int k = 0; k < 4; ++k) {
+        const float w = skin.weights[k];
+        if (w == 0.0f) continue;
+        const size_t j = static_cast<size_t>(skin.joints[k]);
+        out += (j < jointMatrices.size() ? jointMatrices[j] : Mat4(1.0f)) * w;
+    }
+    return out;
 }
 
 namespace {
@@ -272,11 +297,9 @@ std::shared_ptr<Mesh> Mesh::LoadResource(const std::filesystem::path& resourcesD
     if (IsPrimitiveName(path)) return Primitive(path);
     if (std::string file, part; GltfModel::SplitPath(path, file, part)) return GltfModel::LoadMesh(resourcesDir, path);
     const std::filesystem::path file = resourcesDir / (path + ".obj");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return FromObj(ss.str(), file.string());
+    std::optional<std::string> text = ReadRegularFile(file, "Mesh");
+    if (!text) return nullptr;
+    return FromObj(*text, file.string());
 }
 
 }  // namespace platform

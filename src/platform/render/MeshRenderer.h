@@ -1,8 +1,9 @@
 #pragma once
 // Draws a mesh (a primitive by name or a mesh asset by resource path) at its object's
-// transform with one material. Stored fields: "mesh" ("Box" or "Meshes/Car"), "material"
-// ({"color", "texture", "emissive", "transparent"}), "castShadows" (whether it darkens what lies behind it from the
-// light).
+// transform with one material. Stored fields: "mesh" ("Box", "Meshes/Car" or "Models/Car.glb#Body"),
+// "material" ({"color", "texture", "emissive", "emissiveTexture", "transparent", "alphaCutoff",
+// "doubleSided", "metallic", "roughness", "fromModel"}; see Material), "castShadows" (whether it
+// darkens what lies behind it from the light).
 #include <memory>
 
 #include "platform/render/Material.h"

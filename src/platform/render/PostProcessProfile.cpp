@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/scene/FieldCodec.h"
 
@@ -23,9 +23,9 @@ void PostProcessProfile::Fields(FieldSink& f) {
 std::shared_ptr<PostProcessProfile> PostProcessProfile::LoadResource(const std::filesystem::path& resourcesDir,
                                                                      const std::string& path) {
     const std::filesystem::path file = resourcesDir / (path + ".json");
-    std::ifstream in(file);
-    if (!in) return nullptr;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::optional<std::string> text = ReadRegularFile(file, "PostProcessProfile");
+    if (!text) return nullptr;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Log::Error("PostProcessProfile: " + file.string() + " is not a JSON object");
         return nullptr;

@@ -20,6 +20,11 @@ struct MeshDraw {
     std::shared_ptr<Mesh> mesh;
     Mat4 model{1.0f};
     Material material;
+    // The part of the index list drawn; indexCount 0 draws it all.
+    uint32_t firstIndex = 0, indexCount = 0;
+    // A skinned draw: world matrices of the mesh's joints (see SkinMatrix), which place it
+    // instead of `model`; empty draws the mesh rigid at `model`.
+    std::vector<Mat4> joints;
     float distance = 0;  // from the camera, for ordering transparent surfaces
     bool castShadows = false;
 };

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/device/Screen.h"
+#include "platform/log/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -70,6 +74,20 @@ void RenderSystem::Shutdown() {
 }
 
 namespace {
+
+// A section colour naming no section of the mesh is a typo in content: said once per mesh and
+// name, not every frame.
+void WarnUnmatchedSections(const Mesh& mesh, const Material& material, const SceneObject& owner) {
+    for (const SectionColor& c : material.sections) {
+        bool found = false;
+        for (const MeshSection& s : mesh.Sections()) found = found || s.name == c.name;
+        if (found) continue;
+        static std::set<std::pair<std::string, std::string>> warned;
+        if (warned.emplace(mesh.ResourcePath(), c.name).second)
+            Log::Warning(owner.Path() + ": " + mesh.ResourcePath() + " has no section \"" + c.name + "\" to colour");
+    }
+}
+
 template <class T>
 void Prune(std::vector<Ref<T>>& v) {
     v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
@@ -180,6 +198,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             std::shared_ptr<Mesh> mesh;
             const Material* material = nullptr;
             bool casts = false;
+            std::vector<Mat4> joints;
             if (auto* mr = SceneObject::As<MeshRenderer>(r)) {
                 mesh = mr->mesh;
                 material = &mr->material;
@@ -188,6 +207,7 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
                 mesh = sr->mesh;
                 material = &sr->material;
                 casts = sr->castShadows;
+                joints = sr->JointMatrices();
             } else if (auto* lr = SceneObject::As<LineRenderer>(r)) {
                 const std::vector<Vec3> pts = lr->WorldPositions();
                 if (pts.size() < 2) continue;
@@ -241,12 +261,33 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
             }
             if (!mesh || !material) continue;
             MeshDraw d;
-            d.mesh = std::move(mesh);
             d.model = r->GetTransform().LocalToWorldMatrix();
-            d.material = *material;
             d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
-            d.castShadows = casts && !material->transparent;
-            (material->transparent ? f.transparent : f.opaque).push_back(std::move(d));
+            d.joints = std::move(joints);
+            auto add = [&](MeshDraw draw, const Material& m) {
+                draw.material = m;
+                draw.castShadows = casts && !m.transparent;
+                (m.transparent ? f.transparent : f.opaque).push_back(std::move(draw));
+            };
+            if (material->fromModel && !mesh->Sections().empty()) {
+                // The model's own materials, one draw per primitive, tinted by the renderer's.
+                WarnUnmatchedSections(*mesh, *material, r->GetSceneObject());
+                for (const MeshSection& s : mesh->Sections()) {
+                    MeshDraw part = d;
+                    part.mesh = mesh;
+                    part.firstIndex = s.firstIndex;
+                    part.indexCount = s.indexCount;
+                    Material m = s.material;
+                    if (const Color* c = material->SectionColorOf(s.name)) m.color = *c;
+                    m.color = Color{m.color.r * material->color.r, m.color.g * material->color.g,
+                                    m.color.b * material->color.b, m.color.a * material->color.a};
+                    m.transparent = m.transparent || material->transparent;
+                    add(std::move(part), m);
+                }
+                continue;
+            }
+            d.mesh = std::move(mesh);
+            add(std::move(d), *material);
         }
         if (settings->farGround && settings->fog) {
             // The background pass draws it: it costs no more pixels than the sky does.

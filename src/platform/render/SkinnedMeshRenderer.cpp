@@ -1,5 +1,8 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 
+#include <functional>
+
+#include "platform/log/Log.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Transform.h"
@@ -12,6 +15,61 @@ void SkinnedMeshRenderer::Fields(FieldSink& f) {
     f("rootBone", &SkinnedMeshRenderer::rootBone);
     f("bones", &SkinnedMeshRenderer::bones);
     f("castShadows", &SkinnedMeshRenderer::castShadows);
+}
+
+namespace {
+
+Transform* FindNamed(Transform& t, const std::string& name) {
+    if (t.GetSceneObject().Name() == name) return &t;
+    for (int i = 0; i < t.ChildCount(); ++i)
+        if (Transform* found = FindNamed(*t.GetChild(i), name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Mat4> SkinnedMeshRenderer::JointMatrices() {
+    const MeshSkin* skin = mesh ? mesh->Skin() : nullptr;
+    if (!skin) return {};
+    if (boundMesh_ != mesh.get() || boundVersion_ != mesh->Version()) {
+        boundMesh_ = mesh.get();
+        boundVersion_ = mesh->Version();
+        bound_.clear();
+        const std::string where = "SkinnedMeshRenderer on \"" + GetSceneObject().Name() + "\": " + mesh->ResourcePath();
+        if (skin->joints.size() > kMaxSkinJoints) {
+            Log::Warning(where + ": " + std::to_string(skin->joints.size()) + " joints, more than the " +
+                         std::to_string(kMaxSkinJoints) + " drawn skinned; drawn in its bind pose");
+            return {};
+        }
+        std::vector<Ref<Transform>> found;
+        if (!bones.empty()) {
+            if (bones.size() != skin->joints.size()) {
+                Log::Warning(where + ": " + std::to_string(bones.size()) + " bones for " +
+                             std::to_string(skin->joints.size()) + " joints; drawn in its bind pose");
+                return {};
+            }
+            found = bones;
+        } else {
+            Transform* root = rootBone ? rootBone.Get() : GetTransform().Root();
+            for (const std::string& name : skin->joints) {
+                Transform* t = FindNamed(*root, name);
+                if (!t) {
+                    Log::Warning(where + ": no bone named \"" + name + "\"; drawn in its bind pose");
+                    return {};
+                }
+                found.emplace_back(t);
+            }
+        }
+        bound_ = std::move(found);
+    }
+    std::vector<Mat4> out;
+    out.reserve(bound_.size());
+    for (size_t i = 0; i < bound_.size(); ++i) {
+        Transform* t = bound_[i].Get();
+        if (!t) return {};  // a bone was destroyed
+        out.push_back(t->LocalToWorldMatrix() * skin->inverseBind[i]);
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -1,10 +1,15 @@
 #pragma once
 // The renderer of animated figures. A type of its own (not a MeshRenderer) because game code
-// treats the two differently. It keeps its bones for reference and draws its mesh at its own
-// transform, like a MeshRenderer; figures built from parts put renderers on the bones instead.
+// treats the two differently. A mesh with a skin is drawn deformed by its bones: "bones" in the
+// order of the skin's joints, or, when that list is empty, the transforms named like the joints
+// under "rootBone" (the renderer's root object when unset), so the animator and the ragdoll,
+// which move those transforms, move the mesh. A mesh without a skin, or whose bones are not all
+// found, is drawn rigid at the renderer's own transform, like a MeshRenderer (figures built from
+// parts put such renderers on the bones).
 #include <memory>
 #include <vector>
 
+#include "platform/math/Math.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Object.h"
@@ -25,6 +30,16 @@ public:
 
     Material* GetMaterial() override { return &material; }
     static void Fields(FieldSink& f);
+
+    // The matrices the mesh's skin is drawn with now: each bone's world matrix times its
+    // inverse bind matrix. Empty when the mesh is drawn rigid (logged once when bones are
+    // missing or there are more joints than the GPU draws).
+    std::vector<Mat4> JointMatrices();
+
+private:
+    const Mesh* boundMesh_ = nullptr;
+    uint64_t boundVersion_ = 0;
+    std::vector<Ref<Transform>> bound_;  // the bones found for boundMesh_, empty when not all were
 };
 
 }  // namespace platform

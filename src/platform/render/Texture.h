@@ -1,7 +1,9 @@
 #pragma once
-// An RGBA8 image in memory (sprites, font atlases, text). Loaded from PNG by resource path
-// ("UI/Icons/Gem" reads Resources/UI/Icons/Gem.png). Backends upload it and re-upload when
-// Version() changes.
+// An RGBA8 image in memory (sprites, font atlases, text, model textures). Loaded from PNG by
+// resource path ("UI/Icons/Gem" reads Resources/UI/Icons/Gem.png), or decoded from the PNG or
+// JPEG bytes a model carries; an image wider or taller than MaxEdgePixels() is refused from its
+// header, before any pixel is decoded, and logged. Backends upload it and re-upload when
+// Version() changes; how it is sampled travels with it, so a model's sampler reaches the backend.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,8 +14,21 @@
 
 namespace platform {
 
+enum class TextureWrap { Repeat, Clamp, Mirror };
+
+// Defaults are those of the game's own textures: bilinear, repeating, no mipmaps.
+struct TextureSampling {
+    TextureWrap wrapS = TextureWrap::Repeat, wrapT = TextureWrap::Repeat;
+    bool linearMag = true;  // false: nearest
+    bool linearMin = true;
+    bool mipmaps = false;  // minified through a mipmap chain (trilinear when linearMin)
+    bool operator==(const TextureSampling&) const = default;
+};
+
 class Texture : public Resource {
 public:
+    TextureSampling sampling;
+
     Texture() = default;
     Texture(int width, int height, std::vector<uint8_t> rgba);
 
@@ -24,7 +39,19 @@ public:
     uint64_t Version() const { return version_; }
 
     static std::shared_ptr<Texture> LoadResource(const std::filesystem::path& resourcesDir, const std::string& path);
+    // Nothing, logged, when the file does not decode or is over the size limit.
     static std::shared_ptr<Texture> FromPngFile(const std::filesystem::path& file);
+    // PNG or JPEG bytes; nullptr (logged with `where` and the decoder's reason) otherwise, and
+    // for a picture wider or taller than MaxEdgePixels().
+    static std::shared_ptr<Texture> FromEncoded(const unsigned char* data, size_t size, const std::string& where);
+
+    // Pixels along either edge a loaded image may have: kDefaultMaxEdgePixels, or less when
+    // the renderer's own limit is lower.
+    static constexpr int kDefaultMaxEdgePixels = 4096;
+    static int MaxEdgePixels();
+    // The renderer's largest texture edge (the GL backend reports GL_MAX_TEXTURE_SIZE); <= 0
+    // means none.
+    static void SetRendererLimit(int pixels);
 
 private:
     int width_ = 0, height_ = 0;

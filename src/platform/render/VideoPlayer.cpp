@@ -50,7 +50,11 @@ void VideoPlayer::Fields(FieldSink& f) {
 
 VideoPlayer::VideoPlayer() : texture_(std::make_shared<Texture>()) {}
 
-VideoPlayer::~VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() {
+    // Workers that stopped are joined here; one stuck on a look-up is left to finish alone.
+    if (decoder_) retiring_.push_back(std::move(decoder_));
+    for (auto& d : retiring_) VideoDecoder::Abandon(std::move(d));
+}
 
 void VideoPlayer::Awake() {
     if (RenderSystem* rs = RenderSystem::Current()) rs->Add(this);

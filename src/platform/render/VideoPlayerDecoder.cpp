@@ -4,7 +4,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
+#ifndef __EMSCRIPTEN__
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -12,16 +14,21 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+#endif
 
 namespace platform {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
     return buf;
 }
+
+// Row alignment and padding of the scaler's output: a 64-byte block covers its widest stores.
+constexpr size_t kRowAlign = 64;
 
 int Interrupted(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
@@ -31,6 +38,8 @@ bool AcceptedCodec(AVCodecID id) {
     return std::find(kCodecs.begin(), kCodecs.end(), id) != kCodecs.end();
 }
 
+#endif
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -38,6 +47,7 @@ int HexValue(char c) {
     return -1;
 }
 
+#ifndef __EMSCRIPTEN__
 // Everything FFmpeg hands out, freed in one place whichever way Run() leaves.
 struct AvState {
     AVFormatContext* format = nullptr;
@@ -55,10 +65,18 @@ struct AvState {
         av_dict_free(&options);
     }
 };
+#endif
 
 }  // namespace
 
 VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), loop_(loop) {
+#ifdef __EMSCRIPTEN__
+    // FFmpeg has no browser build and the page has no threads: videos are left out there, and
+    // the player shows what it shows for a video that cannot play.
+    Fail("videos do not play in the browser build");
+    ended_ = true;
+    finished_.store(true);
+#else
     // The player logs its own failures; FFmpeg's console chatter only repeats them.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -66,11 +84,30 @@ VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), l
         Run();
         finished_.store(true);
     });
+#endif
 }
 
 VideoDecoder::~VideoDecoder() {
     RequestStop();
     if (thread_.joinable()) thread_.join();
+}
+
+void VideoDecoder::Abandon(std::unique_ptr<VideoDecoder> decoder) {
+    // Never destroyed: a worker still stuck when the process ends goes with it.
+    static auto* kept = new std::vector<std::unique_ptr<VideoDecoder>>();
+    static std::mutex mutex;
+    std::vector<std::unique_ptr<VideoDecoder>> done;
+    std::lock_guard lock(mutex);
+    for (auto& d : *kept)
+        if (d->Finished()) done.push_back(std::move(d));
+    std::erase(*kept, nullptr);
+    if (decoder) {
+        decoder->RequestStop();
+        if (decoder->Finished())
+            done.push_back(std::move(decoder));
+        else
+            kept->push_back(std::move(decoder));
+    }
 }
 
 void VideoDecoder::RequestStop() {
@@ -142,6 +179,7 @@ bool VideoDecoder::Push(VideoFrame frame) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void VideoDecoder::Run() {
     const std::string path = FilePath(url_);
     const bool isFile = url_.compare(0, 7, "file://") == 0;
@@ -188,6 +226,7 @@ void VideoDecoder::Run() {
     const double timeBase = av_q2d(stream->time_base);
     const int64_t startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
 
+    std::vector<uint8_t> scratch;  // the scaler's padded rows, kept from picture to picture
     double loopOffset = 0, lastTime = -1;
     int framesThisPass = 0, framesTotal = 0, badPackets = 0;
 
@@ -230,10 +269,25 @@ void VideoDecoder::Run() {
                 Fail("cannot convert the picture format");
                 return false;
             }
-            out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-            uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-            const int strides[4] = {out.width * 4, 0, 0, 0};
-            sws_scale(av.scaler, av.frame->data, av.frame->linesize, 0, h, planes, strides);
+            // swscale's vector code writes whole blocks past the end of a row (up to 56 bytes
+            // for a picture 2 pixels wide), so it gets aligned rows padded to the block, and the
+            // picture is then packed tight.
+            const size_t row = static_cast<size_t>(out.width) * 4;
+            const size_t stride = (row + kRowAlign - 1) / kRowAlign * kRowAlign;
+            scratch.resize(stride * static_cast<size_t>(out.height) + 2 * kRowAlign);
+            uint8_t* base = scratch.data();
+            base += (kRowAlign - reinterpret_cast<uintptr_t>(base) % kRowAlign) % kRowAlign;
+            uint8_t* planes[4] = {base, nullptr, nullptr, nullptr};
+            const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
+            if (sws_scale(av.scaler, av.frame->data, av.frame->linesize, 0, h, planes, strides) != out.height) {
+                av_frame_unref(av.frame);
+                Fail("cannot convert the picture");
+                return false;
+            }
+            out.rgba.resize(row * static_cast<size_t>(out.height));
+            for (int y = 0; y < out.height; ++y)
+                std::memcpy(out.rgba.data() + row * static_cast<size_t>(y), base + stride * static_cast<size_t>(y),
+                            row);
             out.time = t;
             av_frame_unref(av.frame);
             if (!Push(std::move(out))) return false;
@@ -272,5 +326,7 @@ void VideoDecoder::Run() {
     std::lock_guard lock(mutex_);
     ended_ = true;
 }
+
+#endif
 
 }  // namespace platform

@@ -33,7 +33,8 @@ public:
     // Starts the worker at once.
     VideoDecoder(std::string url, bool loop);
     // Asks the worker to stop and joins it; FFmpeg's I/O checks the request, so this returns
-    // within a fraction of a second even while a server hangs.
+    // within a fraction of a second even while a server hangs, but not while the worker waits
+    // on a host-name look-up (FFmpeg's are not interruptible): see Abandon.
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -42,6 +43,9 @@ public:
     void RequestStop();
     // The worker has returned (stopped, failed or played to the end without looping).
     bool Finished() const { return finished_.load(); }
+    // Stops `decoder` and keeps it, unjoined, until its worker has returned (it is freed at a
+    // later call): nobody waits for a look-up that hangs, not even the end of the process.
+    static void Abandon(std::unique_ptr<VideoDecoder> decoder);
 
     // Moves out every queued frame with time <= `upTo`, keeping only the newest of them;
     // `dropped` gets how many older ones were skipped. False when none was due.

@@ -323,6 +323,7 @@ template <class T, class M>
 void FieldSink::operator()(const char* name, M T::*member) {
     FieldInfo info;
     info.name = name;
+    info.asset = IsShared<M>::value;
     info.read = [member, fieldName = std::string(name)](const nlohmann::json& j, void* owner, FieldReadContext* ctx) {
         codec::FieldNameScope scope(fieldName);
         return codec::Read<M>(j, static_cast<T*>(owner)->*member, ctx);

@@ -45,6 +45,7 @@ struct FieldInfo {
     std::function<bool(const nlohmann::json&, void* owner, FieldReadContext*)> read;
     std::function<void(nlohmann::ordered_json&, const void* owner)> write;
     std::function<void(void* target, const void* source, const FieldCloneContext*)> copy;
+    bool asset = false;  // a resource path, loaded when read
 };
 
 class FieldSink {

@@ -336,7 +336,6 @@ void Scene::Compact() {
 }
 
 void Scene::ProcessDestroys(double gameTime) {
-    lastGameTime_ = gameTime;
     for (auto& d : delayed_) {
         if (!d.scheduled) {
             d.scheduled = true;

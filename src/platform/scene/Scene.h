@@ -123,7 +123,6 @@ private:
     std::vector<Delayed> delayed_;
     std::vector<Transform*> changedTransforms_;  // see TakeChangedTransforms
     bool needsCompact_ = false;
-    double lastGameTime_ = 0;
 };
 
 // Shorthands on the current engine's scene.

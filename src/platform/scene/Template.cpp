@@ -1,10 +1,8 @@
 #include "platform/scene/Template.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Layers.h"
@@ -163,7 +161,11 @@ void ApplyComponent(SceneObject& obj, const json& cj, BuildContext& ctx, const s
             Log::Warning(ctx.Where() + ": field \"" + key + "\" failed to read (" + e.what() + ")");
             continue;
         }
-        if (!ok) Log::Warning(ctx.Where() + ": field \"" + key + "\" has the wrong type: " + codec::Preview(*it));
+        if (!ok && field->asset && it->is_string())
+            // An asset path that did not load: its loader has logged why, by file.
+            Log::Warning(ctx.Where() + ": field \"" + key + "\": \"" + it->get<std::string>() + "\" did not load");
+        else if (!ok)
+            Log::Warning(ctx.Where() + ": field \"" + key + "\" has the wrong type: " + codec::Preview(*it));
     }
 }
 
@@ -309,12 +311,10 @@ std::shared_ptr<Template> Template::LoadResource(const std::filesystem::path& re
                    " levels; \"" + path + "\" not loaded");
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::optional<std::string> text = ReadRegularFile(file, "Template " + path);
+    if (!text) return nullptr;
     LoadingScope scope(key, path);
-    return FromJson(ss.str(), path);
+    return FromJson(*text, path);
 }
 
 }  // namespace platform

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/io/Http.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/WallClock.h"
 
@@ -74,8 +74,7 @@ void AnalyticsLog::LoadOutbox() {
     }
     loadedFromDisk_ = pending_.size();
     if (badCount > 0) {
-        std::ofstream aside(outboxFile_.string() + ".corrupt", std::ios::binary | std::ios::app);
-        aside << bad;
+        AppendToFile(outboxFile_.string() + ".corrupt", bad, "Analytics");
         Log::Error("Analytics: " + std::to_string(badCount) + " unreadable line(s) in " + outboxFile_.string() +
                    " kept aside in " + outboxFile_.filename().string() + ".corrupt");
     }
@@ -89,16 +88,10 @@ void AnalyticsLog::LoadOutbox() {
 }
 
 bool AnalyticsLog::AppendLine(const std::filesystem::path& file, const std::string& line) {
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    out << line << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+    return AppendToFile(file, line + '\n', "Analytics");
 }
 
-bool AnalyticsLog::Writable() const {
-    std::ofstream out(logFile_, std::ios::binary | std::ios::app);
-    return static_cast<bool>(out);
-}
+bool AnalyticsLog::Writable() const { return AppendToFile(logFile_, "", "Analytics"); }
 
 void AnalyticsLog::Record(const std::string& service, const std::string& event, nlohmann::json parameters) {
     std::lock_guard lock(mutex_);
@@ -108,10 +101,9 @@ void AnalyticsLog::Record(const std::string& service, const std::string& event, 
                         {"event", event},
                         {"parameters", parameters.is_null() ? nlohmann::json::object() : std::move(parameters)}};
     const std::string line = j.dump();
-    if (!AppendLine(logFile_, line)) Log::Error("Analytics: cannot write " + logFile_.string());
+    AppendLine(logFile_, line);  // a failure is logged there
     if (collectorKnown_ && collector_.empty()) return;
-    if (collectorKnown_ && !AppendLine(outboxFile_, line))
-        Log::Error("Analytics: cannot write " + outboxFile_.string());
+    if (collectorKnown_) AppendLine(outboxFile_, line);
     pending_.push_back(std::move(j));
 }
 
@@ -148,38 +140,13 @@ void AnalyticsLog::Compact() {
     takenSinceCompaction_ = 0;
 }
 
-void AnalyticsLog::WriteAck(const std::string& id) {
-    const std::filesystem::path tmp = ackFile_.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << id << '\n';
-        out.flush();
-        if (!out) {
-            Log::Error("Analytics: cannot write " + tmp.string());
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, ackFile_, ec);
-    if (ec) Log::Error("Analytics: cannot replace " + ackFile_.string() + ": " + ec.message());
-}
+void AnalyticsLog::WriteAck(const std::string& id) { ReplaceFile(ackFile_, id + '\n', "Analytics"); }
 
 bool AnalyticsLog::WriteOutbox() {
     // Replace, never rewrite in place: a crash leaves the old outbox or the new one.
-    const std::filesystem::path tmp = outboxFile_.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        for (const nlohmann::json& j : pending_) out << j.dump() << '\n';
-        out.flush();
-        if (!out) {
-            Log::Error("Analytics: cannot write " + tmp.string());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, outboxFile_, ec);
-    if (ec) Log::Error("Analytics: cannot replace " + outboxFile_.string() + ": " + ec.message());
-    return !ec;
+    std::string text;
+    for (const nlohmann::json& j : pending_) text += j.dump() + '\n';
+    return ReplaceFile(outboxFile_, text, "Analytics");
 }
 
 void AnalyticsLog::Finish(double maxWaitSeconds) {

@@ -62,14 +62,19 @@ DesktopSecondaryAnalytics::~DesktopSecondaryAnalytics() {
 
 void DesktopSecondaryAnalytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
     if (check_.joinable()) check_.join();
-    check_ = std::thread([log = log_, present = present_, done = std::move(done)] {
+    auto check = [log = log_, present = present_, done = std::move(done)] {
         DependencyStatus status = DependencyStatus::Available;
         if (!present)
             status = DependencyStatus::UnavailableMissing;
         else if (!log->Writable())
             status = DependencyStatus::UnavailableOther;
         if (done) done(status);
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    check();  // no threads in the page; the answer is the same
+#else
+    check_ = std::thread(std::move(check));
+#endif
 }
 
 void DesktopSecondaryAnalytics::LogEvent(const std::string& name, const std::string& parameterName,

@@ -5,14 +5,18 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef __EMSCRIPTEN__
 #include <libnotify/notify.h>
+#endif
 #include <nlohmann/json.hpp>
 
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/WallClock.h"
 
 namespace platform {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 class LibnotifyPresenter : public NotificationPresenter {
@@ -61,6 +65,7 @@ private:
 std::unique_ptr<NotificationPresenter> MakeLibnotifyPresenter(const std::string& appName) {
     return std::make_unique<LibnotifyPresenter>(appName);
 }
+#endif  // the browser build's presenter is in web/
 
 DesktopNotifications::DesktopNotifications(std::filesystem::path file, std::shared_ptr<WallClock> clock,
                                            std::unique_ptr<NotificationPresenter> presenter)
@@ -92,7 +97,7 @@ void DesktopNotifications::Load() {
         }
     }
     if (!ok) {
-        std::ofstream(file_.string() + ".corrupt", std::ios::binary) << text;
+        ReplaceFile(file_.string() + ".corrupt", text, "Notifications");
         Log::Error("Notifications: " + file_.string() + " is not a list of reminders; kept aside as " +
                    file_.filename().string() + ".corrupt, nothing scheduled");
         pending_.clear();
@@ -114,19 +119,7 @@ void DesktopNotifications::Save() {
                         {"text", p.notification.text},
                         {"fireTime", p.notification.fireTime}});
     const nlohmann::json j = {{"nextId", nextId_}, {"pending", list}};
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    const std::filesystem::path tmp = file_.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(2) << '\n';
-        if (!out) {
-            Log::Error("Notifications: cannot write " + tmp.string());
-            return;
-        }
-    }
-    std::filesystem::rename(tmp, file_, ec);
-    if (ec) Log::Error("Notifications: cannot replace " + file_.string() + ": " + ec.message());
+    ReplaceFile(file_, j.dump(2) + '\n', "Notifications");
 }
 
 void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) { channels_[channel.id] = channel; }

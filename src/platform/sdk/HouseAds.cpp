@@ -1,10 +1,12 @@
 #include "platform/sdk/HouseAds.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -25,14 +27,21 @@ const char* HouseAdKindName(HouseAdKind kind) {
 // The worker: callbacks in due order (ties in the order they were queued).
 struct HouseAdsSdk::Core {
     explicit Core(HouseAdsSettings s) : settings(s), rng(s.seed) {
-        worker = std::thread([this] { Run(); });
+#ifndef __EMSCRIPTEN__
+        worker = std::thread([this] { Run(); });  // the browser build runs the callbacks in Advance()
+#endif
     }
 
     void Post(double delaySeconds, std::function<void()> job) {
         if (!job) return;
         std::lock_guard lock(mutex);
+        PostLocked(now + (delaySeconds > 0 ? delaySeconds : 0), std::move(job));
+    }
+
+    // A due time already past runs at the next advance, after the jobs already due.
+    void PostLocked(double due, std::function<void()> job) {
         if (stopping) return;
-        const double due = now + (delaySeconds > 0 ? delaySeconds : 0);
+        due = std::max(due, now);
         auto it = queue.begin();
         while (it != queue.end() && it->due <= due) ++it;
         queue.insert(it, Job{due, std::move(job)});
@@ -56,6 +65,18 @@ struct HouseAdsSdk::Core {
     void Advance(double seconds) {
         std::unique_lock lock(mutex);
         if (seconds > now) now = seconds;
+#ifdef __EMSCRIPTEN__
+        // No threads in the page: the due callbacks run here, in the same order and at the
+        // same point between frames as the worker runs them.
+        while (!stopping && Due()) {
+            std::function<void()> job = std::move(queue.front().run);
+            queue.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+        return;
+#endif
         // Nothing due: waking the worker would only cost a switch of threads every frame.
         if (!Due() && !running) return;
         released = true;
@@ -64,9 +85,18 @@ struct HouseAdsSdk::Core {
         released = false;
     }
 
-    bool DrawFill() {
+    bool DrawFillLocked() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng) < settings.fill; }
+
+    // The next rewarded video starts loading when one is shown, as a phone SDK preloads it, so
+    // the video asked for when this one closes is ready by then (or fails) after one latency
+    // counted from the show, not from the close.
+    struct Preload {
+        bool filled;
+        double due;  // on the SDK clock
+    };
+    void PreloadRewarded() {
         std::lock_guard lock(mutex);
-        return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng) < settings.fill;
+        if (!nextRewarded) nextRewarded = Preload{DrawFillLocked(), now + settings.loadLatencySeconds};
     }
 
     void Run() {
@@ -104,6 +134,7 @@ struct HouseAdsSdk::Core {
     bool released = false;  // the owner waits in AdvanceClock: the worker may run callbacks
     bool muted = false;
     std::atomic<int> loadsStarted{0};
+    std::optional<Preload> nextRewarded;  // taken by the next rewarded handle's load
     std::thread worker;
 
     // Main-thread state: the presenter and the ad that is up.
@@ -114,12 +145,23 @@ struct HouseAdsSdk::Core {
 namespace {
 
 // Loads through the worker: the loaded or failed callback after the latency, by the fill draw.
+// A rewarded handle takes the preload started by the last show instead, when there is one.
 template <class Handle>
-void ScheduleLoad(const std::shared_ptr<HouseAdsSdk::Core>& core, const std::shared_ptr<Handle>& self) {
+void ScheduleLoad(const std::shared_ptr<HouseAdsSdk::Core>& core, const std::shared_ptr<Handle>& self,
+                  bool rewarded = false) {
     core->loadsStarted.fetch_add(1);
-    const bool filled = core->DrawFill();
+    std::lock_guard lock(core->mutex);
+    bool filled = false;
+    double due = core->now + core->settings.loadLatencySeconds;
+    if (rewarded && core->nextRewarded) {
+        filled = core->nextRewarded->filled;
+        due = core->nextRewarded->due;
+        core->nextRewarded.reset();
+    } else {
+        filled = core->DrawFillLocked();
+    }
     std::weak_ptr<Handle> weak = self;
-    core->Post(core->settings.loadLatencySeconds, [weak, filled] {
+    core->PostLocked(due, [weak, filled] {
         std::shared_ptr<Handle> h = weak.lock();
         if (!h) return;
         if (filled) {
@@ -153,7 +195,7 @@ public:
         : core_(std::move(core)), kind_(kind) {}
     void LoadAd(const AdRequest&) override {
         loaded = false;
-        ScheduleLoad(core_, shared_from_this());
+        ScheduleLoad(core_, shared_from_this(), kind_ == HouseAdKind::Rewarded);
     }
     bool IsLoaded() const override { return loaded; }
     void Show() override {
@@ -166,6 +208,7 @@ public:
         auto self = shared_from_this();
         // Up before the presenter runs: the screen may answer from inside it.
         core_->shown = self;
+        if (kind_ == HouseAdKind::Rewarded) core_->PreloadRewarded();
         Post([self] { self->Raise(self->events.onAdOpening); });
         const bool presented = core_->presenter && core_->presenter(kind_);
         if (!presented) {

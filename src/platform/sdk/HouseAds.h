@@ -5,6 +5,9 @@
 // SDK's clock, which the owner moves on (the engine's real time, virtual in headless runs), so
 // what an ad reports and when does not depend on how fast the machine is. Showing a full-screen ad asks the presenter
 // (the game's ad screens) to put it up; the screens report back through CloseShownAd or FailShownAd.
+// Showing a rewarded video starts loading the next one, as a phone SDK preloads it: the next
+// rewarded handle's load takes that one, so a video asked for as the shown one closes is ready
+// one latency after the show, not after the close.
 #include <functional>
 #include <memory>
 #include <string>

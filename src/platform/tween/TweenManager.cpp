@@ -42,7 +42,6 @@ void TweenManager::Add(std::shared_ptr<Tween> tween) {
 
 void TweenManager::Update(float deltaSeconds, float unscaledDeltaSeconds) {
     ++busy_;
-    updating_ = true;
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<Tween> t = tweens_[i];
@@ -61,7 +60,6 @@ void TweenManager::Update(float deltaSeconds, float unscaledDeltaSeconds) {
         });
         if (!ok) t->killed_ = true;
     }
-    updating_ = false;
     Leave();
 }
 

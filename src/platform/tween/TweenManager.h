@@ -38,7 +38,6 @@ private:
     void Compact();
 
     std::vector<std::shared_ptr<Tween>> tweens_;
-    bool updating_ = false;
     int busy_ = 0;  // nesting of passes and kill loops; the list shrinks only at zero
 };
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include <stb/stb_truetype.h>
 
 #include "platform/io/Resources.h"
+#include "platform/io/SafeFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/FontCheck.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ FontAtlas::FontAtlas(const Font& font, int pixelSize) : font_(font), pixelSize_(
 
 float FontAtlas::Kerning(uint32_t left, uint32_t right) const {
     return static_cast<float>(
-               stbtt_GetCodepointKernAdvance(&font_.Info(), static_cast<int>(left), static_cast<int>(right))) *
+               stbtt_GetGlyphKernAdvance(&font_.Info(), font_.GlyphIndex(left), font_.GlyphIndex(right))) *
            scale_;
 }
 
@@ -40,9 +40,10 @@ const FontAtlas::Glyph& FontAtlas::Metrics(uint32_t cp) {
     if (it != glyphs_.end()) return it->second;
     Glyph g;
     int advance = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&font_.Info(), static_cast<int>(cp), &advance, &lsb);
+    const int glyph = font_.GlyphIndex(cp);
+    stbtt_GetGlyphHMetrics(&font_.Info(), glyph, &advance, &lsb);
     g.advance = static_cast<float>(advance) * scale_;
-    stbtt_GetCodepointBitmapBox(&font_.Info(), static_cast<int>(cp), scale_, scale_, &g.x0, &g.y0, &g.x1, &g.y1);
+    stbtt_GetGlyphBitmapBox(&font_.Info(), glyph, scale_, scale_, &g.x0, &g.y0, &g.x1, &g.y1);
     return glyphs_.emplace(cp, g).first->second;
 }
 
@@ -63,7 +64,7 @@ const FontAtlas::Glyph& FontAtlas::Rasterised(uint32_t cp) {
     g.atlasX = x;
     g.atlasY = y;
     std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
-    stbtt_MakeCodepointBitmap(&font_.Info(), coverage.data(), w, h, w, scale_, scale_, static_cast<int>(cp));
+    stbtt_MakeGlyphBitmap(&font_.Info(), coverage.data(), w, h, w, scale_, scale_, font_.GlyphIndex(cp));
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
             uint8_t* px = &pixels_[(static_cast<size_t>(y + row) * width_ + (x + col)) * 4];
@@ -128,10 +129,16 @@ Font::Font() : info_(std::make_unique<stbtt_fontinfo>()) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, const std::string& where) {
+    // The rasteriser trusts every offset in the file; the check walks them all first.
+    const FontCheckResult check = CheckTrueType(bytes.data(), bytes.size());
+    if (!check.problem.empty()) {
+        Log::Error("Font: " + where + " is not a usable TrueType font (" + check.problem + ")");
+        return nullptr;
+    }
     auto font = std::make_shared<Font>();
     font->bytes_ = std::move(bytes);
-    const int offset = font->bytes_.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->bytes_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(font->info_.get(), font->bytes_.data(), offset)) {
+    font->numGlyphs_ = check.numGlyphs;
+    if (!stbtt_InitFont(font->info_.get(), font->bytes_.data(), check.fontOffset)) {
         Log::Error("Font: " + where + " is not a TrueType font");
         return nullptr;
     }
@@ -139,13 +146,12 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, const std::st
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadRegularFile(file, "Font");
+    if (!text) {
         Log::Error("Font: cannot read " + file.string());
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromMemory(std::move(bytes), file.string());
+    return FromMemory(std::vector<uint8_t>(text->begin(), text->end()), file.string());
 }
 
 std::shared_ptr<Font> Font::LoadResource(const std::filesystem::path& resourcesDir, const std::string& path) {
@@ -157,16 +163,43 @@ std::shared_ptr<Font> Font::LoadResource(const std::filesystem::path& resourcesD
     return nullptr;
 }
 
+int Font::GlyphIndex(uint32_t codepoint) const {
+    if (codepoint > 0x10FFFF) return 0;
+    const int glyph = stbtt_FindGlyphIndex(info_.get(), static_cast<int>(codepoint));
+    // A character map may name glyphs the font does not have; those draw as the missing glyph.
+    return glyph > 0 && glyph < numGlyphs_ ? glyph : 0;
+}
+
+std::shared_ptr<Font> Font::LoadDefault(Resources& res) {
+    if (auto font = res.Load<Font>(DEFAULT_PATH)) return font;
+    for (const std::string& path : res.ListUnder("Fonts")) {
+        if (path == DEFAULT_PATH) continue;
+        if (auto font = res.Load<Font>(path)) {
+            Log::Error(std::string("Font: the default font ") + DEFAULT_PATH + " is missing or unusable; using " +
+                       path);
+            return font;
+        }
+    }
+    Log::Error(std::string("Font: no usable font: ") + DEFAULT_PATH +
+               " and every other font under Fonts/ are missing or unusable");
+    return nullptr;
+}
+
 std::shared_ptr<Font> Font::Default() {
     Resources* res = CurrentResources();
     if (!res) return nullptr;
-    auto font = res->Load<Font>("Fonts/DejaVuSans");
-    static bool warned = false;
-    if (!font && !warned) {
-        warned = true;
-        Log::Error("Font: the default font Fonts/DejaVuSans is missing");
+    // The choice is made once per asset root: a broken file is not read again for every text.
+    static std::filesystem::path chosenFor;
+    static bool chosen = false;
+    static std::string chosenPath;
+    if (!chosen || chosenFor != res->AssetRoot()) {
+        chosen = true;
+        chosenFor = res->AssetRoot();
+        auto font = LoadDefault(*res);
+        chosenPath = font ? font->ResourcePath() : "";
+        return font;
     }
-    return font;
+    return chosenPath.empty() ? nullptr : res->Load<Font>(chosenPath);
 }
 
 std::shared_ptr<Font> Font::Bold() {

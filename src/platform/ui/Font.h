@@ -17,6 +17,7 @@ struct stbtt_fontinfo;
 namespace platform {
 
 class Font;
+class Resources;
 class Texture;
 
 // Glyphs of one font at one pixel size, packed into one texture (white, coverage in alpha).
@@ -72,8 +73,12 @@ public:
     // nullptr (logged) when the file is missing or not a font.
     static std::shared_ptr<Font> FromFile(const std::filesystem::path& file);
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> bytes, const std::string& where);
-    // The bundled "Fonts/DejaVuSans" of the current engine's resources.
+    static constexpr const char* DEFAULT_PATH = "Fonts/DejaVuSans";
+    // The bundled DEFAULT_PATH of the current engine's resources or, when that is missing or
+    // unusable, the first usable other font under "Fonts/" (logged); nullptr (logged) when none is.
     static std::shared_ptr<Font> Default();
+    // The same choice over any resource set (the start of the game checks it before it runs).
+    static std::shared_ptr<Font> LoadDefault(Resources& resources);
 
     // The bold face beside this font ("<path>-Bold"), or nullptr when there is none.
     std::shared_ptr<Font> Bold();
@@ -81,10 +86,14 @@ public:
     // Pixel sizes are clamped to [1, 512].
     FontAtlas& Atlas(int pixelSize);
     const stbtt_fontinfo& Info() const { return *info_; }
+    // The glyph the rasteriser draws for a code point; 0 (the missing glyph) for one the font
+    // lacks or whose map names a glyph past the font's last.
+    int GlyphIndex(uint32_t codepoint) const;
 
 private:
     std::vector<uint8_t> bytes_;
     std::unique_ptr<stbtt_fontinfo> info_;
+    int numGlyphs_ = 0;
     std::map<int, std::unique_ptr<FontAtlas>> atlases_;
     bool boldLooked_ = false;
     std::shared_ptr<Font> bold_;

@@ -67,8 +67,10 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadLines) {
     EXPECT_EQ(o.overrides[0].type, "Camera");
     EXPECT_EQ(o.overrides[0].field, "fieldOfView");
 
+    EXPECT_TRUE(ParseCommandLine({"--virtual-clock"}).options.virtualClock);
     const AppOptions d = ParseCommandLine({}).options;
     EXPECT_FALSE(d.headless);
+    EXPECT_FALSE(d.virtualClock);
     EXPECT_EQ(d.frames, -1);
     EXPECT_LT(d.seconds, 0);
     EXPECT_EQ(ParseCommandLine({"--stages", "4", "--autoplay"}).options.stageLast, 4);

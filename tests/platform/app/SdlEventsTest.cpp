@@ -105,6 +105,46 @@ TEST_F(EventsTest, FirstFingerIsThePointerAndSyntheticMouseEventsAreIgnored) {
     EXPECT_FALSE(In().upThisFrame);
 }
 
+// A press cut off by going to the background ends there, without a click where it was; the
+// next tap after the return is taken, whether the lost finger-up ever arrives or not.
+TEST_F(EventsTest, GoingToTheBackgroundEndsAPressWhoseUpIsLost) {
+    SDL_Event background{};
+    background.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_Event foreground{};
+    foreground.type = SDL_APP_DIDENTERFOREGROUND;
+    struct Case {
+        const char* name;
+        SDL_Event down, pause, resume;
+    } cases[] = {{"finger, focus", Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f), Window(SDL_WINDOWEVENT_FOCUS_LOST),
+                  Window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+                 {"finger, background", Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f), background, foreground},
+                 {"mouse, minimised", Mouse(SDL_MOUSEBUTTONDOWN, 100, 100), Window(SDL_WINDOWEVENT_MINIMIZED),
+                  Window(SDL_WINDOWEVENT_RESTORED)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Send(c.down);
+        Latch();
+        ASSERT_TRUE(In().held);
+        const Vec2 pressedAt = In().position;
+        Send(c.pause);
+        Latch();
+        EXPECT_TRUE(In().upThisFrame);
+        EXPECT_FALSE(In().held);
+        EXPECT_NE(In().position, pressedAt);
+        Send(c.resume);
+        Send(Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f));
+        Latch();
+        EXPECT_TRUE(In().downThisFrame);
+        EXPECT_EQ(In().position, Vec2(540, 960));
+        Send(Finger(SDL_FINGERUP, 7, 0.25f, 0.25f));  // the lost up, late: not the pointer's
+        Latch();
+        EXPECT_TRUE(In().held);
+        Send(Finger(SDL_FINGERUP, 9, 0.5f, 0.5f));
+        Latch();
+        EXPECT_FALSE(In().held);
+    }
+}
+
 TEST_F(EventsTest, KeysWindowStateAndQuit) {
     Send(Key(SDLK_ESCAPE));
     Latch();

@@ -1,7 +1,9 @@
 #include "platform/io/Http.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,14 +12,18 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/log/Log.h"
 #include "support/TempDir.h"
+#include "support/TlsTestServer.h"
 
 namespace fs = std::filesystem;
 using platform::Http;
@@ -26,6 +32,32 @@ using platform::LogCapture;
 using platform::LogLevel;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
+
+// A DNS server that never answers, for one name: look-ups of "stuck.invalid" block until the
+// test lets them go (or 20 s have passed); every other name resolves as usual. Defined
+// here, it stands in for the C library's getaddrinfo for the whole test program, curl's
+// resolver threads included.
+namespace stuck_dns {
+std::mutex mutex;
+std::condition_variable changed;
+int waiting = 0;
+bool released = false;
+}  // namespace stuck_dns
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** res) {
+    using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && std::string_view(node) == "stuck.invalid") {
+        std::unique_lock lock(stuck_dns::mutex);
+        ++stuck_dns::waiting;
+        stuck_dns::changed.notify_all();
+        stuck_dns::changed.wait_for(lock, std::chrono::seconds(20), [] { return stuck_dns::released; });
+        --stuck_dns::waiting;
+        stuck_dns::changed.notify_all();
+        return EAI_AGAIN;
+    }
+    return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -141,6 +173,15 @@ private:
             Reply(fd, "302 Found", "", "Location: ftp://127.0.0.1:" + std::to_string(port_) + "/x\r\n");
         } else if (path == "/redirect-file") {
             Reply(fd, "302 Found", "", "Location: file:///etc/passwd\r\n");
+        } else if (path.rfind("/hops/", 0) == 0) {
+            // /hops/N sends the client on N more times, then answers.
+            const int n = std::atoi(path.c_str() + 6);
+            if (n > 0)
+                Reply(fd, "302 Found", "", "Location: /hops/" + std::to_string(n - 1) + "\r\n");
+            else
+                Reply(fd, "200 OK", "arrived");
+        } else if (path.rfind("/go?to=", 0) == 0) {
+            Reply(fd, "302 Found", "", "Location: " + path.substr(7) + "\r\n");
         } else if (path == "/slow") {
             if (!ClientHungUp(fd, 5s)) Reply(fd, "200 OK", "late");
         } else if (path == "/declared-huge") {
@@ -251,6 +292,82 @@ TEST(Http, RedirectsLeaveOnlyForHttp) {
         // The ftp target is this same server, so following it would show as a second connection.
         EXPECT_EQ(server.ConnectionsAccepted(), before + 1);
     }
+}
+
+TEST(Http, AtMostFiveRedirectsAreFollowed) {
+    LoopbackServer server(13);
+    Http http;
+    for (int hops : {5, 6}) {
+        SCOPED_TRACE(hops);
+        auto req = http.Get(server.Url("/hops/" + std::to_string(hops)));
+        ASSERT_TRUE(WaitDone(*req));
+        if (hops <= Http::kMaxRedirects) {
+            EXPECT_EQ(req->Error(), "");
+            EXPECT_EQ(req->Text(), "arrived");
+        } else {
+            EXPECT_EQ(req->Error(), "more than 5 redirects");
+            EXPECT_EQ(req->Text(), "");
+        }
+    }
+    EXPECT_EQ(server.RequestsSeen(), 6 + 6);  // the sixth redirect is not followed
+}
+
+// Once a request has gone over https it never goes on over plain http, however it started.
+TEST(Http, RedirectsNeverLeaveHttpsForHttp) {
+    TempDir dir;
+    std::ofstream(dir.Path() / "page.txt") << "over tls";
+    testing_support::TlsTestServer tls(dir.Path(), dir.Path().string());
+    if (tls.Port() == 0) GTEST_SKIP() << "openssl or python3 missing";
+    LoopbackServer plain(8);
+    Http http;
+    http.SetTrustedCertificates(tls.Certificate());
+    const std::string toPlain = plain.Url("/hello");
+    const struct {
+        std::string url;
+        const char* text;  // nullptr: refused before the plain server is asked
+        int plainRequests;
+    } cases[] = {
+        {tls.Url("/page.txt"), "over tls", 0},
+        {plain.Url("/go?to=" + tls.Url("/page.txt")), "over tls", 1},
+        {tls.Url("/go?to=" + tls.Url("/page.txt")), "over tls", 0},
+        {tls.Url("/go?to=" + toPlain), nullptr, 0},
+        {plain.Url("/go?to=" + tls.Url("/go?to=" + toPlain)), nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const int before = plain.RequestsSeen();
+        auto req = http.Get(c.url);
+        ASSERT_TRUE(WaitDone(*req));
+        if (c.text) {
+            EXPECT_EQ(req->Error(), "");
+            EXPECT_EQ(req->Text(), c.text);
+        } else {
+            EXPECT_NE(req->Error().find("redirect from https to http refused"), std::string::npos) << req->Error();
+            EXPECT_EQ(req->Text(), "");
+        }
+        EXPECT_EQ(plain.RequestsSeen() - before, c.plainRequests);
+    }
+}
+
+// Quitting never waits on the network: with a look-up stuck for good, the Http object goes at
+// once and its request ends as aborted while the look-up is still out.
+TEST(Http, DestroyingHttpDoesNotWaitForALookUpThatHangs) {
+    std::shared_ptr<HttpRequest> req;
+    {
+        Http http;
+        req = http.Get("http://stuck.invalid/list");
+        std::unique_lock lock(stuck_dns::mutex);
+        ASSERT_TRUE(stuck_dns::changed.wait_for(lock, 10s, [] { return stuck_dns::waiting > 0; }));
+    }
+    std::unique_lock lock(stuck_dns::mutex);
+    const bool lookUpStillOut = stuck_dns::waiting > 0;
+    stuck_dns::released = true;
+    stuck_dns::changed.notify_all();
+    // The look-up left behind returns now and cleans up after itself.
+    EXPECT_TRUE(stuck_dns::changed.wait_for(lock, 10s, [] { return stuck_dns::waiting == 0; }));
+    EXPECT_TRUE(lookUpStillOut) << "the Http object waited for the look-up";
+    EXPECT_TRUE(req->IsDone());
+    EXPECT_EQ(req->Error(), "aborted");
 }
 
 TEST(Http, SlowServerTimesOut) {

@@ -237,6 +237,28 @@ TEST(Prefs, LoadsHandWrittenJsonAndSkipsUnsupportedValues) {
     EXPECT_FALSE(fs::exists(dir.Path() / "prefs.json.corrupt"));
 }
 
+// The JSON parser refuses a whole text for one number beyond double's range; the store loses
+// that key only.
+TEST(Prefs, ANumberOutOfRangeCostsOnlyItsKey) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.json";
+    WriteBytes(file, R"({"data": "{\"cash\":70}", "level": 1e400, "neg": -1e999, "list": [1, 1e400],
+        "digits": )" + std::string(400, '9') +
+                         R"(, "tiny": 1e-400, "after": 3})");
+    LogCapture log;
+    Prefs p(file);
+    EXPECT_EQ(p.GetString("data"), R"({"cash":70})");
+    EXPECT_EQ(p.GetInt("after"), 3);
+    EXPECT_EQ(p.GetFloat("tiny", -1.f), 0.f) << "too small to hold is zero, as the parser reads it";
+    for (const char* key : {"level", "neg", "list", "digits"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(p.HasKey(key));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string("'") + key + "'"));
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_FALSE(fs::exists(dir.Path() / "prefs.json.corrupt"));
+}
+
 TEST(Prefs, CorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     const struct {
         const char* name;

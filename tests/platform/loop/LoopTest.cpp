@@ -274,6 +274,51 @@ TEST(Tasks, NestedTaskRunsToItsEndBeforeTheOuterGoesOn) {
     EXPECT_FALSE(world.GetEngine().Tasks().IsRunning(handle));
 }
 
+Task Immediate(int* n) {
+    ++*n;
+    co_return;
+}
+
+Task Throwing() {
+    throw std::runtime_error("inner failed");
+    co_return;
+}
+
+Task Chain(int depth, int* n) {
+    if (depth > 0) co_await Chain(depth - 1, n);
+    ++*n;
+}
+
+// Entering and leaving nested tasks goes through the scheduler, not the call stack, so long
+// runs of nested tasks that never wait and deep nesting both finish; a nested failure reaches
+// the awaiting task.
+TEST(Tasks, NestedTasksNeedNoStackPerEntryAndPassFailuresUp) {
+    TestWorld world;
+    auto* h = world.Create("H")->AddComponent<Host>();
+    int n = 0;
+    h->StartTask([](int* n) -> Task {
+        for (int i = 0; i < 1000000; ++i) co_await Immediate(n);
+    }(&n));
+    EXPECT_EQ(n, 1000000);
+
+    int chained = 0;
+    h->StartTask(Chain(2000, &chained));
+    EXPECT_EQ(chained, 2001);
+
+    std::string caught;
+    h->StartTask([](std::string* caught) -> Task {
+        try {
+            co_await Throwing();
+        } catch (const std::exception& e) {
+            *caught = e.what();
+        }
+        co_await NextFrame();
+        *caught += ", then went on";
+    }(&caught));
+    world.Frames(2);
+    EXPECT_EQ(caught, "inner failed, then went on");
+}
+
 TEST(Tasks, StopByHandleAndFailuresAreContained) {
     TestWorld world;
     auto* h = world.Create("H")->AddComponent<Host>();

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/StepWorld.h"
 
+using platform::physics_detail::CollideRecent;
+using platform::physics_detail::FixedProxy;
 using platform::physics_detail::StepWorld;
 
 namespace {
@@ -193,6 +195,45 @@ TEST_F(StepWorldOrder, AddsRemovesAndWakesBetweenStepsKeepBulletsOrderAndResults
         ExpectSameOrder("after steps");
         ExpectSamePlaces(("after steps, round " + std::to_string(round) + " roll " + std::to_string(roll)).c_str());
     }
+}
+
+// The resting-trigger shortcut reads which of the tree broad phase's sets holds an object: the
+// fixed set once nothing has set its bounds for two steps, the dynamic set again when they are set.
+TEST(BroadphaseSets, AnObjectIsFixedTwoStepsAfterItsBoundsLastChanged) {
+    Rig<StepWorld> rig;
+    btSphereShape shape(0.5f);
+    btCollisionObject still;
+    still.setCollisionShape(&shape);
+    still.setWorldTransform(btTransform::getIdentity());
+    // As the engine's own static objects: asleep, so Bullet does not set its bounds every step.
+    still.forceActivationState(ISLAND_SLEEPING);
+    rig.world.addCollisionObject(&still, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::DefaultFilter);
+    struct Count : btDbvt::ICollide {
+        int leaves = 0;
+        void Process(const btDbvtNode*) override { ++leaves; }
+    };
+    const auto recentHere = [&] {
+        Count c;
+        CollideRecent(rig.broadphase, *static_cast<btDbvtProxy*>(still.getBroadphaseHandle()), c);
+        return c.leaves;
+    };
+    struct Case {
+        bool moveFirst;
+        int steps;
+        bool fixed;
+    } cases[] = {{false, 0, false}, {false, 1, false}, {false, 1, true}, {false, 3, true},
+                 {true, 0, false},  {true, 1, false},  {false, 1, true}};
+    for (const Case& c : cases) {
+        if (c.moveFirst) {
+            still.getWorldTransform().getOrigin() += btVector3(0.1f, 0, 0);
+            rig.world.updateSingleAabb(&still);
+        }
+        for (int i = 0; i < c.steps; ++i) rig.world.stepSimulation(1.0f / 50, 0);
+        SCOPED_TRACE(std::to_string(c.moveFirst) + " then " + std::to_string(c.steps) + " step(s)");
+        EXPECT_EQ(FixedProxy(&still) != nullptr, c.fixed);
+        EXPECT_EQ(recentHere(), c.fixed ? 0 : 1);
+    }
+    rig.world.removeCollisionObject(&still);
 }
 
 }  // namespace

@@ -193,6 +193,14 @@ TEST(GltfModel, BrokenFilesAreLoggedAndSkipped) {
              return Glb(j.dump(), bin);
          },
          true, "Skinned", "index 7 is past the 3 vertices"},
+        {"image past its buffer",
+         [&] {
+             auto j = TriangleModel();
+             j["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 8}, {"byteLength", 100000}});
+             j["images"] = {{{"bufferView", 1}, {"mimeType", "image/png"}}};
+             return Glb(j.dump(), TriangleBin());
+         },
+         true, nullptr, "image 0 reaches past the end of its buffer"},
         {"deep node chain",
          [&] {
              auto j = TriangleModel();
@@ -382,4 +390,34 @@ TEST(GltfModel, TemplateWithABrokenModelPartStillBuilds) {
     EXPECT_FALSE(fig->Children()[1]->GetComponent<SkinnedMeshRenderer>()->mesh);
     EXPECT_FALSE(fig->Children()[2]->GetComponent<MeshRenderer>()->mesh);
     EXPECT_EQ(world.GetEngine().GetSystem<RenderSystem>().LastFrame().opaque.size(), 1u);
+}
+
+// Numbers no exporter writes, but a file may hold: normals whose squares overflow, a zero
+// rotation and a scale that takes points out of range. Normals stay unit length and points
+// finite.
+TEST(GltfModel, HostileNumbersGiveUnitNormalsAndFinitePoints) {
+    auto j = TriangleModel();
+    auto bin = TriangleBin();
+    const float huge[9] = {3e38f, 3e38f, 3e38f, -3e38f, 1, 0, 0, 0, 0};
+    bin.insert(bin.end(), reinterpret_cast<const unsigned char*>(huge),
+               reinterpret_cast<const unsigned char*>(huge) + 36);
+    j["buffers"][0]["byteLength"] = bin.size();
+    j["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 36}});
+    j["accessors"].push_back({{"bufferView", 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}});
+    j["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 1;
+    j["nodes"][0]["rotation"] = {0, 0, 0, 0};
+    j["nodes"][0]["scale"] = {1e30, 1e30, 1e30};
+    LogCapture log;
+    auto model = GltfModel::FromBytes(Glb(j.dump(), bin), "hostile.glb");
+    ASSERT_TRUE(model);
+    for (const Mesh* m : {model->Find("Plain")->mesh.get(), model->Merged().get()}) {
+        ASSERT_TRUE(m);
+        for (const MeshVertex& v : m->Vertices()) {
+            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+            EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z));
+        }
+    }
+    // The overflowing normal keeps its direction.
+    const Vec3 n = model->Find("Plain")->mesh->Vertices()[0].normal;
+    EXPECT_NEAR(n.y, 1.0f / std::sqrt(3.0f), 1e-4f);
 }

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/types.h>
-
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +18,7 @@
 #include "platform/scene/SceneObject.h"
 #include "support/HttpTestServer.h"
 #include "support/TestWorld.h"
+#include "support/TlsTestServer.h"
 
 using namespace platform;
 using testing_support::HttpTestServer;
@@ -94,6 +91,33 @@ TEST_F(VideoTest, DecodesTheSampleVideosFromFilesAndOverHttp) {
         // Played to its end: every picture was shown or skipped, once.
         EXPECT_EQ(v->FramesShown() + v->FramesDropped(), kSampleFrames);
         EXPECT_TRUE(v->Error().empty());
+        world.GetScene().Destroy(&v->GetSceneObject());
+        world.Frames(1);
+    }
+}
+
+// Pictures narrower than the scaler's vector blocks once had it write past their end.
+TEST_F(VideoTest, TinyPicturesOfAnyWidthDecodeWhole) {
+    const struct {
+        const char* file;
+        int width, height;
+    } cases[] = {{"tiny-2x2.mp4", 2, 2},     {"tiny-4x4.mp4", 4, 4},     {"tiny-6x6.mp4", 6, 6},
+                 {"tiny-10x10.mp4", 10, 10}, {"tiny-14x14.mp4", 14, 14}, {"tiny-30x30.mp4", 30, 30},
+                 {"tiny-3x3.webm", 3, 3},    {"tiny-7x5.webm", 7, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        VideoPlayer* v = Make(Http::FileUrl(kVideoDir + c.file), false);
+        v->Play();
+        ASSERT_TRUE(FramesUntil([&] { return !v->IsPlaying(); }));
+        EXPECT_EQ(v->Error(), "");
+        EXPECT_EQ(v->FramesShown() + v->FramesDropped(), 5);
+        const Texture& t = *v->GetTexture();
+        ASSERT_EQ(t.Width(), c.width);
+        ASSERT_EQ(t.Height(), c.height);
+        ASSERT_EQ(t.Pixels().size(), static_cast<size_t>(c.width) * c.height * 4);
+        // One solid colour (0xC02040) from corner to corner: no row is shifted or cut.
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) ExpectNear(Pixel(t, x, y), {192, 32, 64});
         world.GetScene().Destroy(&v->GetSceneObject());
         world.Frames(1);
     }
@@ -250,53 +274,9 @@ TEST(VideoDecoder, FileUrlsBecomeLocalPaths) {
     for (const auto& [url, path] : cases) EXPECT_EQ(VideoDecoder::FilePath(url), path) << url;
 }
 
-}  // namespace
-
-namespace {
-
-// A TLS server on 127.0.0.1 with a fresh self-signed certificate, serving the sample videos
-// (openssl and python3 make and run it; the test is skipped without them).
-class SelfSignedServer {
-public:
-    explicit SelfSignedServer(const std::filesystem::path& dir) {
-        if (std::system("command -v openssl >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1") != 0) return;
-        const std::string d = dir.string();
-        if (std::system(("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + d + "/key.pem' -out '" + d +
-                         "/cert.pem' -days 1 -subj /CN=127.0.0.1 >/dev/null 2>&1")
-                            .c_str()) != 0)
-            return;
-        std::ofstream(dir / "tls.py")
-            << "import http.server, os, ssl, sys\n"
-               "os.chdir(sys.argv[1])\n"
-               "s = http.server.HTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)\n"
-               "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
-               "c.load_cert_chain(sys.argv[2] + '/cert.pem', sys.argv[2] + '/key.pem')\n"
-               "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
-               "open(sys.argv[2] + '/port.tmp', 'w').write(str(s.server_address[1]))\n"
-               "os.rename(sys.argv[2] + '/port.tmp', sys.argv[2] + '/port')\n"
-               "s.serve_forever()\n";
-        if (std::system(("python3 '" + d + "/tls.py' '" + kVideoDir + "' '" + d + "' >/dev/null 2>&1 & echo $! > '" +
-                         d + "/pid'")
-                            .c_str()) != 0)
-            return;
-        std::ifstream(dir / "pid") >> pid_;
-        for (int i = 0; i < 500 && !std::filesystem::exists(dir / "port"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream(dir / "port") >> port_;
-    }
-    ~SelfSignedServer() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
-    }
-    int Port() const { return port_; }
-
-private:
-    pid_t pid_ = 0;
-    int port_ = 0;
-};
-
 // The same server plays once FFmpeg's default of trusting any peer is back (checked by hand).
 TEST_F(VideoTest, AnHttpsServerWithAnUntrustedCertificateIsRefused) {
-    SelfSignedServer server(world.DataDir());
+    testing_support::TlsTestServer server(world.DataDir(), kVideoDir);
     if (server.Port() == 0) GTEST_SKIP() << "openssl or python3 missing";
     LogCapture log;
     VideoPlayer* v = Make("https://127.0.0.1:" + std::to_string(server.Port()) + "/sample.mp4", false);

@@ -122,6 +122,11 @@ TEST_F(AnalyticsLogFixture, CollectorDownForAWholeRunGetsEveryEventOnceWhenItCom
     recorded.push_back(ReadLines(dir.Path() / "analytics.jsonl").back()["id"]);
     PumpUntil(log, http, *clock, 200, [&] { return !server.Targets().empty(); });
     PumpUntil(log, http, *clock, 5, [] { return false; });  // the failed answer is collected
+    // A 5xx is not a delivery: nothing counts as sent and every event still waits.
+    EXPECT_TRUE(log.Sent().empty());
+    EXPECT_EQ(log.PendingCount(), 41u);
+    const std::map<std::string, int> refused = ReceivedIds(server);
+    ASSERT_FALSE(refused.empty());
     server.SetStatus(200);
     PumpUntil(log, http, *clock, 400, [&] { return log.PendingCount() == 0; });
     ASSERT_EQ(log.PendingCount(), 0u);
@@ -135,6 +140,10 @@ TEST_F(AnalyticsLogFixture, CollectorDownForAWholeRunGetsEveryEventOnceWhenItCom
         SCOPED_TRACE(id);
         EXPECT_EQ(accepted[id], 1);
         EXPECT_GE(ids[id], 1);
+    }
+    for (const auto& [id, times] : refused) {
+        SCOPED_TRACE(id);
+        EXPECT_GE(ids[id], 2);
     }
     for (const std::string& t : server.Targets()) EXPECT_LE(t.size(), AnalyticsLog::kMaxBatchUrlChars);
     // Nothing is left to send in a third run.

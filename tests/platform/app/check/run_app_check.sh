@@ -70,15 +70,17 @@ miss)
     ;;
 broken)
     # A stage file that does not parse: the bot records ERROR for it and goes on; the stages
-    # around it are played as usual.
+    # around it are played as usual, and the run exits with status 3.
     rm -rf "$data" "$out/broken.json" "$out/broken-assets"
     cp -r "$(dirname "$0")/../../../../assets" "$out/broken-assets"
     printf '{"l": "cut", "objs": [' > "$out/broken-assets/StreamingAssets/Map/default/2.txt"
     "$slowfire" --headless --autoplay --stages 1-3 --seconds 900 --assets "$out/broken-assets" --data-dir "$data" \
-        --report "$out/broken.json" >/dev/null || {
-        echo "slowfire --autoplay over a broken stage exited with status $?"
+        --report "$out/broken.json" >/dev/null
+    status=$?
+    if [ "$status" -ne 3 ]; then
+        echo "slowfire --autoplay over a broken stage exited with status $status, not 3"
         exit 1
-    }
+    fi
     exec "$checker" results "$out/broken.json" WIN ERROR WIN
     ;;
 screenshot)

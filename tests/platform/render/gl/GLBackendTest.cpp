@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
+
+#include <stb/stb_image_write.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderBackend.h"
+#include "platform/render/GltfModel.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Mesh.h"
@@ -21,9 +26,11 @@
 #include "platform/render/RegisterRender.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
+#include "support/FigureRig.h"
 #include "support/TestWorld.h"
 
 using namespace platform;
@@ -53,6 +60,10 @@ protected:
 
         RegisterRenderComponents();
         world_ = std::make_unique<TestWorld>();
+        SetUpScene();
+    }
+    // The backend, camera, light and settings in world_.
+    void SetUpScene() {
         Screen::SetSize(W, H);
         LogCapture log;
         auto backend = std::make_unique<GLRenderBackend>();
@@ -98,6 +109,24 @@ protected:
     std::pair<int, int> PixelOf(const Vec3& world) {
         const Vec3 s = Cam().WorldToScreenPoint(world);
         return {static_cast<int>(s.x), H - 1 - static_cast<int>(s.y)};
+    }
+    // With SLOWFIRE_TEST_SHOTS set, the read-back image goes to that folder, four times
+    // enlarged, to be looked at.
+    static void Keep(const std::vector<uint8_t>& rgba, int w, int h, const std::string& name) {
+        const char* dir = std::getenv("SLOWFIRE_TEST_SHOTS");
+        if (!dir) return;
+        constexpr int k = 4;
+        std::vector<uint8_t> big(static_cast<size_t>(w * k) * static_cast<size_t>(h * k) * 4);
+        for (int y = 0; y < h * k; ++y)
+            for (int x = 0; x < w * k; ++x)
+                for (int c = 0; c < 4; ++c)
+                    big[(static_cast<size_t>(y) * static_cast<size_t>(w * k) + static_cast<size_t>(x)) * 4 +
+                        static_cast<size_t>(c)] =
+                        rgba[(static_cast<size_t>(y / k) * static_cast<size_t>(w) + static_cast<size_t>(x / k)) * 4 +
+                             static_cast<size_t>(c)];
+        std::filesystem::create_directories(dir);
+        stbi_write_png((std::filesystem::path(dir) / (name + ".png")).string().c_str(), w * k, h * k, 4, big.data(),
+                       w * k * 4);
     }
     static Pixel At(const std::vector<uint8_t>& rgba, int w, int x, int y) {
         const size_t i = (static_cast<size_t>(y) * w + x) * 4;
@@ -378,4 +407,164 @@ TEST_F(GLBackendTest, FoggedSkyMeetsTheFogColourAtTheHorizon) {
     EXPECT_LT(horizon.b, 5);
     EXPECT_GT(top.b, horizon.b + 60);  // the camera's blue shows above
     EXPECT_LT(top.r, horizon.r - 60);
+}
+
+// A skinned column drawn by the GPU: upright at rest; with its upper bone turned 90 degrees
+// about Z its top lies sideways at the joint's height, where there was sky before.
+TEST_F(GLBackendTest, SkinnedMeshBendsWithItsBonesOnTheGpu) {
+    const std::filesystem::path corpus = std::filesystem::path(SLOWFIRE_TEST_DATA) / "models";
+    auto model = GltfModel::FromFile(corpus, "Bend.glb");
+    ASSERT_TRUE(model && model->Find("Column"));
+    SceneObject* lower = world_->Create("Lower");
+    SceneObject* upper = world_->Create("Upper");
+    upper->GetTransform().SetParent(&lower->GetTransform());
+    upper->GetTransform().SetLocalPosition({0, 1, 0});
+    lower->GetTransform().SetPosition({0, -1, 0});
+    SceneObject* body = world_->Create("Body");
+    auto* skinned = body->AddComponent<SkinnedMeshRenderer>();
+    skinned->mesh = model->Find("Column")->mesh;
+    skinned->material.color = {1, 0, 0, 1};
+    skinned->rootBone = &lower->GetTransform();
+    Sun().GetTransform().SetEulerAngles({0, 0, 0});
+    Cam().GetTransform().SetPosition({0, 0, -4});
+    const auto top = PixelOf({0, 0.8f, -0.1f}), side = PixelOf({-0.7f, 0.05f, -0.1f});
+    int w = 0, h = 0;
+    auto rest = DrawAndRead(w, h);
+    Keep(rest, w, h, "skinned-rest");
+    EXPECT_GT(At(rest, w, top.first, top.second).r, 200);
+    EXPECT_EQ(At(rest, w, side.first, side.second).b, 255);  // sky
+    upper->GetTransform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));
+    auto bent = DrawAndRead(w, h);
+    Keep(bent, w, h, "skinned-bent");
+    EXPECT_EQ(At(bent, w, top.first, top.second).b, 255);
+    EXPECT_GT(At(bent, w, side.first, side.second).r, 200);
+}
+
+// The panels drawn with the model's own materials: a 2 x 2 checker sampled nearest, a cut-out
+// whose vertex alpha falls below the mask at the bottom, an emissive JPEG and blended glass.
+TEST_F(GLBackendTest, ModelMaterialsDrawAsAuthored) {
+    const std::filesystem::path corpus = std::filesystem::path(SLOWFIRE_TEST_DATA) / "models";
+    auto model = GltfModel::FromFile(corpus, "Panels.gltf");
+    ASSERT_TRUE(model && model->Find("Panels"));
+    SceneObject* o = world_->Create("Panels");
+    // Turned to show the fronts: the panels run from x 2 (checker) to x -2 (glass).
+    o->GetTransform().SetEulerAngles({0, 180, 0});
+    o->GetTransform().SetPosition({0, -0.5f, 0});
+    auto* mr = o->AddComponent<MeshRenderer>();
+    mr->mesh = model->Find("Panels")->mesh;
+    mr->material.fromModel = true;
+    Sun().GetTransform().SetEulerAngles({0, 0, 0});
+    Cam().GetTransform().SetPosition({0, 0, -7});
+    int w = 0, h = 0;
+    auto img = DrawAndRead(w, h);
+    Keep(img, w, h, "panels");
+    auto at = [&](float x, float y) {
+        const auto p = PixelOf({x, y - 0.5f, 0});
+        return At(img, w, p.first, p.second);
+    };
+    // Checker at world x -2..-1 (its u runs towards -x): just either side of its middle the
+    // texels stay pure, as nearest sampling keeps them.
+    const Pixel a = at(-1.4f, 0.65f), b = at(-1.6f, 0.65f), c = at(-1.4f, 0.35f), d = at(-1.6f, 0.35f);
+    for (const Pixel& p : {a, b, c, d})
+        for (int v : {p.r, p.g, p.b}) EXPECT_TRUE(v < 4 || v > 251) << p.r << " " << p.g << " " << p.b;
+    EXPECT_NE(a.r + 2 * a.g + 4 * a.b, b.r + 2 * b.g + 4 * b.b);
+    EXPECT_NE(a.r + 2 * a.g + 4 * a.b, c.r + 2 * c.g + 4 * c.b);
+    // Cut-out at x -1..0: orange on top, cut away (sky) at the bottom.
+    const Pixel cutTop = at(-0.5f, 0.9f), cutBottom = at(-0.5f, 0.1f);
+    EXPECT_GT(cutTop.r, 240);
+    EXPECT_NEAR(cutTop.g, 188, 12);
+    EXPECT_EQ(cutBottom.b, 255);
+    EXPECT_EQ(cutBottom.r, 0);
+    // Glow at x 0..1: black, lit by its emissive texture's two greys.
+    const Pixel dim = at(0.25f, 0.5f), bright = at(0.75f, 0.5f);
+    EXPECT_GT(std::max(dim.r, bright.r), std::min(dim.r, bright.r) + 60);
+    EXPECT_GT(std::min(dim.r, bright.r), 20);
+    // Glass at x 1..2: half over the sky.
+    const Pixel glass = at(1.5f, 0.5f);
+    EXPECT_GT(glass.r, 20);
+    EXPECT_LT(glass.b, 255);
+}
+
+// The shipped character, enemy and boss as one skinned mesh each on their rigs: the colour
+// their template or skin gives a section reaches the GPU (A002's red shirt over the body's own
+// blue, the skins' jackets), and turning an arm's bone up carries the fist where the bone puts
+// it (the player's above the head), the sleeve bending at the shoulder.
+TEST_F(GLBackendTest, FigureBodiesBendAtTheirJointsInTheirSectionColours) {
+    const std::filesystem::path assets = SLOWFIRE_SOURCE_ASSETS;
+    struct Case {
+        const char* figure;
+        const char* shot;
+        const char* chest;  // a point inside the chest: (bone, height above it)
+        float chestUp;
+        const char* arm;
+        float degrees;    // the arm's turn about its Z axis
+        Vec3 fist;        // the fist's middle in the arm bone's space
+        uint32_t jacket;  // the jacket section's colour as an enemy's skin gives it, or 0
+        int dominant;     // the chest's strongest channel (0 red, 1 green)
+        bool overHead;    // the raised fist tops the head
+    } cases[] = {
+        // clang-format off
+        {"Player/A002.json", "character", "mixamorig:Hips/mixamorig:Spine", 0.3f,
+         "mixamorig:Hips/mixamorig:Spine/mixamorig:RightArm", 75, {0.52f, 0, 0}, 0, 0, true},
+        {"Enemies/Enemy.json", "enemy", "Hips/Torso", 0.0f, "Hips/Torso/LeftArm", -150, {0, -0.55f, 0}, 0x2E7D32, 1,
+         false},
+        {"Enemies/Boss.json", "boss", "Hips/Torso", 0.0f, "Hips/Torso/LeftArm", -150, {0, -0.55f, 0}, 0xC62828, 0,
+         false},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure);
+        // A world over the shipped assets in place of the fixture's.
+        Render().SetBackend(nullptr);
+        world_.reset();
+        world_ = std::make_unique<TestWorld>(assets);
+        SetUpScene();
+        SceneObject* fig = world_->FromJson(testing_support::FigureRig(assets / "Resources" / "Prefabs" / c.figure));
+        ASSERT_TRUE(fig);
+        // The template's one skinned body draws the figure (headgear and guns are left out).
+        for (MeshRenderer* r : fig->GetComponentsInChildren<MeshRenderer>()) r->SetEnabled(false);
+        const auto skinned = fig->GetComponentsInChildren<SkinnedMeshRenderer>();
+        ASSERT_EQ(skinned.size(), 1u);
+        if (c.jacket)
+            skinned[0]->material.SetSectionColor(
+                "Jacket", Color{((c.jacket >> 16) & 0xFF) / 255.0f, ((c.jacket >> 8) & 0xFF) / 255.0f,
+                                (c.jacket & 0xFF) / 255.0f, 1});
+        fig->GetTransform().SetEulerAngles({0, 180, 0});  // facing the camera
+        const float size = fig->GetTransform().LocalScale().y;
+        Sun().GetTransform().SetEulerAngles({30, 20, 0});
+        Cam().GetTransform().SetPosition({0, 1.2f * size, -3.2f * size});
+        // The highest row showing the figure, and the colour at the chest.
+        auto top = [&](const std::vector<uint8_t>& img, int w) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (At(img, w, x, y).b != 255) return y;
+            return H;
+        };
+        int w = 0, h = 0;
+        auto rest = DrawAndRead(w, h);
+        Keep(rest, w, h, std::string(c.shot) + "-rest");
+        const auto chest = PixelOf(fig->GetTransform().Find(c.chest)->TransformPoint({0, c.chestUp, 0}));
+        const Pixel p = At(rest, w, chest.first, chest.second);
+        const int channels[3] = {p.r, p.g, p.b};
+        for (int other = 0; other < 3; ++other)
+            if (other != c.dominant) {
+                EXPECT_GT(channels[c.dominant], channels[other] + 40) << "channel " << other;
+            }
+        Transform* arm = fig->GetTransform().Find(c.arm);
+        ASSERT_TRUE(arm);
+        arm->SetLocalRotation(arm->LocalRotation() * glm::angleAxis(glm::radians(c.degrees), Vec3(0, 0, 1)));
+        const auto fist = PixelOf(arm->TransformPoint(c.fist));
+        auto bent = DrawAndRead(w, h);
+        Keep(bent, w, h, std::string(c.shot) + "-bent");
+        EXPECT_EQ(At(rest, w, fist.first, fist.second).b, 255);  // nothing there at rest
+        EXPECT_NE(At(bent, w, fist.first, fist.second).b, 255);  // the fist, moved with its bone
+        if (c.overHead) {
+            EXPECT_LT(top(bent, w), top(rest, w));
+        }
+        // The bones place the body, not the renderer's object: with that object far behind the
+        // camera the figure still draws where its bones stand.
+        skinned[0]->GetTransform().SetLocalPosition({0, 0, 100});
+        auto moved = DrawAndRead(w, h);
+        EXPECT_EQ(moved, bent);
+    }
 }

@@ -1,0 +1,92 @@
+// UIManager's answers to the hub's news from the layers below.
+#include "screens/UIManager.h"
+
+#include "combat/Enemy.h"
+#include "core/CallbackManager.h"
+#include "core/log/Vantor.h"
+#include "flow/GameManager.h"
+#include "platform/scene/SceneObject.h"
+#include "screens/UILevel.h"
+
+using namespace platform;
+
+void UIManager::Subscribe() {
+    CallbackManager* hub = CallbackManager::Instance();
+    if (!hub) return;
+    hub->OnHitEffect.Subscribe(this, &UIManager::UIEffect);
+    hub->OnEnemyKilled.Subscribe(this, &UIManager::OnEnemyKilled);
+    hub->OnEnemyBlasted.Subscribe(this, &UIManager::OnEnemyBlasted);
+    hub->OnReload.Subscribe(this, &UIManager::OnReload);
+    hub->OnShot.Subscribe(this, &UIManager::OnShot);
+    hub->OnLaserOnEnemy.Subscribe(this, &UIManager::OnLaserOnEnemy);
+    hub->OnPlayerStarted.Subscribe(this, &UIManager::OnPlayerStarted);
+    hub->OnStageLoading.Subscribe(this, &UIManager::OnStageLoading);
+    hub->OnStageLoaded.Subscribe(this, &UIManager::OnStageLoaded);
+    hub->OnGameWon.Subscribe(this, &UIManager::WinGame);
+    hub->OnGameLost.Subscribe(this, &UIManager::LoseGame);
+    hub->OnInGameShop.Subscribe(this, &UIManager::OnInGameShop);
+    hub->OnOfferDue.Subscribe(this, &UIManager::OnOfferDue);
+    hub->OnStageAborted.Subscribe(this, &UIManager::OnStageAborted);
+    hub->OnPreload.Subscribe(this, &UIManager::OnPreload);
+    hub->OnServicesReady.Subscribe(this, &UIManager::UIInit);
+    hub->OnLoadingComplete.Subscribe(this, &UIManager::LoadingComplete);
+}
+
+void UIManager::OnEnemyKilled(Enemy* enemy) {
+    tempKill += 1;
+    if (enemy) tempCash = SaturatingAdd(tempCash, enemy->gem);
+}
+
+void UIManager::OnEnemyBlasted(Enemy* enemy) {
+    if (enemy) tempCash = SaturatingAdd(tempCash, enemy->gem);
+}
+
+void UIManager::OnReload(int rounds) {
+    roundsShown = rounds;
+    StartTask(ReloadBulletTask(rounds));
+}
+
+void UIManager::OnShot(int ammoBefore) { ShootBulletUI(ammoBefore); }
+
+void UIManager::OnLaserOnEnemy() {
+    if (!isTutorial || Level() != 1) return;
+    Show(UITutorial.Get(), true);
+}
+
+void UIManager::OnPlayerStarted(Player* /*player*/) { ChangeWeapon(EquippedWeapon()); }
+
+void UIManager::OnStageLoading(int level) {
+    levelSelected = level;
+    ResetGameplay();
+    if (::UILevel* label = uiLevel.Get()) label->SetTextCurrent("Enter", level);
+}
+
+void UIManager::OnStageLoaded(int /*level*/) {
+    if (Level() == 1) isTutorial = true;
+}
+
+void UIManager::OnInGameShop() {
+    SetBulletParent(false);
+    SetPause(false);
+    SetUIInGameShop();
+}
+
+void UIManager::OnOfferDue() {
+    SceneObject* offer = UIInGameShop.Get();
+    if (!offer) {
+        // The offer ends the stage when the player is done with it; without an offer screen the
+        // stage would never end, so it ends here.
+        Vantor::LogWarning("InGameShop: no offer screen; finishing the stage");
+        if (GameManager* gm = GameManager::Instance()) gm->FinishGame();
+        return;
+    }
+    offer->SetActive(true);
+    SetShop();
+}
+
+void UIManager::OnStageAborted(const std::string& reason) {
+    Vantor::LogError("The stage ended without a result: " + reason);
+    const bool wasPlaying = currState == UISTATE::GAMEPLAY || currState == UISTATE::PAUSE;
+    if (currState != UISTATE::LOADING) SetUIState(UISTATE::MAINMENU);
+    if (wasPlaying) LoadGame();
+}
