@@ -14,19 +14,25 @@ The route runs along +x from the start point at 0; each segment starts where the
 ended. Segments (the "do" of a route entry):
   setup     pose-only kinds, and SETOBJECT on two signs        kinds: [...]
   reload    a reload zone
-  enemy     one enemy on a bridge, an aim window and its shot   aim, window, slow, gap, explosive
+  enemy     one enemy on a bridge, an aim window and its shot   aim, window, aimSeconds, gap, explosive
   group     several enemies back to back in slow motion         aims: [...]
-  blast     enemies close together behind an explosive in the   enemies, window, slow, gap
+  blast     enemies close together behind an explosive in the   enemies, window, aimSeconds
             laser's line: one shot into it takes out the group
   jump / frontflip / backflip / slide
-  leap      a high leap over a gap, aiming down at an enemy     slow
-  car       the car ride (15 s) and the dismount
-  boss      the boss fight in mirrored zones                    hp, slow (else "bossSlow", else "slow")
+  leap      a high leap over a gap, aiming down at an enemy     slow (else from "aimSeconds")
+  car       the car ride (15 s) with enemies over its road      aims: [...] (five AIM_45 unless told)
+  boss      the boss fight in mirrored zones                    hp, slow (else "bossSlow", else from
+                                                                "aimSeconds")
   finish    the finish zone (FINISH_GAME)
-A segment's own values override the stage's "difficulty" ones. The difficulty figures: "window"
-(units of route an aim window spans), "slow" (its time scale: the nearer 1, the less time a
-player has), "gap" (units from an enemy to the zone where it fires), "shotSlow" (time scale there),
-"gem" (gems per enemy, three times that for a boss), "spacing" (units between segments).
+A segment's own values override the stage's "difficulty" ones. The difficulty figures:
+"aimSeconds" (real seconds the laser lies on an enemy in its window: the window's time scale is
+set from it), "window" (the most units of route an aim window spans), "gap" (units ahead of a far
+enemy, one of the level sight, at which the character is when it fires; the others fire as the
+character comes under them), "shotSlow" (time scale where an enemy fires), "gem" (gems per enemy,
+three times that for a boss), "spacing" (units between encounters; moves are 4 apart), "slow"
+(the leaps' and the boss's time scale when given). Every enemy fires from ahead of the character;
+zones never overlap (leaving one restores the time scale); the next encounter may start before a
+far enemy has been reached.
 scripts/difficulty measures what the figures make of the stages.
 Run from the repository root: python3 tools/make_stages.py
 """
@@ -53,13 +59,36 @@ FIXED_KEYS = {KEY_CRATE: "Prefabs/Stage/Crate", KEY_GATE: "Prefabs/Stage/FinishG
 # feet, rise per unit ahead), measured on the A001 rig. A mirrored character aims the same way
 # towards -x.
 SIGHT = {"AIM_FRONT": (1.64, 0.051), "AIM_45": (1.76, 0.30), "AIM_UP": (1.80, 0.42), "AIM_BACK": (1.82, 0.53)}
-SHOT_WIDTH = 3.0
+# Where the laser of the steep aim kinds lies on an enemy on a bridge, as units ahead of the
+# running character (from, to), measured with the bot's probe on the A001 rig; the level sight
+# (AIM_FRONT) follows SIGHT. A window opens SWEEP_IN units before its band: the laser comes on
+# 0.05 s after the window and the gun swings onto the aim in about 0.1 s more (game time, at
+# ten units a second). The window's time scale is the stage's "slow" for AIM_45 and shrinks
+# with a narrower band, so that every kind leaves the laser on its enemy about as long.
+BAND = {"AIM_45": (6.6, 3.7), "AIM_UP": (4.7, 2.8), "AIM_BACK": (3.6, 2.5)}
+# The same from the seat of the car, whose shooting pose holds the gun lower.
+CAR_BAND = {"AIM_45": (5.1, 3.2)}
+SWEEP_IN = 1.2
+# Game seconds the laser lies on the enemy below a leap, and on the boss in a pass.
+LEAP_ON_TARGET = 0.25
+BOSS_ON_TARGET = 0.19
+MOVES = ("setup", "reload", "jump", "frontflip", "backflip", "slide")
+MOVE_SPACING = 4.0
+LEVEL_SETTLE = 30.0  # units run after a landing before a level sight's window
+RUN_SPEED = 10.0  # units the character runs in a second of game time
+SHOT_WIDTH = 1.5
+# A near enemy fires as the character is about to pass under it, from a narrow zone: the
+# rounds fired as the laser left it land first.
+NEAR_FIRE, NEAR_WIDTH = 0.3, 0.6
 BRIDGE = 2.4  # top of the bridges enemies stand on; the character runs underneath
 AIM_AT = 1.2  # height above its feet at which an enemy is aimed at
+AIM_TOP = 1.6  # the laser meets an enemy from this height above its feet (its head) ...
+AIM_LOW = 0.3  # ... down to this one (its shins)
+LEVEL_TOP = 1.1  # where a level aim's window opens, by the same measure
 BLAST_AIM_AT = 0.6   # height above the bridge at which the laser crosses an explosive (its middle)
 BLAST_SIDE = 3.2     # units from the route (+z, away from the camera) to the blast group's bridge
 BLAST_SPACING = 1.6  # units between the enemies of a blast group; all stand within its radius
-DEFAULTS = {"window": 6.0, "slow": 0.3, "gap": 6.0, "shotSlow": 0.3, "gem": 10, "spacing": 8.0}
+DEFAULTS = {"window": 6.0, "slow": 0.3, "aimSeconds": 1.5, "gap": 6.0, "shotSlow": 0.3, "gem": 10, "spacing": 8.0}
 
 
 def cmd(anim, **kw):
@@ -103,6 +132,11 @@ class Stage:
         self.pieces = []  # (key, position, rotation, scale)
         self.x = 4.0
         self.count = 0
+        self.bridges = []  # (x, width) of the bridges on the route
+        self.reserved = []  # (from, to) along the route of the zones placed
+        self.clear = []  # (from, to): no bridge there, it would stand in a level sight's way
+        self.landed = 0.0  # where the character last came down from a leap, a flip or the car
+        self.shots = []    # (x of a zone where an enemy fires, x of that enemy, mirrored pass)
 
     def value(self, seg, name):
         return seg.get(name, self.diff[name])
@@ -113,6 +147,8 @@ class Stage:
 
     def bridge(self, x, width=3.0, z=0.0):
         """Solid ground an enemy stands on above the route; its top is at BRIDGE."""
+        if z == 0.0:
+            self.bridges.append((x, width))
         self.pieces.append((KEY_PLATFORM, (x, BRIDGE - 0.1, z), (0, 0, 0), (width, 0.2, 3.0)))
 
     def enemy(self, name, x, template=ENEMY, width=3.0, z=0.0, **fields):
@@ -125,7 +161,15 @@ class Stage:
 
     # ------------------------------------------------------------ segments
 
+    def spot(self, extent):
+        """Moves the cursor to the first place from which the route is free for `extent` units
+        and keeps that stretch."""
+        while not self.free(self.x - 0.5, self.x + extent):
+            self.x += 0.5
+        self.reserve(self.x - 0.5, self.x + extent)
+
     def seg_setup(self, seg):
+        self.spot(1.0)
         t = self.tag()
         kinds = seg.get("kinds", ["RUN"])
         cmds = []
@@ -144,40 +188,108 @@ class Stage:
         self.x += 4
 
     def seg_reload(self, seg):
+        self.spot(1.0)
         self.children.append(zone(f"Reload{self.tag()}", self.x, [cmd("RELOAD")]))
         self.x += 3
 
     def encounter(self, aim, seg, extra=None, name=None):
-        """An aim window in slow motion around the place from which the laser meets the enemy,
-        then a zone where the enemy fires (skipped when the character has hit it). The enemy
-        fires once the character has passed under it: a shot from behind and above catches a
-        character running away, where one from ahead passes over its head."""
+        """An aim window in slow motion that opens where the laser first meets the enemy's head
+        and closes before the laser leaves its feet (or after "window" units), then a zone where
+        the enemy fires (skipped when the character has hit it): "gap" units before the
+        character reaches it, or right after the window when that is nearer. The enemy fires
+        from ahead, so the shot and its tracer come from where the player looks. The next
+        segment starts right after the window, so a far enemy's approach holds the next
+        encounters; no zone overlaps another."""
         t = self.tag()
-        length, gap = self.value(seg, "window"), self.value(seg, "gap")
-        h, rise = SIGHT[aim]
-        reach = (BRIDGE + AIM_AT - h) / rise + 0.5
-        ex = self.x + reach + length / 2 + 0.5
+        length = self.value(seg, "window")
+        speed = seg.get("speed", RUN_SPEED)
+        band = seg.get("band", BAND)
+        if aim in band:
+            on, off = band[aim]
+            sweep = SWEEP_IN * speed / RUN_SPEED
+            length = min(length, on - off + sweep)
+            first, span = on + sweep, on - off
+        else:
+            # The level sight lies on an enemy from some 46 units to 23; its window sits in the
+            # middle, where a small change of the body's pose still leaves it on target.
+            h, rise = SIGHT[aim]
+            first = (BRIDGE + LEVEL_TOP - h) / rise + 0.5
+            span = length - SWEEP_IN
+        # The time scale that keeps the laser on the enemy for "aimSeconds" of real time.
+        slow = min(1.0, max(0.08, span / (speed * self.value(seg, "aimSeconds"))))
+        # A shot fired as the laser leaves the enemy is on its way for a fifth of a second of
+        # game time, in which the character runs two units: the enemy fires once those are
+        # run, as the character comes under it, or "gap" units ahead of it for a far one.
+        fire = NEAR_FIRE if aim in band else max(self.value(seg, "gap"), SHOT_WIDTH)
+        width = NEAR_WIDTH if aim in band else SHOT_WIDTH
+        ex = self.x + first + 1.0
+        level = aim not in band
+        if level and self.landed:
+            # After a leap, a flip or the car the body's pitch settles over a second of running;
+            # at forty units the level sight would sweep past its enemy meanwhile.
+            self.x = max(self.x, self.landed + LEVEL_SETTLE)
+        while not (self.free_bridge(ex) and self.free(ex - first - 2.5, ex - first + length) and
+                   (not level or self.open_sight(ex - first + 10.0, ex - 2.0)) and
+                   self.free(ex - fire - width / 2, ex - fire + width / 2)):
+            ex += 0.5
         name = name or f"Enemy{t}"
         self.enemy(name, ex, gem=self.value(seg, "gem"))
-        centre = ex - reach
+        start = ex - first
+        centre = start + length / 2
+        # The reload lies clear of the window: the character's body touches a zone until it is a
+        # good step past it, and leaving a zone slides the time back to normal.
+        self.children.append(zone(f"Reload{t}", start - 2.0, [cmd("RELOAD")], width=0.5))
         self.children.append(window(f"Window{t}", centre))
         self.children.append(zone(f"Aim{t}", centre, [cmd(aim), cmd("OPEN_AIM")] + (extra or []),
-                                  slow=self.value(seg, "slow"), enter=0.2, width=length, metaTarget=f"Window{t}"))
-        self.children.append(zone(f"Shoot{t}", ex + gap, [cmd("ENEMY_SHOOT", destination=name)],
+                                  slow=round(slow, 3), enter=0.2, width=length, metaTarget=f"Window{t}"))
+        shoot = ex - fire
+        if seg.get("harmless"):
+            # Targets only: a rider's pose and the car's changing speed leave no fair shot to dodge.
+            self.reserve(start - 2.5, start + length)
+            self.x = start + length + 0.5
+            return
+        self.children.append(zone(f"Shoot{t}", shoot, [cmd("ENEMY_SHOOT", destination=name)],
                                   slow=self.value(seg, "shotSlow"), width=SHOT_WIDTH))
+        self.reserve(start - 2.5, start + length)
+        if level:
+            # The level sight crosses bridge height 11 to 15 units ahead and an enemy's height
+            # beyond: no other bridge may stand before this enemy while its window is open.
+            self.clear.append((start + 10.0, ex - 2.0))
+        self.reserve(shoot - SHOT_WIDTH / 2, shoot + SHOT_WIDTH / 2)
+        self.shots.append((shoot, ex, False))
         if seg.get("explosive"):
             self.pieces.append((KEY_EXPLOSIVE, (ex, 0, 2.2), (0, 0, 0), (1, 1, 1)))
-        self.x = ex + gap + SHOT_WIDTH / 2 + 0.5
+        self.x = start + length + 0.5
+
+    def free_bridge(self, x, width=3.0):
+        if any(a < x + width / 2 and x - width / 2 < b for a, b in self.clear):
+            return False
+        return not any(abs(x - bx) < (width + bw) / 2 + 0.5 for bx, bw in self.bridges)
+
+    def open_sight(self, lo, hi):
+        """No bridge stands between lo and hi."""
+        return not any(lo < bx + bw / 2 and bx - bw / 2 < hi for bx, bw in self.bridges)
+
+    def free(self, lo, hi):
+        """No zone yet lies between lo and hi along the route."""
+        return not any(lo < b and a < hi for a, b in self.reserved)
+
+    def reserve(self, lo, hi):
+        self.reserved.append((lo, hi))
+
+    def clear_ahead(self):
+        """Moves the cursor past every zone and bridge placed so far: for the pieces that need the
+        route to themselves (leaps, a boss fight, the finish, whose gate would stand in a level
+        sight's way)."""
+        self.x = max([self.x] + [b + 0.5 for a, b in self.reserved] + [bx + bw / 2 + 2.0 for bx, bw in self.bridges])
 
     def seg_enemy(self, seg):
-        self.seg_reload(seg)
         self.encounter(seg.get("aim", "AIM_FRONT"), seg, extra=[cmd("CLOSE_AIM")] if seg.get("close") else None)
 
     def seg_group(self, seg):
         """Enemies back to back: the route stays in slow motion from one window to the next. Each
         window starts with a full magazine, since shots that carry on past one enemy empty it."""
         for aim in seg["aims"]:
-            self.seg_reload(seg)
             self.encounter(aim, seg)
 
     def seg_blast(self, seg):
@@ -186,17 +298,21 @@ class Stage:
         it takes out the group. The blast throws them away from the route, so their bodies never
         land where the character runs. The aim window is centred where the level sight
         (AIM_FRONT, the only kind whose window keeps the character out of the blast's reach)
-        crosses the middle of the explosive; each enemy fires from one zone past the group if
-        still alive."""
+        crosses the middle of the explosive."""
         self.seg_reload(seg)
         t = self.tag()
-        length, gap = self.value(seg, "window"), self.value(seg, "gap")
+        length = self.value(seg, "window")
         h, rise = SIGHT["AIM_FRONT"]
         reach = (BRIDGE + BLAST_AIM_AT - h) / rise + 0.5
         xe = self.x + reach + length / 2 + 0.5
+        names = [f"Blast{t}_{i + 1}" for i in range(seg.get("enemies", 3))]
+        while not (self.free_bridge(xe) and self.free(xe - reach - length / 2 - 2.5, xe - reach + length / 2 + 0.5) and
+                   self.open_sight(xe - reach - length / 2 + 10.0, xe - 2.0)):
+            xe += 0.5
+        self.reserve(xe - reach - length / 2 - 2.5, xe - reach + length / 2 + 0.5)
+        self.clear.append((xe - reach - length / 2 + 10.0, xe - 2.0))
         self.bridge(xe, 3.0)
         self.pieces.append((KEY_EXPLOSIVE, (xe, BRIDGE, 0), (0, 0, 0), (1, 1, 1)))
-        names = [f"Blast{t}_{i + 1}" for i in range(seg.get("enemies", 3))]
         first = xe - (len(names) - 1) * BLAST_SPACING / 2
         self.bridge(xe, len(names) * BLAST_SPACING + 1.0, BLAST_SIDE)
         for i, name in enumerate(names):
@@ -204,18 +320,21 @@ class Stage:
         last = first + (len(names) - 1) * BLAST_SPACING
         centre = xe - reach
         self.children.append(window(f"Window{t}", centre))
+        slow = min(1.0, (length - SWEEP_IN) / (RUN_SPEED * self.value(seg, "aimSeconds")))
         self.children.append(zone(f"Aim{t}", centre, [cmd("AIM_FRONT"), cmd("OPEN_AIM")],
-                                  slow=self.value(seg, "slow"), enter=0.2, width=length, metaTarget=f"Window{t}"))
-        self.children.append(zone(f"Shoot{t}", last + gap, [cmd("ENEMY_SHOOT", destination=n) for n in names],
-                                  slow=self.value(seg, "shotSlow"), width=SHOT_WIDTH))
-        self.x = last + gap + SHOT_WIDTH / 2 + 0.5
+                                  slow=round(slow, 3), enter=0.2, width=length, metaTarget=f"Window{t}"))
+        # The group does not fire: at this range a pose a degree off keeps the round from the
+        # explosive, and the shot should not decide the stage. It is the bonus of a good eye.
+        self.x = centre + length / 2 + 0.5
 
     def leap(self, kind, param, seg, land=8.0, power=3, seconds=0.8, extra=()):
+        self.spot(1.0)
         t = self.tag()
         self.children.append(zone(f"{kind.title()}{t}", self.x,
                                   [cmd(kind, destination=f"Land{t}", fValue=seg.get("power", power),
                                        fTime=seg.get("time", seconds), strValue=param)] + list(extra)))
         self.children.append(marker(f"Land{t}", self.x + land))
+        self.landed = self.x + land
         if seg.get("gapBelow", True):
             self.pieces.append((KEY_CRATE, (self.x + land / 2, 0, 2.5), (0, 20, 0), (1, 1, 1)))
         self.x += land + 2
@@ -232,41 +351,68 @@ class Stage:
         self.x += 1
 
     def seg_slide(self, seg):
+        self.spot(5.5)
         t = self.tag()
         self.children.append(zone(f"Slide{t}", self.x, [cmd("SLIDE_FRONT", strValue="IsSlide_Front")]))
         self.pieces.append((KEY_BAR, (self.x + 2.5, 1.7, 0), (0, 0, 0), (1, 1, 1)))
         self.children.append(zone(f"SlideEnd{t}", self.x + 5, [cmd("RUN"), cmd("RELOAD")]))
+        self.landed = self.x + 5
         self.x += 8
 
     def seg_leap(self, seg):
         """A high leap over a gap with the aim down onto an enemy on a bridge ahead."""
+        self.clear_ahead()
         self.seg_reload(seg)
         t = self.tag()
         x0 = self.x + 9  # the leap zone reaches 8 back: it must not cover what comes before it
         self.children.append(zone(f"Leap{t}", x0, [cmd("JUMP", destination=f"LeapLand{t}", fValue=8, fTime=2.0,
                                                        strValue="IsJump"), cmd("AIM_DOWN"), cmd("OPEN_AIM")],
-                                  slow=self.value(seg, "slow"), enter=0.2, metaTarget=f"Window{t}", width=16, height=20,
+                                  slow=round(seg.get("slow", LEAP_ON_TARGET / self.value(seg, "aimSeconds")), 3), enter=0.2,
+                                  metaTarget=f"Window{t}", width=16, height=20,
                                   y=10))
         self.children.append(window(f"Window{t}", x0 + 8))
         self.children.append(marker(f"LeapLand{t}", x0 + 16))
+        self.landed = x0 + 16
         self.enemy(f"Enemy{t}", x0 + 19, gem=self.value(seg, "gem"))
         self.children.append(zone(f"Close{t}", x0 + 17, [cmd("CLOSE_AIM")], width=0.5))
-        self.children.append(zone(f"Shoot{t}", x0 + 25, [cmd("ENEMY_SHOOT", destination=f"Enemy{t}")],
+        # The enemy fires as the character lands in front of it.
+        self.children.append(zone(f"Shoot{t}", x0 + 18, [cmd("ENEMY_SHOOT", destination=f"Enemy{t}")],
                                   slow=self.diff["shotSlow"], width=SHOT_WIDTH))
+        self.shots.append((x0 + 18, x0 + 19, False))
         self.children.append(zone(f"Reload{t}", x0 + 27, [cmd("RELOAD")], width=0.5))
         self.x = x0 + 29
+        self.reserve(x0 - 9, self.x)
 
     def seg_car(self, seg):
+        self.spot(1.0)
         t = self.tag()
         self.children.append({"template": CAR, "name": f"Car{t}", "position": [self.x + 4, 0, 0], "rotation": [0, 0, 0]})
         self.children.append(zone(f"CarZone{t}", self.x, [cmd("CAR", destination=f"Car{t}/Seat", fValue=2, fTime=0.6,
                                                              strValue="IsJump", vehicleCar=f"Car{t}",
                                                              carScript=f"Car{t}"), cmd("RELOAD")]))
-        # The car drives 60 units and the dismount lands 6 ahead of it.
-        self.x += 4 + 66 + 4
+        # The car drives 60 units and the dismount lands 6 ahead of it. Enemies stand over the
+        # road it drives: a ride is a run of aim windows.
+        # The car eases in and out over its 15 s, so the windows are spread over the ride's
+        # time, not its length.
+        car = self.x + 4
+        end = car + 66 + 4
+        aims = seg.get("aims", ["AIM_45"] * 5)
+        for k, aim in enumerate(aims):
+            u = (k + 0.5) / len(aims)
+            eased = 4 * u ** 3 if u < 0.5 else 1 - (-2 * u + 2) ** 3 / 2
+            # The car's speed there, in units per second of game time.
+            speed = 60 / 15 * (12 * u ** 2 if u < 0.5 else 3 * (-2 * u + 2) ** 2 / 2 * 2)
+            self.x = max(self.x, car + 60 * eased - 1.0)
+            self.encounter(aim, dict(seg, speed=max(speed, 1.0), band=CAR_BAND, harmless=True))
+        self.clear_ahead()
+        # The dismount is a back flip of a second; the body is back to running some way on.
+        self.x = max(self.x, end + 10)
+        self.landed = end
+        self.reserve(end - 10, self.x)
 
     def seg_boss(self, seg):
         """The character runs back and forth between two mirrored turn zones until the boss dies."""
+        self.clear_ahead()
         t = self.tag()
         boss = self.x + 20
         name = f"Boss{t}"
@@ -278,22 +424,27 @@ class Stage:
         reach = (BRIDGE + AIM_AT * 1.4 - h) / rise + 0.5
         self.children.append(window(f"WindowBoss{t}", boss, BRIDGE + 4))
         # The aim zones reach back a little so that time has slowed before the laser meets the boss.
-        slow, width = seg.get("slow", self.diff.get("bossSlow", self.diff["slow"])), 6
+        slow = seg.get("slow", self.diff.get("bossSlow", round(BOSS_ON_TARGET / self.value(seg, "aimSeconds"), 3)))
+        width = 6
         self.children.append(zone(f"BossAimRight{t}", boss - reach - 1, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=slow,
                                   enter=0.1, width=width, metaTarget=f"WindowBoss{t}"))
-        self.children.append(zone(f"BossShootRight{t}", boss + 6, [cmd("ENEMY_SHOOT", destination=name)],
-                                  slow=self.diff["shotSlow"], width=SHOT_WIDTH))
+        # The boss fires on each pass just after its window, while the character comes towards it.
+        self.children.append(zone(f"BossShootRight{t}", boss - 1, [cmd("ENEMY_SHOOT", destination=name)],
+                                  slow=self.diff["shotSlow"], width=NEAR_WIDTH))
+        self.shots += [(boss - 1, boss, False), (boss + 1, boss, True)]
         self.children.append(zone(f"TurnRight{t}", boss + 16, [cmd("RUNFLIP"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=True))
         self.children.append(zone(f"BossAimLeft{t}", boss + reach + 1, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=slow,
                                   enter=0.1, width=width, isFlip=True, metaTarget=f"WindowBoss{t}"))
-        self.children.append(zone(f"BossShootLeft{t}", boss - 6, [cmd("ENEMY_SHOOT", destination=name)],
-                                  slow=self.diff["shotSlow"], width=SHOT_WIDTH, isFlip=True))
+        self.children.append(zone(f"BossShootLeft{t}", boss + 1, [cmd("ENEMY_SHOOT", destination=name)],
+                                  slow=self.diff["shotSlow"], width=NEAR_WIDTH, isFlip=True))
         self.children.append(zone(f"TurnLeft{t}", boss - 16, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=False))
         self.x = boss + 40
+        self.reserve(boss - 20, self.x)
 
     def seg_finish(self, seg):
+        self.clear_ahead()
         self.children.append(zone("FinishZone", self.x, ([cmd("NONE")] if seg.get("idle") else []) +
                                   [cmd("FINISH_GAME")], enter=0.2))
         self.pieces.append((KEY_GATE, (self.x, 0, 0), (0, 0, 0), (1, 1, 1)))
@@ -302,9 +453,14 @@ class Stage:
     # ------------------------------------------------------------ the whole stage
 
     def build(self):
-        for seg in self.desc["route"]:
+        route = self.desc["route"]
+        for i, seg in enumerate(route):
             getattr(self, "seg_" + seg["do"])(seg)
-            self.x += seg.get("after", self.diff["spacing"])
+            # No run-up to the finish, nor after the car, whose ride ends in a slow roll.
+            last = i + 1 < len(route) and route[i + 1]["do"] == "finish"
+            # Moves on their own are short steps; "spacing" keeps apart the encounters.
+            step = 0 if last or seg["do"] == "car" else MOVE_SPACING if seg["do"] in MOVES else self.diff["spacing"]
+            self.x += seg.get("after", step)
         start = [{"name": "AgentStand", "position": [0, 0.05, 0], "components": [{"type": "Commander"}]},
                  # The character is placed inside the start zone, so its first physics step stands it idle.
                  zone("StartZone", 0, [cmd("START_GAME")], width=2.0)]

@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 #include "combat/Bullet.h"
+#include "combat/Enemy.h"
 #include "combat/Explosion.h"
 #include "core/CallbackManager.h"
 #include "platform/animation/Animator.h"
@@ -7,6 +8,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -165,6 +167,41 @@ double Autoplay::ClosestCall() const {
 
 void Autoplay::FixedUpdate() { TrackEnemyShots(); }
 
+void Autoplay::TrackWindows() {
+    if (!inStage_) return;
+    RunState* run = RunState::Instance();
+    Player* p = run ? run->player.Get() : nullptr;
+    const double now = Time::RealTime();
+    const double frame = now - lastFrameReal_;
+    lastFrameReal_ = now;
+    const bool playing = run && run->isPlaying;
+    if (wasPlaying_ && !playing) {
+        // The run is over (the finish, the boss's fall or a hit): the last quiet stretch ends.
+        if (windowOpen_)
+            windows_.back().end = Time::GameTime() - stageStart_;
+        else
+            longestQuiet_ = std::max(longestQuiet_, now - quietSince_);
+        inStage_ = false;
+        windowOpen_ = false;
+        return;
+    }
+    wasPlaying_ = playing;
+    const bool open = p && p->MetaTarget();
+    if (open && !windowOpen_) {
+        longestQuiet_ = std::max(longestQuiet_, now - quietSince_);
+        windows_.push_back({Time::GameTime() - stageStart_, Time::GameTime() - stageStart_});
+    } else if (!open && windowOpen_) {
+        windows_.back().end = Time::GameTime() - stageStart_;
+        quietSince_ = now;
+    }
+    windowOpen_ = open;
+    if (open && windows_.size() == 1) {
+        LaserAim* laser = Laser();
+        Explosion* x = laser ? laser->ExplosiveInSight() : nullptr;
+        if ((x && !x->Blown()) || LaserOnEnemy()) firstOnTarget_ += frame;
+    }
+}
+
 bool Autoplay::TapButton(Button* button) {
     RectTransform* rect = button ? button->GetComponent<RectTransform>() : nullptr;
     if (!rect || !button->IsInteractable() || !button->GetSceneObject().ActiveInHierarchy()) return false;
@@ -245,6 +282,18 @@ const StageResult& Autoplay::Record(const std::string& result) {
     r.missed = missed_;
     r.closestCall = ClosestCall();
     r.shotDown = shotDown_;
+    if (inStage_) {
+        // A run still on when it is recorded (a timeout) ends its quiet stretch here.
+        if (windowOpen_) windows_.back().end = Time::GameTime() - stageStart_;
+        if (!windowOpen_) longestQuiet_ = std::max(longestQuiet_, Time::RealTime() - quietSince_);
+    }
+    inStage_ = false;
+    r.aimWindows = windows_;
+    r.longestQuiet = longestQuiet_;
+    r.firstAimOnTarget = firstOnTarget_;
+    // Only a loss has a killer; a shot that lands once the run is won changes nothing.
+    if (result == "LOSE") r.killedSide = killedSide_;
+    if (result == "LOSE") r.killedDistance = killedDistance_;
     results.push_back(r);
     return results.back();
 }
@@ -264,15 +313,26 @@ void Autoplay::Update() {
                 ++shots_;
                 OnShot();
             });
-            hub->OnEnemyFired.Subscribe(this, [this](Enemy*, Bullet* b) {
+            hub->OnEnemyFired.Subscribe(this, [this](Enemy* e, Bullet* b) {
                 if (shotDown_) return;  // shots at a fallen character dodge nothing
                 EnemyShot shot;
                 shot.bullet = Ref<Bullet>(b);
+                shot.shooter = Ref<Enemy>(e);
                 shot.fired = Time::GameTime();
                 enemyShots_.push_back(shot);
             });
-            hub->OnPlayerHit.Subscribe(this, [this](Player*, Bullet* b) {
-                if (b && !b->fromPlayer) shotDown_ = true;
+            hub->OnPlayerHit.Subscribe(this, [this](Player* p, Bullet* b) {
+                if (b && !b->fromPlayer && !shotDown_) {
+                    shotDown_ = true;
+                    for (EnemyShot& shot : enemyShots_) {
+                        Enemy* e = shot.bullet.Get() == b ? shot.shooter.Get() : nullptr;
+                        if (!e || !p) continue;
+                        // Ahead is where the character runs: +x, or -x on a mirrored pass.
+                        const Vec3 d = e->GetTransform().Position() - p->GetTransform().Position();
+                        killedSide_ = (p->isFlip ? -d.x : d.x) >= 0 ? "ahead" : "behind";
+                        killedDistance_ = std::sqrt(d.x * d.x + d.y * d.y);
+                    }
+                }
                 for (EnemyShot& shot : enemyShots_)
                     if (shot.bullet.Get() == b) shot.hit = true;
             });
@@ -286,6 +346,7 @@ void Autoplay::Update() {
             });
         }
     }
+    TrackWindows();
     UIManager* ui = UIManager::Instance();
     GameManager* gm = GameManager::Instance();
     RunState* run = RunState::Instance();
@@ -386,6 +447,15 @@ void Autoplay::Update() {
             explosiveRound_ = {};
             tapAtExplosive_ = false;
             onEnemySince_ = -1;
+            inStage_ = true;
+            wasPlaying_ = false;
+            windowOpen_ = false;
+            quietSince_ = lastFrameReal_ = Time::RealTime();
+            longestQuiet_ = 0;
+            firstOnTarget_ = 0;
+            windows_.clear();
+            killedSide_.clear();
+            killedDistance_ = 0;
             waitFrames_ = 5;
             return;
         }

@@ -18,6 +18,7 @@ namespace platform {
 class Button;
 }
 class Bullet;
+class Enemy;
 class LaserAim;
 
 struct StageResult {
@@ -38,6 +39,22 @@ struct StageResult {
     // nearest the character's neck (where the hit test would have caught it). -1: no shot was dodged.
     double closestCall = -1;
     bool shotDown = false;  // an enemy shot hit the character (how every lost stage should end)
+    // The aim windows of the stage in order, as game seconds since PLAY was pressed.
+    struct Window {
+        double start = 0, end = 0;
+    };
+    std::vector<Window> aimWindows;
+    // The longest real-time stretch without an open aim window, in real seconds: from PLAY to
+    // the first window, between windows, and from the last window to the end of the run.
+    double longestQuiet = 0;
+    // Real seconds the laser lay on a living enemy or a live explosive during the first aim
+    // window (0: it never did, or there was no window).
+    double firstAimOnTarget = 0;
+    // The enemy whose shot brought the character down, from the character's point of view:
+    // ahead of it (where it runs) or behind, and how far, in units in the x-y plane.
+    // killedSide "" when no enemy shot hit.
+    std::string killedSide;
+    double killedDistance = 0;
 };
 
 class Autoplay : public platform::Component {
@@ -124,6 +141,20 @@ private:
         double nearestAt = 0;   // game time of that distance
         bool passed = false;    // the distance has grown again since: the shot went by
         bool hit = false;       // it hit the character
+        platform::Ref<Enemy> shooter;
     };
     std::vector<EnemyShot> enemyShots_;
+    // Pacing: the aim windows seen this stage, the real time the last quiet stretch began, the
+    // longest so far, and how long the laser lay on a target in the first window.
+    void TrackWindows();
+    bool inStage_ = false;     // between PLAY and the end of the run
+    bool wasPlaying_ = false;  // the run was on at the last frame
+    bool windowOpen_ = false;
+    double quietSince_ = 0;     // real time
+    double longestQuiet_ = 0;   // real seconds
+    double lastFrameReal_ = 0;  // real time of the last tracked frame
+    double firstOnTarget_ = 0;  // real seconds
+    std::vector<StageResult::Window> windows_;
+    std::string killedSide_;
+    double killedDistance_ = 0;
 };

@@ -98,6 +98,14 @@ nlohmann::json StagesSection() {
                         {"missed", r.missed},
                         {"shotDown", r.shotDown},
                         {"closestCall", r.closestCall < 0 ? nlohmann::json(nullptr) : nlohmann::json(r.closestCall)}});
+        nlohmann::json windows = nlohmann::json::array();
+        for (const StageResult::Window& w : r.aimWindows) windows.push_back({w.start, w.end});
+        list.back()["aimWindows"] = windows;
+        list.back()["longestQuiet"] = r.longestQuiet;
+        list.back()["firstAimOnTarget"] = r.firstAimOnTarget;
+        list.back()["killedBy"] = r.killedSide.empty()
+                                      ? nlohmann::json(nullptr)
+                                      : nlohmann::json{{"side", r.killedSide}, {"distance", r.killedDistance}};
         if (!r.bought.empty()) list.back()["bought"] = r.bought;
     }
     return list;

@@ -1,6 +1,7 @@
 #include "combat/Enemy.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/Bullet.h"
 #include "combat/LookAt.h"
@@ -122,6 +123,36 @@ void Enemy::KillFeedback() {
     if (RenderSystem* rs = RenderSystem::Current()) rs->ShakeCamera(isBoss ? 0.35f : 0.18f, isBoss ? 0.6f : 0.3f);
 }
 
+namespace {
+// Where to aim so that the shot meets the neck of a running character: a runner coming
+// towards the gun would otherwise run in under a shot aimed at where its neck was. Without a
+// run (a scripted move, the car, standing) the neck itself.
+Vec3 LeadOnNeck(const Player& p, const Vec3& neck, const Vec3& from, const Bullet& b) {
+    RunState* run = RunState::Instance();
+    const RigidBody* body = b.rb ? b.rb.Get() : b.GetComponent<RigidBody>();
+    if (!run || !run->isPlaying || p.STATE() != CHARACTER_STATE::RUNNING || !body || body->Mass() <= 0) return neck;
+    // The run in metres per second of game time: one step per physics step of 0.02 s, both
+    // scaled alike. The shot's speed: its launch impulse over its mass.
+    Vec3 v = p.GetTransform().Forward() * (Player::RUN_STEP / 0.02f);
+    v.z = 0;
+    const float speed = b.velocity / 2 / body->Mass();
+    const Vec3 r = Vec3(neck.x, neck.y, from.z) - from;
+    // |r + v t| = speed t: the smallest positive t.
+    const float a = glm::dot(v, v) - speed * speed, bb = 2 * glm::dot(r, v), c = glm::dot(r, r);
+    float t = -1;
+    if (std::abs(a) < 1e-6f) {
+        if (std::abs(bb) > 1e-6f) t = -c / bb;
+    } else {
+        const float disc = bb * bb - 4 * a * c;
+        if (disc >= 0) {
+            const float q = std::sqrt(disc), t1 = (-bb - q) / (2 * a), t2 = (-bb + q) / (2 * a);
+            t = std::min(t1, t2) > 0 ? std::min(t1, t2) : std::max(t1, t2);
+        }
+    }
+    return t > 0 ? neck + v * t : neck;
+}
+}  // namespace
+
 void Enemy::ShootNoMiss() {
     if (IsDead() || (shootNoMiss && !isBoss)) return;
     RunState* run = RunState::Instance();
@@ -152,7 +183,7 @@ void Enemy::ShootNoMiss() {
     if (pa && pa->GetBool("IsSlide_Front"))
         t.LookAt(Vec3(at.x + (p->isFlip ? -4.0f : 4.0f), at.y, at.z));
     else
-        t.LookAt(neckPos);
+        t.LookAt(LeadOnNeck(*p, neckPos, t.Position(), *b));
     b->Launch();
     shootNoMiss = true;
     if (CallbackManager* hub = CallbackManager::Instance()) hub->OnEnemyFired.Raise(this, b);

@@ -11,6 +11,7 @@
 #include "core/CallbackManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/Layers.h"
@@ -31,9 +32,25 @@ void LaserAim::Fields(FieldSink& f) {
     f("hitpoint", &LaserAim::hitpoint);
     f("lookAtDirection", &LaserAim::lookAtDirection);
     f("layer", &LaserAim::layer);
+    f("onTargetColor", &LaserAim::onTargetColor);
+    f("onTargetWidth", &LaserAim::onTargetWidth);
+    f("onTargetHaloWidth", &LaserAim::onTargetHaloWidth);
+    f("mark", &LaserAim::mark);
+    f("markRadius", &LaserAim::markRadius);
 }
 
-void LaserAim::Start() { line = Ref<LineRenderer>(GetComponent<LineRenderer>()); }
+void LaserAim::Start() {
+    line = Ref<LineRenderer>(GetComponent<LineRenderer>());
+    if (LineRenderer* l = line.Get()) {
+        idleColor_ = l->color;
+        idleWidth_ = l->width;
+        idleHaloWidth_ = l->haloWidth;
+    }
+    if (!mark)
+        if (Transform* t = GetTransform().Find("LaserMark"))
+            mark = Ref<LineRenderer>(t->GetSceneObject().GetComponent<LineRenderer>());
+    if (LineRenderer* m = mark.Get()) m->SetEnabled(false);
+}
 
 void LaserAim::SetAim(bool isActive) { isRendering = isActive; }
 
@@ -48,9 +65,36 @@ void LaserAim::Update() {
     if (!l) return;
     if (!isRendering) {
         l->SetEnabled(false);
+        ShowTarget(false, Vec3(0.0f), 0);
         return;
     }
     DrawLaser();
+}
+
+void LaserAim::ShowTarget(bool shown, const Vec3& centre, float radius) {
+    onTarget_ = shown;
+    if (LineRenderer* l = line.Get()) {
+        l->color = shown ? onTargetColor : idleColor_;
+        l->width = shown ? onTargetWidth : idleWidth_;
+        l->haloWidth = shown ? onTargetHaloWidth : idleHaloWidth_;
+    }
+    LineRenderer* m = mark.Get();
+    if (!m) return;
+    m->SetEnabled(shown);
+    if (!shown) return;
+    // A ring square to the camera's view, so that it reads as a circle from any follow angle.
+    Vec3 right(0.0f, 0.0f, 1.0f), up(0.0f, 1.0f, 0.0f);
+    if (Camera* cam = Camera::Main()) {
+        right = cam->GetTransform().Right();
+        up = cam->GetTransform().Up();
+    }
+    constexpr int SIDES = 16;
+    m->useWorldSpace = true;
+    m->SetPositionCount(SIDES + 1);
+    for (int i = 0; i <= SIDES; ++i) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / SIDES;
+        m->SetPosition(i, centre + (right * std::cos(a) + up * std::sin(a)) * radius);
+    }
 }
 
 namespace {
@@ -103,6 +147,19 @@ void LaserAim::DrawLaser() {
     l->SetPosition(1, self.InverseTransformPoint(EndOf(sight)));
     if (sight.met && sight.hit.collider->GetSceneObject().Layer() == Layers::ENEMY)
         if (CallbackManager* hub = CallbackManager::Instance()) hub->OnLaserOnEnemy.Raise();
+    // The cue: a living enemy first, else a live explosive in the line.
+    Enemy* enemy = sight.met ? sight.hit.collider->GetSceneObject().GetComponentInParent<Enemy>() : nullptr;
+    if (enemy && !enemy->IsDead()) {
+        ShowTarget(true, enemy->GetTransform().Position() + Vec3(0.0f, 0.9f, 0.0f), markRadius);
+        return;
+    }
+    if (Explosion* x = ExplosiveInSight(); x && !x->Blown()) {
+        const Collider* c = x->GetComponent<Collider>();
+        const Bounds box = c->GetBounds();
+        ShowTarget(true, box.center, std::max(0.5f, glm::length(box.extents)));
+        return;
+    }
+    ShowTarget(false, Vec3(0.0f), 0);
 }
 
 bool LaserAim::OnLivingEnemy() const {

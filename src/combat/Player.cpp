@@ -147,7 +147,7 @@ void Player::AlignToGround(const Vec3& rayDirection) {
 }
 
 void Player::StartGame() {
-    if (SceneObject* bone = upperBody.part.Get()) upperBody.initRotation = bone->GetTransform().EulerAngles();
+    upperBody.Save();
     if (Weapons* set = weapons.Get())
         if (!set->weapons.empty())
             if (Weapon* first = set->weapons[0].Get()) bullet = first->bullet;
@@ -166,7 +166,7 @@ void Player::StandIdle() {
     SetRagdoll(false);
     if (LaserAim* laser = laserAim.Get()) laser->SetAim(false);
 
-    if (SceneObject* bone = upperBody.part.Get()) upperBody.initRotation = bone->GetTransform().EulerAngles();
+    upperBody.Save();
     if (!lookAt) lookAt = Ref<LookAt>(GetSceneObject().GetComponentInChildren<LookAt>(true));
 
     GetTransform().SetEulerAngles(Vec3(0, 90, 0));

@@ -13,6 +13,19 @@ void UpperBody::Fields(FieldSink& f) {
     f("initRotation", &UpperBody::initRotation);
 }
 
+void UpperBody::Save() {
+    SceneObject* bone = part.Get();
+    if (!bone) return;
+    initRotation = bone->GetTransform().EulerAngles();
+    restLocal_ = bone->GetTransform().LocalRotation();
+    saved_ = true;
+}
+
 void UpperBody::Reset() {
-    if (SceneObject* bone = part.Get()) bone->GetTransform().SetEulerAngles(initRotation);
+    SceneObject* bone = part.Get();
+    if (!bone) return;
+    if (saved_)
+        bone->GetTransform().SetLocalRotation(restLocal_);
+    else
+        bone->GetTransform().SetEulerAngles(initRotation);
 }

@@ -1,5 +1,7 @@
 #include "flow/GameManager.h"
 
+#include "combat/Bullet.h"
+
 #include <cmath>
 
 #include "combat/Enemy.h"
@@ -263,6 +265,9 @@ Task GameManager::LoadStageTask(int level) {
     RunState* run = RunState::Instance();
     CallbackManager* hub = CallbackManager::Instance();
 
+    // Shots still in flight belong to the stage being left: one fired at the last character
+    // would otherwise hit the next one as it stands at the start.
+    for (Bullet* b : GetSceneObject().GetScene()->FindObjectsOfType<Bullet>()) Destroy(&b->GetSceneObject());
     if (SceneObject* old = environment.Get()) {
         if (e_environment) e_environment->reset.clear();
         Destroy(old);

@@ -45,7 +45,11 @@ void VehicleCar::StopCar() {
     // A run lost during the ride stays lost: the character lies where it fell.
     if (!run->isPlaying) return;
     if (p->animator) p->animator->SetBool("IsIdle", false);
+    // The rest pose of the upper body is the one saved when the run began: the seated aim
+    // taken as rest would tilt every aim after the ride.
+    const UpperBody rest = p->upperBody;
     p->StartGame();
+    p->upperBody = rest;
     p->SetSTATE(CHARACTER_STATE::ANIMATION);
     if (p->animator) p->animator->SetBool("IsBackflip", true);
     Transform* root = p->rb ? &p->rb->GetTransform() : &p->GetTransform();

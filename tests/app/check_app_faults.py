@@ -90,7 +90,7 @@ def write_stage(text):
 def check_stages(slowfire, assets, out):
     cases = [
         ("scale0", edit_stage_root("s", {"x": 0, "y": 0, "z": 0}), "scale 0"),
-        ("rotation", edit_stage_root("r", {"x": 0, "y": 3e38, "z": 0}), "behind the start zone"),
+        ("rotation", edit_stage_root("r", {"x": 0, "y": 3e38, "z": 0}), "zones out of order"),
         ("emptyrecord", write_stage("{}"), "no \"objs\" array"),
     ]
     root = broken_copy(assets, out, "fifostage", fifo("StreamingAssets", "Map", "default", "1.txt"))

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "combat/Bullet.h"
+#include "combat/Enemy.h"
 #include "combat/LaserAim.h"
 #include "combat/LookAt.h"
 #include "combat/MetaTarget.h"
@@ -247,6 +248,55 @@ TEST_F(LaserTest, TutorialHintShowsWhenTheLaserCrossesAnEnemyOnTheFirstLevel) {
     world.Frames(1);
     EXPECT_TRUE(hint->ActiveSelf());
     EXPECT_NEAR(glm::length(laser->line->GetPosition(1) - Vec3(0, 0, 30)), 0, 1e-4);
+}
+
+// The tap cue: on a living enemy the line wears its on-target look and a ring is drawn round
+// the enemy; once the enemy is dead, or the laser is off, the line is back to its own look.
+TEST_F(LaserTest, OnALivingEnemyTheLineChangesAndTheEnemyIsRinged) {
+    LineRenderer* line = laser->line.Get();
+    SceneObject* markObj = world.Create("LaserMark");
+    LineRenderer* mark = markObj->AddComponent<LineRenderer>();
+    laser->mark = Ref<LineRenderer>(mark);
+    world.Frames(1);
+    const Color idle = line->color;
+    const float idleWidth = line->width;
+    ASSERT_NE(idle, laser->onTargetColor);
+    EXPECT_FALSE(laser->OnTarget());
+    EXPECT_FALSE(mark->Enabled());
+
+    const Vec3 from = laser->GetTransform().Position();
+    const Vec3 ahead = glm::normalize(player->aimTarget->GetTransform().Position() - from);
+    SceneObject* enemyObj = world.Create("Enemy");
+    enemyObj->SetLayer(Layers::ENEMY);
+    enemyObj->GetTransform().SetPosition(from + ahead * 8.0f - Vec3(0, 0.9f, 0));
+    SphereCollider* body = enemyObj->AddComponent<SphereCollider>();
+    body->SetCenter(Vec3(0, 0.9f, 0));
+    Enemy* enemy = enemyObj->AddComponent<Enemy>();
+    world.Frames(1);
+    ASSERT_FALSE(enemy->IsDead());
+    EXPECT_TRUE(laser->OnTarget());
+    EXPECT_EQ(line->color, laser->onTargetColor);
+    EXPECT_FLOAT_EQ(line->width, laser->onTargetWidth);
+    EXPECT_GT(line->haloWidth, line->width);
+    ASSERT_TRUE(mark->Enabled());
+    ASSERT_GT(mark->PositionCount(), 8);
+    const Vec3 middle = enemyObj->GetTransform().Position() + Vec3(0, 0.9f, 0);
+    for (const Vec3& p : mark->WorldPositions()) EXPECT_NEAR(glm::length(p - middle), laser->markRadius, 1e-3);
+
+    enemy->SetHP(0);
+    world.Frames(1);
+    EXPECT_FALSE(laser->OnTarget());
+    EXPECT_EQ(line->color, idle);
+    EXPECT_FLOAT_EQ(line->width, idleWidth);
+    EXPECT_FALSE(mark->Enabled());
+
+    enemy->SetHP(3);
+    world.Frames(1);
+    EXPECT_TRUE(mark->Enabled());
+    laser->SetAim(false);
+    world.Frames(1);
+    EXPECT_FALSE(mark->Enabled());
+    EXPECT_FALSE(laser->OnTarget());
 }
 
 // The shot must follow the red line: for every aim kind, with scenery ahead ending the line,

@@ -246,6 +246,39 @@ TEST_F(EnemyTest, TheShotAimsAtTheNeckOrBesideASlidingCharacter) {
     }
 }
 
+// A character running towards an enemy above and ahead of it would run in under a shot aimed
+// at its neck; the shot leads it, so the two meet. A character that does not run is shot at
+// its neck.
+TEST_F(EnemyTest, AShotLeadsARunningCharacterAndMeetsItsNeck) {
+    SceneObject* neck = PlaceCharacter();
+    world.player->GetTransform().SetEulerAngles(Vec3(0, 90, 0));
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        world.player->SetSTATE(running ? CHARACTER_STATE::RUNNING : CHARACTER_STATE::IDLE);
+        Enemy* e = SpawnEnemy("Prefabs/Enemies/Enemy", Vec3(8, 2.4f, 0));
+        e->GetTransform().SetEulerAngles(Vec3(0, -90, 0));
+        world.Frames(1);
+        e->ShootNoMiss();
+        auto shots = EnemyShots();
+        ASSERT_EQ(shots.size(), 1u);
+        const Vec3 from = shots[0]->GetTransform().Position(), along = shots[0]->GetTransform().Forward();
+        const float speed = shots[0]->velocity / 2 / shots[0]->rb->Mass();
+        const Vec3 at = neck->GetTransform().Position();
+        // The neck runs ten units a second of game time along +x, or stands.
+        const Vec3 run = running ? Vec3(Player::RUN_STEP / 0.02f, 0, 0) : Vec3(0.0f);
+        float nearest = 1e9f;
+        for (float t = 0; t < 2; t += 0.001f)
+            nearest = std::min(nearest, glm::length(from + along * (speed * t) - (at + run * t)));
+        EXPECT_LT(nearest, 0.05f);
+        if (!running) {
+            EXPECT_NEAR(glm::dot(along, glm::normalize(at - from)), 1, 1e-4);
+        }
+        Destroy(&shots[0]->GetSceneObject());
+        Destroy(&e->GetSceneObject());
+        world.Frames(1);
+    }
+}
+
 TEST_F(EnemyTest, LooksAtTheCharacterOnlyWithinItsTriggerDistance) {
     PlaceCharacter();
     struct Case {

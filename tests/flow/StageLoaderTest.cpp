@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "combat/Bullet.h"
 #include "combat/Player.h"
 #include "core/StageFile.h"
 #include "flow/OutfitChanger.h"
@@ -260,6 +261,21 @@ TEST_F(LoaderFixture, AStageLoadStartsAtNormalSpeed) {
     Load(1);
     EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
     EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+}
+
+// A shot still flying when the stage is left goes with it: it would otherwise hit the next
+// stage's character as it stands at the start.
+TEST_F(LoaderFixture, ShotsInFlightGoWithTheStage) {
+    Stage(1, Obj(1, 0));
+    world = std::make_unique<GameWorld>(assets.Path());
+    Load(1);
+    world->PhysicsSteps(4);
+    SceneObject* shot = world->Create("Shot");
+    shot->AddComponent<Bullet>();
+    Ref<SceneObject> kept(shot);
+    Load(1);
+    world->Frames(2);
+    EXPECT_FALSE(kept);
 }
 
 // The loader keeps the stage checker's rules: a file it refuses is not built, every fault is

@@ -18,15 +18,17 @@ def stage(assets, n):
         root = json.load(f)
     with open(os.path.join(assets, "StreamingAssets", "Map", "default", f"{n}.txt")) as f:
         placed = json.load(f)
-    s = {"kinds": set(), "enemies": 0, "gems": 0, "bossHP": [], "cars": 0, "slows": [], "gaps": []}
+    s = {"kinds": set(), "enemies": 0, "gems": 0, "bossHP": [], "cars": 0, "slows": [], "levelSeconds": [],
+         "aims": set(), "shots": []}
     s["airdrop"] = root["components"][0].get("inGameShop", False)
     table = dict(e.split(";", 1) for e in placed["ds"].split("|"))
     s["look"] = (table.get("2"), root["components"][0].get("postProcessProfile"))
-    zones = {}
+    enemies = {}
     for child in root["children"]:
         template = child.get("template", "")
         fields = {c["type"]: c for c in child.get("components", [])}
         if template.startswith("Prefabs/Enemies/"):
+            enemies[child["name"]] = child["position"][0]
             enemy = fields.get("Enemy", {})
             s["enemies"] += 1
             s["gems"] += enemy.get("gem", 10)
@@ -36,15 +38,21 @@ def stage(assets, n):
             s["cars"] += 1
         zone = fields.get("Commander")
         if zone:
-            zones[child["name"]] = child["position"][0]
-            for c in zone.get("commands", []):
-                s["kinds"].add(c["anim"])
+            kinds = [c["anim"] for c in zone.get("commands", [])]
+            s["kinds"].update(kinds)
             if zone.get("metaTarget"):
-                s["slows"].append(zone.get("timeSlowDown", 0.5))
-    # How soon an enemy fires: from its aim zone to the zone where it shoots.
-    for name, x in zones.items():
-        if name.startswith("Shoot") and "Aim" + name[5:] in zones:
-            s["gaps"].append(x - zones["Aim" + name[5:]])
+                slow = zone.get("timeSlowDown", 0.5)
+                s["slows"].append(slow)
+                s["aims"].update(k for k in kinds if k.startswith("AIM"))
+                # A level aim's window: the real seconds the character takes to run through it.
+                if "AIM_FRONT" in kinds:
+                    s["levelSeconds"].append(fields["BoxCollider"]["size"][0] / (10 * slow))
+            for c in zone.get("commands", []):
+                if c["anim"] == "ENEMY_SHOOT":
+                    s["shots"].append((child["name"], child["position"][0], zone.get("isFlip", False),
+                                       c.get("destination")))
+    # Each shot as (zone, units from the character to the enemy when it fires, ahead positive).
+    s["ahead"] = [(name, (enemies[d] - x) * (-1 if flip else 1)) for name, x, flip, d in s["shots"] if d in enemies]
     return s
 
 
@@ -62,23 +70,28 @@ def main():
         expect(bool(s["bossHP"]) == (n in BOSS_STAGES), f"stage {n}: boss {s['bossHP']}")
     used = set().union(*(s["kinds"] for s in stages.values()))
     expect(len(used) == KINDS, f"the set uses {len(used)} of the {KINDS} command kinds: {sorted(used)}")
+    # One hit a pass, of at least one point: a boss fight is over in three passes at most.
     hp = [stages[n]["bossHP"][0] for n in BOSS_STAGES if stages[n]["bossHP"]]
-    expect(len(hp) == 4 and hp == sorted(set(hp)), f"boss health does not rise from boss to boss: {hp}")
+    expect(len(hp) == 4 and hp == sorted(hp) and max(hp) <= 3, f"boss health falls or needs over 3 passes: {hp}")
     expect(sum(s["cars"] > 0 for s in stages.values()) >= 3, "car rides in fewer than three stages")
     expect(sum(s["airdrop"] for s in stages.values()) >= 4, "the airdrop ends fewer than four stages")
     expect(len({s["look"] for s in stages.values()}) >= 4, "fewer than four looks")
     first = stages[1]
-    expect(first["enemies"] <= 3 and first["slows"] and max(first["slows"]) < 1,
-           f"stage 1 is no tutorial: {first['enemies']} enemies, aim time scales {first['slows']}")
+    expect(first["aims"] <= {"AIM_FRONT", "AIM_45"} and first["slows"] and max(first["slows"]) < 1,
+           f"stage 1 is no tutorial: aims {sorted(first['aims'])}, aim time scales {first['slows']}")
+    # Every enemy fires from ahead of the character, never once it has been passed.
+    for n, s in stages.items():
+        for name, ahead in s["ahead"]:
+            expect(ahead > 0, f"stage {n}: {name} fires {-ahead:.1f} units behind the character")
+        expect(len(s["ahead"]) == len(s["shots"]), f"stage {n}: a shot names no enemy of the stage")
 
-    # The curve: harder stages pay more, slow time less in their aim windows, let enemies fire
-    # sooner, and field more enemies (block by block of five, since content varies).
+    # The curve: harder stages pay more, leave less time in their level aim windows, and field
+    # more enemies (block by block of five, since content varies).
     gems = [stages[n]["gems"] for n in range(1, 21)]
     expect(all(a < b for a, b in zip(gems, gems[1:])), f"gems per stage do not rise: {gems}")
-    slow = [max(stages[n]["slows"]) for n in range(1, 21)]
-    expect(all(a <= b for a, b in zip(slow, slow[1:])), f"aim windows do not get less slow: {slow}")
-    gap = [min(stages[n]["gaps"]) for n in range(1, 21) if stages[n]["gaps"]]
-    expect(all(a >= b for a, b in zip(gap, gap[1:])), f"enemies do not fire sooner: {gap}")
+    level = [round(min(stages[n]["levelSeconds"]), 2) for n in range(1, 21) if stages[n]["levelSeconds"]]
+    expect(len(level) >= 15 and all(a >= b for a, b in zip(level, level[1:])),
+           f"level aim windows do not get shorter: {level}")
     blocks = [sum(stages[n]["enemies"] for n in range(b, b + 5)) for b in (1, 6, 11, 16)]
     expect(all(a < b for a, b in zip(blocks, blocks[1:])), f"enemies per five stages do not rise: {blocks}")
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -64,17 +63,10 @@ bool IsUtf8(std::string_view s) {
 }
 
 // Whether a JSON number token lies beyond double's range, where the parser refuses the whole
-// text; a value too small to hold reads as zero and is fine.
-bool Overflows(std::string_view token) {
-    double d = 0;
-    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), d);
-    if (ec != std::errc::result_out_of_range) return false;
-    long double wide = 0;
-    auto [wideEnd, wideEc] = std::from_chars(token.data(), token.data() + token.size(), wide);
-    if (wideEc == std::errc{}) return std::fabs(wide) > DBL_MAX;
-    const size_t e = token.find_first_of("eE");
-    return e == std::string_view::npos || e + 1 >= token.size() || token[e + 1] != '-';
-}
+// text; a value too small to hold reads as zero and is fine. The JSON parser itself decides (it
+// refuses a well-formed number only for overflow): not every standard library has from_chars
+// for doubles.
+bool Overflows(std::string_view token) { return nlohmann::json::parse(token, nullptr, false).is_discarded(); }
 
 // The text with every number beyond double's range written as null, and the top-level keys
 // whose values held one, so that one such number costs its key and not the whole store.

@@ -13,6 +13,8 @@ void LineRenderer::Fields(FieldSink& f) {
     f("width", &LineRenderer::width);
     f("color", &LineRenderer::color);
     f("useWorldSpace", &LineRenderer::useWorldSpace);
+    f("haloWidth", &LineRenderer::haloWidth);
+    f("haloColor", &LineRenderer::haloColor);
 }
 
 void LineRenderer::SetPositionCount(int count) {

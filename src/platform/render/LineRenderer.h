@@ -1,7 +1,8 @@
 #pragma once
-// A polyline drawn as camera-facing strips of constant width and one colour. Points are in
-// world space, or in the object's local space when useWorldSpace is false. Fewer than two
-// points draw nothing.
+// A polyline drawn as camera-facing strips of constant width and one colour, unlit. Points are
+// in world space, or in the object's local space when useWorldSpace is false. Fewer than two
+// points draw nothing. A halo wider than the line is drawn under it, so that the line reads
+// against a ground of its own colour.
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -17,6 +18,8 @@ public:
     float width = 0.05f;  // world units
     Color color{1, 0, 0, 1};
     bool useWorldSpace = true;
+    float haloWidth = 0;  // world units, the halo's full width; none unless wider than width
+    Color haloColor{0, 0, 0, 0.6f};
 
     static void Fields(FieldSink& f);
 

@@ -129,14 +129,19 @@ void AddLine(RenderFrame& f, const LineRenderer& lr, const Vec3& camRight) {
     const std::vector<Vec3> pts = lr.WorldPositions();
     if (pts.size() < 2) return;
     ++f.lineCount;
-    const float half = std::max(lr.width, 0.0f) * 0.5f;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        const Vec3 a = pts[i], b = pts[i + 1];
-        Vec3 side = glm::cross(b - a, f.cameraPosition - (a + b) * 0.5f);
-        side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
-        side *= half;
-        AddQuad(f.lineTriangles, a - side, a + side, b + side, b - side, lr.color, false);
-    }
+    const auto strip = [&](float width, const Color& color) {
+        const float half = std::max(width, 0.0f) * 0.5f;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const Vec3 a = pts[i], b = pts[i + 1];
+            Vec3 side = glm::cross(b - a, f.cameraPosition - (a + b) * 0.5f);
+            side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
+            side *= half;
+            AddQuad(f.lineTriangles, a - side, a + side, b + side, b - side, color, false);
+        }
+    };
+    // Blended in order with no depth writes: the halo first, the line over it.
+    if (lr.haloWidth > lr.width) strip(lr.haloWidth, lr.haloColor);
+    strip(lr.width, lr.color);
 }
 
 void AddTrail(RenderFrame& f, const TrailRenderer& tr, const Vec3& camRight) {

@@ -144,6 +144,10 @@ int CheckLostRuns(const char* file, int from, int to) {
         Check(s.value("startStanding", false), "standing at the start: " + s.dump());
         Check(s.value("gameSeconds", 1e9) < 120, "lost within the stage's length: " + s.dump());
         Check(s.value("shotDown", false), "lost to enemy fire: " + s.dump());
+        // The shot came from where the character runs, not from an enemy it had passed.
+        const nlohmann::json killer = s.value("killedBy", nlohmann::json());
+        Check(killer.is_object() && killer.value("side", "") == "ahead" && killer.value("distance", -1.0) > 0,
+              "shot down from ahead: " + s.dump());
     });
     Check(a["game"].value("level", 0) == to, "a loss saves no level: " + a["game"].dump());
     return failures == 0 ? 0 : 1;

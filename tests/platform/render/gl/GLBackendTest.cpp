@@ -279,6 +279,27 @@ TEST_F(GLBackendTest, LineAfterAMeshUsesItsOwnProgramsCamera) {
     }
 }
 
+// A line's halo is drawn under it: the line's colour on the line, the halo's blended over the
+// background beside it, the background beyond the halo.
+TEST_F(GLBackendTest, LineHaloLiesUnderTheLineAndAroundIt) {
+    SceneObject* o = world_->FromJson(R"({"name": "Laser", "components": [
+        {"type": "LineRenderer", "width": 0.2, "color": [1, 1, 0, 1], "haloWidth": 1.0, "haloColor": [0, 0, 0, 0.75],
+         "positions": [[-3, 1.8, 0], [3, 1.8, 0]]}]})");
+    ASSERT_NE(o, nullptr);
+    const auto [x, onLine] = PixelOf({0, 1.8f, 0});
+    const int inHalo = PixelOf({0, 2.1f, 0}).second, beyond = PixelOf({0, 2.5f, 0}).second;
+    ASSERT_GT(beyond, 1);
+    int w = 0, h = 0;
+    auto img = DrawAndRead(w, h);
+    const Pixel core = At(img, w, x, onLine), halo = At(img, w, x, inHalo), sky = At(img, w, x, beyond);
+    EXPECT_GT(core.r, 240);
+    EXPECT_GT(core.g, 240);
+    EXPECT_LT(core.b, 20);
+    EXPECT_NEAR(halo.b, 64, 8);  // a quarter of the blue shows through
+    EXPECT_LT(halo.r + halo.g, 10);
+    EXPECT_EQ(sky.b, 255);
+}
+
 // A box held above the ground under a sun shining straight down darkens the ground below it,
 // unless it does not cast shadows or the light has them off.
 TEST_F(GLBackendTest, BoxShadowsTheGroundBelowIt) {
