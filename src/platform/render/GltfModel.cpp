@@ -734,6 +734,15 @@ bool ExtensionsUnderstood(const tinygltf::Model& m, const std::string& where, Lo
     return true;
 }
 
+// Which skin each mesh is drawn with (-1: none).
+std::vector<int> SkinOfMesh(const tinygltf::Model& m) {
+    std::vector<int> skinOfMesh(m.meshes.size(), -1);
+    for (const tinygltf::Node& n : m.nodes)
+        if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < m.meshes.size() && n.skin >= 0)
+            skinOfMesh[static_cast<size_t>(n.mesh)] = n.skin;
+    return skinOfMesh;
+}
+
 // The joints of skin `s` into `part`, and its inverse bind matrices; false, with why, when
 // the skin is broken.
 bool ReadSkin(const tinygltf::Model& m, size_t s, GltfPart& part, MeshSkin& skin, std::string& why) {
@@ -835,12 +844,8 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     std::vector<std::string> materialNames;
     for (const tinygltf::Material& mat : m.materials) materialNames.push_back(mat.name);
 
-    // Which skin each mesh is drawn with; a skin with a joint outside the node list makes its
-    // meshes unusable.
-    std::vector<int> skinOfMesh(m.meshes.size(), -1);
-    for (const tinygltf::Node& n : m.nodes)
-        if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < m.meshes.size() && n.skin >= 0)
-            skinOfMesh[static_cast<size_t>(n.mesh)] = n.skin;
+    // A skin with a joint outside the node list makes its meshes unusable.
+    const std::vector<int> skinOfMesh = SkinOfMesh(m);
 
     auto model = std::make_shared<GltfModel>();
     std::vector<Geometry> geometry(m.meshes.size());
