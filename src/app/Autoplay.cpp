@@ -304,48 +304,50 @@ void Autoplay::RecordEnd(bool won) {
           std::to_string(r.gems) + " gems, " + Fixed(r.gameSeconds) + " game s");
 }
 
+void Autoplay::SubscribeToHub() {
+    if (CallbackManager* hub = CallbackManager::Instance()) {
+        subscribed_ = true;
+        hub->OnShot.Subscribe(this, [this](int) {
+            ++shots_;
+            OnShot();
+        });
+        hub->OnEnemyFired.Subscribe(this, [this](Enemy* e, Bullet* b) {
+            if (shotDown_) return;  // shots at a fallen character dodge nothing
+            EnemyShot shot;
+            shot.bullet = Ref<Bullet>(b);
+            shot.shooter = Ref<Enemy>(e);
+            shot.fired = Time::GameTime();
+            enemyShots_.push_back(shot);
+        });
+        hub->OnPlayerHit.Subscribe(this, [this](Player* p, Bullet* b) {
+            if (b && !b->fromPlayer && !shotDown_) {
+                shotDown_ = true;
+                for (EnemyShot& shot : enemyShots_) {
+                    Enemy* e = shot.bullet.Get() == b ? shot.shooter.Get() : nullptr;
+                    if (!e || !p) continue;
+                    // Ahead is where the character runs: +x, or -x on a mirrored pass.
+                    const Vec3 d = e->GetTransform().Position() - p->GetTransform().Position();
+                    killedSide_ = (p->isFlip ? -d.x : d.x) >= 0 ? "ahead" : "behind";
+                    killedDistance_ = std::sqrt(d.x * d.x + d.y * d.y);
+                }
+            }
+            for (EnemyShot& shot : enemyShots_)
+                if (shot.bullet.Get() == b) shot.hit = true;
+        });
+        hub->OnStageAborted.Subscribe(this, &Autoplay::OnStageAborted);
+        // A projectile that touches two of an enemy's volumes is one hit.
+        hub->OnEnemyHit.Subscribe(this, [this](Enemy*, Bullet* b) {
+            for (const Ref<Bullet>& seen : hitBy_)
+                if (seen.Get() == b) return;
+            hitBy_.emplace_back(b);
+            ++hits_;
+        });
+    }
+}
+
 void Autoplay::Update() {
     gBot = Ref<Autoplay>(this);
-    if (!subscribed_) {
-        if (CallbackManager* hub = CallbackManager::Instance()) {
-            subscribed_ = true;
-            hub->OnShot.Subscribe(this, [this](int) {
-                ++shots_;
-                OnShot();
-            });
-            hub->OnEnemyFired.Subscribe(this, [this](Enemy* e, Bullet* b) {
-                if (shotDown_) return;  // shots at a fallen character dodge nothing
-                EnemyShot shot;
-                shot.bullet = Ref<Bullet>(b);
-                shot.shooter = Ref<Enemy>(e);
-                shot.fired = Time::GameTime();
-                enemyShots_.push_back(shot);
-            });
-            hub->OnPlayerHit.Subscribe(this, [this](Player* p, Bullet* b) {
-                if (b && !b->fromPlayer && !shotDown_) {
-                    shotDown_ = true;
-                    for (EnemyShot& shot : enemyShots_) {
-                        Enemy* e = shot.bullet.Get() == b ? shot.shooter.Get() : nullptr;
-                        if (!e || !p) continue;
-                        // Ahead is where the character runs: +x, or -x on a mirrored pass.
-                        const Vec3 d = e->GetTransform().Position() - p->GetTransform().Position();
-                        killedSide_ = (p->isFlip ? -d.x : d.x) >= 0 ? "ahead" : "behind";
-                        killedDistance_ = std::sqrt(d.x * d.x + d.y * d.y);
-                    }
-                }
-                for (EnemyShot& shot : enemyShots_)
-                    if (shot.bullet.Get() == b) shot.hit = true;
-            });
-            hub->OnStageAborted.Subscribe(this, &Autoplay::OnStageAborted);
-            // A projectile that touches two of an enemy's volumes is one hit.
-            hub->OnEnemyHit.Subscribe(this, [this](Enemy*, Bullet* b) {
-                for (const Ref<Bullet>& seen : hitBy_)
-                    if (seen.Get() == b) return;
-                hitBy_.emplace_back(b);
-                ++hits_;
-            });
-        }
-    }
+    if (!subscribed_) SubscribeToHub();
     TrackWindows();
     UIManager* ui = UIManager::Instance();
     GameManager* gm = GameManager::Instance();
@@ -362,131 +364,144 @@ void Autoplay::Update() {
             if (TapButton(rewarded ? ad->rewardedClose.Get() : ad->interstitialClose.Get())) waitFrames_ = 5;
         return;
     }
-    SceneObject* winScreen = ui->UIWin.Get();
-    SceneObject* loseScreen = ui->UILose.Get();
-    const bool winUp = winScreen && winScreen->ActiveInHierarchy();
-    const bool loseUp = loseScreen && loseScreen->ActiveInHierarchy();
-    if (winUp || loseUp) {
-        if (ended_) return;
-        // A person reads the screen a moment before pressing.
-        if (++endFrames_ < kStandFrames) return;
-        endFrames_ = 0;
-        ended_ = true;
-        RecordEnd(winUp);
-        shopDue_ = shop && winUp;
-        if (FinishedAll()) return;
-        ++stage_;
-        // A loss replays the stage; the bot moves on to the next one instead.
-        if (loseUp) ui->SetLevel(stage_);
-        Button* button = winUp ? (ui->uiWin ? ui->uiWin->claim.Get() : nullptr)
-                               : (ui->uiLose ? ui->uiLose->nothanks.Get() : nullptr);
-        // Someone else's press (an input script's video offer) is already paying out.
-        if (button && button->GetSceneObject().ActiveInHierarchy() && !button->IsInteractable()) {
-            waitFrames_ = 5;
-            return;
-        }
-        if (!TapButton(button)) {
-            Vantor::LogError("autoplay: the end screen has no button to press");
-            Application::Quit();
-        }
-        waitFrames_ = 5;
-        return;
-    }
-    // The in-stage offer: look a moment, then go on without an item.
-    if (SceneObject* offer = ui->UIInGameShop.Get(); offer && offer->ActiveInHierarchy()) {
-        if (++offerFrames_ < kStandFrames) return;
-        offerFrames_ = 0;
-        UIInGameShop* controller = offer->GetComponent<UIInGameShop>();
-        if (!TapButton(controller ? controller->done.Get() : nullptr)) {
-            Vantor::LogError("autoplay: the offer has no button to press");
-            Application::Quit();
-        }
-        waitFrames_ = 5;
-        return;
-    }
+    if (StepEndScreen(*ui)) return;
+    if (StepOffer(*ui)) return;
     switch (ui->currState) {
-        case UISTATE::MAINMENU: {
-            ended_ = false;
-            Begin(ui->Level());
-            Player* p = run->player.Get();
-            SceneObject* menu = ui->UIMainMenu.Get();
-            // The stage builds behind the menu; the run can start once the character stands.
-            if (!p || !p->GetSceneObject().ActiveInHierarchy() || !gm->commanders || ui->TransitionRunning() || !menu ||
-                !menu->ActiveInHierarchy()) {
-                standingFrames_ = 0;
-                return;
-            }
-            // Give the start zone its first contact (the character stands idle) before playing.
-            if (++standingFrames_ < kStandFrames) return;
-            standingFrames_ = 0;
-            UIMainMenu* controller = menu->GetComponent<UIMainMenu>();
-            if (shopDue_) {
-                shopFrames_ = 0;
-                buying_ = -1;
-                if (!TapButton(controller ? controller->skin.Get() : nullptr)) {
-                    Vantor::LogError("autoplay: the main menu has no shop button to press");
-                    shopDue_ = false;
-                }
-                waitFrames_ = 5;
-                return;
-            }
-            if (!TapButton(controller ? controller->play.Get() : nullptr)) {
-                Vantor::LogError("autoplay: the main menu has no play button to press");
-                Application::Quit();
-                return;
-            }
-            stageStart_ = Time::GameTime();
-            startStanding_ = CharacterStanding();
-            taps_ = 0;
-            shots_ = 0;
-            hits_ = 0;
-            missed_ = 0;
-            shotDown_ = false;
-            enemyShots_.clear();
-            hitBy_.clear();
-            explosiveRound_ = {};
-            tapAtExplosive_ = false;
-            onEnemySince_ = -1;
-            inStage_ = true;
-            wasPlaying_ = false;
-            windowOpen_ = false;
-            quietSince_ = lastFrameReal_ = Time::RealTime();
-            longestQuiet_ = 0;
-            firstOnTarget_ = 0;
-            windows_.clear();
-            killedSide_.clear();
-            killedDistance_ = 0;
-            waitFrames_ = 5;
-            return;
-        }
-        case UISTATE::GAMEPLAY: {
-            if (neverTap) return;
-            // A person sees the laser reach the enemy a moment before the finger moves. Both
-            // the reaction and the finger's pace run in real time: slow motion gives the
-            // player time, which is what it is for.
-            // A live explosive in the sight is worth a round: it takes out the group around it.
-            // One round is enough, so while that one is on its way the finger waits.
-            const double now = Time::RealTime();
-            LaserAim* laser = Laser();
-            Explosion* x = laser ? laser->ExplosiveInSight() : nullptr;
-            if (x && x->Blown()) x = nullptr;
-            if (x && explosiveRound_) return;
-            if (!x && !LaserOnEnemy()) {
-                onEnemySince_ = -1;
-                return;
-            }
-            if (onEnemySince_ < 0) onEnemySince_ = now;
-            if (now - onEnemySince_ < reactionSeconds) return;
-            if (now - lastTap_ < kTapSpacing) return;
-            lastTap_ = now;
-            ++taps_;
-            tapAtExplosive_ = x != nullptr;
-            Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
-            return;
-        }
+        case UISTATE::MAINMENU: StepMainMenu(*ui, *gm, *run); return;
+        case UISTATE::GAMEPLAY: StepGameplay(); return;
         case UISTATE::SHOP: ShopStep(); return;
         default: return;
     }
+}
+
+bool Autoplay::StepEndScreen(UIManager& ui) {
+    SceneObject* winScreen = ui.UIWin.Get();
+    SceneObject* loseScreen = ui.UILose.Get();
+    const bool winUp = winScreen && winScreen->ActiveInHierarchy();
+    const bool loseUp = loseScreen && loseScreen->ActiveInHierarchy();
+    if (!winUp && !loseUp) return false;
+    if (ended_) return true;
+    // A person reads the screen a moment before pressing.
+    if (++endFrames_ < kStandFrames) return true;
+    endFrames_ = 0;
+    ended_ = true;
+    RecordEnd(winUp);
+    shopDue_ = shop && winUp;
+    if (FinishedAll()) return true;
+    ++stage_;
+    // A loss replays the stage; the bot moves on to the next one instead.
+    if (loseUp) ui.SetLevel(stage_);
+    Button* button =
+        winUp ? (ui.uiWin ? ui.uiWin->claim.Get() : nullptr) : (ui.uiLose ? ui.uiLose->nothanks.Get() : nullptr);
+    // Someone else's press (an input script's video offer) is already paying out.
+    if (button && button->GetSceneObject().ActiveInHierarchy() && !button->IsInteractable()) {
+        waitFrames_ = 5;
+        return true;
+    }
+    if (!TapButton(button)) {
+        Vantor::LogError("autoplay: the end screen has no button to press");
+        Application::Quit();
+    }
+    waitFrames_ = 5;
+    return true;
+}
+
+bool Autoplay::StepOffer(UIManager& ui) {
+    // The in-stage offer: look a moment, then go on without an item.
+    SceneObject* offer = ui.UIInGameShop.Get();
+    if (!offer || !offer->ActiveInHierarchy()) return false;
+    if (++offerFrames_ < kStandFrames) return true;
+    offerFrames_ = 0;
+    UIInGameShop* controller = offer->GetComponent<UIInGameShop>();
+    if (!TapButton(controller ? controller->done.Get() : nullptr)) {
+        Vantor::LogError("autoplay: the offer has no button to press");
+        Application::Quit();
+    }
+    waitFrames_ = 5;
+    return true;
+}
+
+void Autoplay::StepMainMenu(UIManager& ui, GameManager& gm, RunState& run) {
+    ended_ = false;
+    Begin(ui.Level());
+    Player* p = run.player.Get();
+    SceneObject* menu = ui.UIMainMenu.Get();
+    // The stage builds behind the menu; the run can start once the character stands.
+    if (!p || !p->GetSceneObject().ActiveInHierarchy() || !gm.commanders || ui.TransitionRunning() || !menu ||
+        !menu->ActiveInHierarchy()) {
+        standingFrames_ = 0;
+        return;
+    }
+    // Give the start zone its first contact (the character stands idle) before playing.
+    if (++standingFrames_ < kStandFrames) return;
+    standingFrames_ = 0;
+    UIMainMenu* controller = menu->GetComponent<UIMainMenu>();
+    if (shopDue_) {
+        shopFrames_ = 0;
+        buying_ = -1;
+        if (!TapButton(controller ? controller->skin.Get() : nullptr)) {
+            Vantor::LogError("autoplay: the main menu has no shop button to press");
+            shopDue_ = false;
+        }
+        waitFrames_ = 5;
+        return;
+    }
+    if (!TapButton(controller ? controller->play.Get() : nullptr)) {
+        Vantor::LogError("autoplay: the main menu has no play button to press");
+        Application::Quit();
+        return;
+    }
+    BeginStageCounts();
+    waitFrames_ = 5;
+}
+
+void Autoplay::BeginStageCounts() {
+    stageStart_ = Time::GameTime();
+    startStanding_ = CharacterStanding();
+    taps_ = 0;
+    shots_ = 0;
+    hits_ = 0;
+    missed_ = 0;
+    shotDown_ = false;
+    enemyShots_.clear();
+    hitBy_.clear();
+    explosiveRound_ = {};
+    tapAtExplosive_ = false;
+    onEnemySince_ = -1;
+    inStage_ = true;
+    wasPlaying_ = false;
+    windowOpen_ = false;
+    quietSince_ = lastFrameReal_ = Time::RealTime();
+    longestQuiet_ = 0;
+    firstOnTarget_ = 0;
+    windows_.clear();
+    killedSide_.clear();
+    killedDistance_ = 0;
+}
+
+void Autoplay::StepGameplay() {
+    if (neverTap) return;
+    // A person sees the laser reach the enemy a moment before the finger moves. Both
+    // the reaction and the finger's pace run in real time: slow motion gives the
+    // player time, which is what it is for.
+    // A live explosive in the sight is worth a round: it takes out the group around it.
+    // One round is enough, so while that one is on its way the finger waits.
+    const double now = Time::RealTime();
+    LaserAim* laser = Laser();
+    Explosion* x = laser ? laser->ExplosiveInSight() : nullptr;
+    if (x && x->Blown()) x = nullptr;
+    if (x && explosiveRound_) return;
+    if (!x && !LaserOnEnemy()) {
+        onEnemySince_ = -1;
+        return;
+    }
+    if (onEnemySince_ < 0) onEnemySince_ = now;
+    if (now - onEnemySince_ < reactionSeconds) return;
+    if (now - lastTap_ < kTapSpacing) return;
+    lastTap_ = now;
+    ++taps_;
+    tapAtExplosive_ = x != nullptr;
+    Engine::Current()->GetInput().Tap({Screen::Width() * 0.5f, Screen::Height() * 0.35f});
 }
 
 void Autoplay::LeaveShop() {

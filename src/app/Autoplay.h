@@ -19,7 +19,10 @@ class Button;
 }
 class Bullet;
 class Enemy;
+class GameManager;
 class LaserAim;
+class RunState;
+class UIManager;
 
 struct StageResult {
     int stage = 0;
@@ -83,6 +86,17 @@ public:
     double ClosestCall() const;
 
 private:
+    // Update's steps. The hub's news the bot keeps count of, subscribed once.
+    void SubscribeToHub();
+    // The win or lose screen, the in-stage offer: true while one is up (the step handled it).
+    bool StepEndScreen(UIManager& ui);
+    bool StepOffer(UIManager& ui);
+    // Starts the next stage (or the shop visit) once the character stands behind the menu.
+    void StepMainMenu(UIManager& ui, GameManager& gm, RunState& run);
+    // The counts a stage's result is made of, zeroed as it starts.
+    void BeginStageCounts();
+    // Taps when the laser has lain on an enemy (or a live explosive) long enough.
+    void StepGameplay();
     bool LaserOnEnemy() const;
     LaserAim* Laser() const;
     // Each shot draws once: a miss turns it away from where the laser points.

@@ -230,14 +230,7 @@ void GameManager::LoadStage(int level) {
     loading_ = StartTask(LoadStageTask(level));
 }
 
-Task GameManager::LoadStageTask(int level) {
-    struct Busy {
-        int& count;
-        explicit Busy(int& c) : count(c) { ++count; }
-        ~Busy() { --count; }
-    } busy(activeLoads_);
-    const uint64_t load = ++stageLoads_;
-    auto superseded = [this, load] { return stageLoads_ != load; };
+int GameManager::BeginStageLoad(int level) {
     stageOver_ = false;
     runSeconds_ = 0;
     loadedLevel_ = level;
@@ -248,6 +241,7 @@ Task GameManager::LoadStageTask(int level) {
         p->GetSceneObject().SetActive(false);
         p->GetTransform().SetParent(nullptr, true);
     }
+    // Drawn here, before the hub hears of the load: past TOTAL_STAGE the file is a random pick.
     const int fileNumber = StageFileNumber(level);
     if (p && p->rb) p->rb->SetUseGravity(false);
     // A stage starts at normal speed whatever the last one ended in (a hit slows time).
@@ -256,6 +250,20 @@ Task GameManager::LoadStageTask(int level) {
     Time::SetFixedDeltaTime(Time::PHYSICS_STEP_SECONDS);
     if (hub) hub->OnStageLoading.Raise(level);
     Vantor::Log("LoadStage:  " + std::to_string(level));
+    return fileNumber;
+}
+
+Task GameManager::LoadStageTask(int level) {
+    struct Busy {
+        int& count;
+        explicit Busy(int& c) : count(c) { ++count; }
+        ~Busy() { --count; }
+    } busy(activeLoads_);
+    const uint64_t load = ++stageLoads_;
+    auto superseded = [this, load] { return stageLoads_ != load; };
+    const int fileNumber = BeginStageLoad(level);
+    RunState* run = RunState::Instance();
+    CallbackManager* hub = CallbackManager::Instance();
 
     // Shots still in flight belong to the stage being left: one fired at the last character
     // would otherwise hit the next one as it stands at the start.
@@ -314,7 +322,7 @@ Task GameManager::LoadStageTask(int level) {
     SceneObject* built = environment.Get();
     Commanders* stage = built ? StageBuilder::Root(*built, file) : nullptr;
     commanders = Ref<Commanders>(stage);
-    p = run ? run->player.Get() : nullptr;
+    Player* p = run ? run->player.Get() : nullptr;
     if (!stage || (p && !StageBuilder::StandCharacter(*p, *stage, file))) hideCharacter(file + " could not be built");
     if (ResourceManager* rm = ResourceManager::Instance())
         if (SceneObject* crate = rm->airDrop.Get()) crate->SetActive(false);

@@ -73,6 +73,9 @@ private:
     // A FINISH_GAME zone: the airdrop offer when the stage has one and the saved level is the
     // newest reached, the win otherwise.
     void FinishZone();
+    // The start of every load: the character hidden and held, normal time, the hub told.
+    // Returns the number of the stage file to build.
+    int BeginStageLoad(int level);
     platform::Task InterpolateTimeScaleTask(float interpolateTime, float value);
     platform::Task UseWeaponTask(std::string weaponId);
     platform::Task OfferTask();

@@ -258,6 +258,44 @@ int App::Run() {
     return Finish();
 }
 
+void App::AttachOutput(bool windowed) {
+    RenderSystem& render = engine_->GetSystem<RenderSystem>();
+    if (windowed) {
+        auto backend = std::make_unique<GLRenderBackend>();
+        window_->backend = backend.get();
+        render.SetBackend(std::move(backend));
+        UpdateScreenSize();
+        AudioSystem::UseDevice(true);
+    } else {
+        render.SetDrawing(false);  // nobody sees a headless frame
+    }
+}
+
+void App::StartAutoplay(bool windowed) {
+    AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
+                             options_.botReactionSeconds, options_.botMiss};
+    autoplay.shop = options_.autoplayShop;
+    loop_->wantAutoplay = options_.autoplay;
+    if (!windowed && !options_.headless && !loop_->wantAutoplay) {
+        // A windowed run without a display has nothing to show and nobody to play: the bot plays
+        // the whole game with the other options as given, or the input script plays if it has a
+        // limit to end on (Start checks that). Only --headless asks for a run with neither.
+        if (!loop_->inputPlayer) {
+            loop_->wantAutoplay = true;
+            autoplay.stageFirst = 1;
+            autoplay.stageLast = kAllStages;
+            Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) +
+                   " headless (--headless runs without it)");
+        }
+    }
+    if (loop_->wantAutoplay) {
+        if (onAutoplay)
+            onAutoplay(*engine_, autoplay);
+        else
+            Notice("autoplay is not available yet; running without it");
+    }
+}
+
 bool App::Start(int& exitCode) {
     Application::SetDebugBuild(options_.debug);
     Log::SetEchoInfo(options_.debug);
@@ -302,16 +340,7 @@ bool App::Start(int& exitCode) {
                       : static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
     engine_ = std::make_unique<Engine>(config);
     Engine& engine = *engine_;
-    RenderSystem& render = engine.GetSystem<RenderSystem>();
-    if (windowed) {
-        auto backend = std::make_unique<GLRenderBackend>();
-        window_->backend = backend.get();
-        render.SetBackend(std::move(backend));
-        UpdateScreenSize();
-        AudioSystem::UseDevice(true);
-    } else {
-        render.SetDrawing(false);  // nobody sees a headless frame
-    }
+    AttachOutput(windowed);
     Notice(std::string(windowed ? "windowed " : "headless ") + std::to_string(Screen::Width()) + "x" +
            std::to_string(Screen::Height()) + ", assets " + assets.string() + ", data " + dataDir.string());
 
@@ -319,28 +348,7 @@ bool App::Start(int& exitCode) {
         Application::Fail("the start scene " + StartScenePath(assets).string() + " cannot be loaded");
     else if (onSceneLoaded)
         onSceneLoaded(engine);
-    AutoplayRequest autoplay{options_.stageFirst, options_.stageLast, options_.autoplayNeverTap,
-                             options_.botReactionSeconds, options_.botMiss};
-    autoplay.shop = options_.autoplayShop;
-    loop.wantAutoplay = options_.autoplay;
-    if (!windowed && !options_.headless && !loop.wantAutoplay) {
-        // A windowed run without a display has nothing to show and nobody to play: the bot plays
-        // the whole game with the other options as given, or the input script plays if it has a
-        // limit to end on (checked above). Only --headless asks for a run with neither.
-        if (!loop.inputPlayer) {
-            loop.wantAutoplay = true;
-            autoplay.stageFirst = 1;
-            autoplay.stageLast = kAllStages;
-            Notice("no display: the bot plays stages 1-" + std::to_string(kAllStages) +
-                   " headless (--headless runs without it)");
-        }
-    }
-    if (loop.wantAutoplay) {
-        if (onAutoplay)
-            onAutoplay(engine, autoplay);
-        else
-            Notice("autoplay is not available yet; running without it");
-    }
+    StartAutoplay(windowed);
 
     // In a window too: SDL's own handlers only queue a quit event, which a long frame never reads.
     gInterrupted = false;

@@ -65,6 +65,10 @@ private:
     // Run() in three parts: everything before the first frame (false with the exit code when
     // the run cannot start), one frame (false when the run ends instead), and the summary.
     bool Start(int& exitCode);
+    // Start's pieces: the window's renderer and audio, or a headless run that draws nothing;
+    // the bot, when asked for or when there is no display to play on.
+    void AttachOutput(bool windowed);
+    void StartAutoplay(bool windowed);
     bool Step();
     int Finish();
     bool LimitReached() const;

@@ -37,138 +37,169 @@ std::optional<double> ParseSeconds(const std::string& s) {
     }
 }
 
+// One argument being read: its name, a value joined with '=', and the way on to the next.
+struct ArgCursor {
+    const std::vector<std::string>& args;
+    size_t& i;
+    ParsedCommandLine& out;
+    std::string name;
+    std::optional<std::string> joined;
+
+    // Only the first fault is kept; reading stops at it.
+    void Fail(std::string message) {
+        if (out.error.empty()) out.error = std::move(message);
+    }
+    bool Flag() {
+        if (joined) Fail(name + " takes no value");
+        return out.Ok();
+    }
+    std::optional<std::string> Value() {
+        if (joined) return joined;
+        if (i + 1 >= args.size()) {
+            Fail(name + " needs a value");
+            return std::nullopt;
+        }
+        return args[++i];
+    }
+};
+
+// Returns false when the argument is not one of these options.
+bool ReadFlagOption(ArgCursor& c, AppOptions& o) {
+    const std::string& name = c.name;
+    if (name == "--help" || name == "-h") {
+        if (c.Flag()) o.help = true;
+    } else if (name == "--headless") {
+        if (c.Flag()) o.headless = true;
+    } else if (name == "--virtual-clock") {
+        if (c.Flag()) o.virtualClock = true;
+    } else if (name == "--autoplay") {
+        if (c.Flag()) o.autoplay = true;
+    } else if (name == "--autoplay-never-tap") {
+        if (c.Flag()) o.autoplayNeverTap = true;
+    } else if (name == "--autoplay-shop") {
+        if (c.Flag()) o.autoplayShop = true;
+    } else if (name == "--debug") {
+        if (c.Flag()) o.debug = true;
+    } else if (name == "--check-stages") {
+        if (c.Flag()) {
+            o.checkStages = true;
+            // The files follow up to the next option.
+            while (c.i + 1 < c.args.size() && c.args[c.i + 1].rfind("--", 0) != 0)
+                o.stageFiles.emplace_back(c.args[++c.i]);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ReadStageRange(ArgCursor& c, AppOptions& o, const std::string& v) {
+    const size_t dash = v.find('-');
+    std::optional<long long> a, b;
+    if (dash != std::string::npos) {
+        a = ParseCount(v.substr(0, dash));
+        b = ParseCount(v.substr(dash + 1));
+    } else {
+        a = b = ParseCount(v);
+    }
+    if (!a || !b || *a < 1 || *b < *a || *b > 1000000)
+        c.Fail("--stages expects A-B with 1 <= A <= B, got \"" + v + "\"");
+    else {
+        o.stageFirst = static_cast<int>(*a);
+        o.stageLast = static_cast<int>(*b);
+    }
+}
+
+// Returns false when the argument is not one of these options.
+bool ReadNumberOption(ArgCursor& c, AppOptions& o) {
+    const std::string& name = c.name;
+    if (name != "--bot-reaction" && name != "--bot-miss" && name != "--frames" && name != "--seed" &&
+        name != "--seconds" && name != "--stages")
+        return false;
+    const std::optional<std::string> v = c.Value();
+    if (!v) return true;
+    if (name == "--bot-reaction") {
+        if (auto n = ParseCount(*v); n && *n <= 10000)
+            o.botReactionSeconds = static_cast<double>(*n) / 1000.0;
+        else
+            c.Fail("--bot-reaction expects milliseconds from 0 to 10000, got \"" + *v + "\"");
+    } else if (name == "--bot-miss") {
+        if (auto p = ParseFraction(*v))
+            o.botMiss = *p;
+        else
+            c.Fail("--bot-miss expects a probability from 0 to 1, got \"" + *v + "\"");
+    } else if (name == "--frames") {
+        if (auto n = ParseCount(*v))
+            o.frames = *n;
+        else
+            c.Fail("--frames expects a whole number >= 0, got \"" + *v + "\"");
+    } else if (name == "--seed") {
+        if (auto n = ParseCount(*v)) {
+            o.seed = static_cast<unsigned long long>(*n);
+            o.seedGiven = true;
+        } else {
+            c.Fail("--seed expects a whole number >= 0, got \"" + *v + "\"");
+        }
+    } else if (name == "--seconds") {
+        if (auto s = ParseSeconds(*v))
+            o.seconds = *s;
+        else
+            c.Fail("--seconds expects a number of seconds > 0, got \"" + *v + "\"");
+    } else {
+        ReadStageRange(c, o, *v);
+    }
+    return true;
+}
+
+// Returns false when the argument is not one of these options.
+bool ReadPathOption(ArgCursor& c, AppOptions& o) {
+    const std::string& name = c.name;
+    std::filesystem::path* p = name == "--data-dir"     ? &o.dataDir
+                               : name == "--assets"     ? &o.assets
+                               : name == "--report"     ? &o.report
+                               : name == "--input"      ? &o.input
+                               : name == "--screenshot" ? &o.screenshot
+                                                        : nullptr;
+    if (!p) return false;
+    if (auto v = c.Value()) {
+        if (v->empty())
+            c.Fail(name + " needs a non-empty path");
+        else
+            *p = *v;
+    }
+    return true;
+}
+
+void ReadSceneOverride(ArgCursor& c, AppOptions& o) {
+    if (auto v = c.Value()) {
+        std::string error;
+        if (auto ov = ParseSceneOverride(*v, error))
+            o.overrides.push_back(std::move(*ov));
+        else
+            c.Fail(error);
+    }
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine out;
     AppOptions& o = out.options;
-    auto fail = [&](std::string message) {
-        if (out.error.empty()) out.error = std::move(message);
-    };
     for (size_t i = 0; i < args.size() && out.Ok(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> joined;
-        if (name.rfind("--", 0) == 0) {
-            if (size_t eq = name.find('='); eq != std::string::npos) {
-                joined = name.substr(eq + 1);
-                name = name.substr(0, eq);
+        ArgCursor c{args, i, out, args[i], std::nullopt};
+        if (c.name.rfind("--", 0) == 0) {
+            if (size_t eq = c.name.find('='); eq != std::string::npos) {
+                c.joined = c.name.substr(eq + 1);
+                c.name = c.name.substr(0, eq);
             }
         }
-        auto flag = [&]() {
-            if (joined) fail(name + " takes no value");
-            return out.Ok();
-        };
-        auto value = [&]() -> std::optional<std::string> {
-            if (joined) return joined;
-            if (i + 1 >= args.size()) {
-                fail(name + " needs a value");
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-
-        if (name == "--help" || name == "-h") {
-            if (flag()) o.help = true;
-        } else if (name == "--headless") {
-            if (flag()) o.headless = true;
-        } else if (name == "--virtual-clock") {
-            if (flag()) o.virtualClock = true;
-        } else if (name == "--autoplay") {
-            if (flag()) o.autoplay = true;
-        } else if (name == "--autoplay-never-tap") {
-            if (flag()) o.autoplayNeverTap = true;
-        } else if (name == "--autoplay-shop") {
-            if (flag()) o.autoplayShop = true;
-        } else if (name == "--bot-reaction") {
-            if (auto v = value()) {
-                if (auto n = ParseCount(*v); n && *n <= 10000)
-                    o.botReactionSeconds = static_cast<double>(*n) / 1000.0;
-                else
-                    fail("--bot-reaction expects milliseconds from 0 to 10000, got \"" + *v + "\"");
-            }
-        } else if (name == "--bot-miss") {
-            if (auto v = value()) {
-                if (auto p = ParseFraction(*v))
-                    o.botMiss = *p;
-                else
-                    fail("--bot-miss expects a probability from 0 to 1, got \"" + *v + "\"");
-            }
-        } else if (name == "--debug") {
-            if (flag()) o.debug = true;
-        } else if (name == "--frames") {
-            if (auto v = value()) {
-                if (auto n = ParseCount(*v))
-                    o.frames = *n;
-                else
-                    fail("--frames expects a whole number >= 0, got \"" + *v + "\"");
-            }
-        } else if (name == "--seed") {
-            if (auto v = value()) {
-                if (auto n = ParseCount(*v)) {
-                    o.seed = static_cast<unsigned long long>(*n);
-                    o.seedGiven = true;
-                } else {
-                    fail("--seed expects a whole number >= 0, got \"" + *v + "\"");
-                }
-            }
-        } else if (name == "--seconds") {
-            if (auto v = value()) {
-                if (auto s = ParseSeconds(*v))
-                    o.seconds = *s;
-                else
-                    fail("--seconds expects a number of seconds > 0, got \"" + *v + "\"");
-            }
-        } else if (name == "--stages") {
-            if (auto v = value()) {
-                const size_t dash = v->find('-');
-                std::optional<long long> a, b;
-                if (dash != std::string::npos) {
-                    a = ParseCount(v->substr(0, dash));
-                    b = ParseCount(v->substr(dash + 1));
-                } else {
-                    a = b = ParseCount(*v);
-                }
-                if (!a || !b || *a < 1 || *b < *a || *b > 1000000)
-                    fail("--stages expects A-B with 1 <= A <= B, got \"" + *v + "\"");
-                else {
-                    o.stageFirst = static_cast<int>(*a);
-                    o.stageLast = static_cast<int>(*b);
-                }
-            }
-        } else if (name == "--data-dir" || name == "--assets" || name == "--report" || name == "--screenshot" ||
-                   name == "--input") {
-            if (auto v = value()) {
-                if (v->empty()) {
-                    fail(name + " needs a non-empty path");
-                } else {
-                    std::filesystem::path& p = name == "--data-dir" ? o.dataDir
-                                               : name == "--assets" ? o.assets
-                                               : name == "--report" ? o.report
-                                               : name == "--input"  ? o.input
-                                                                    : o.screenshot;
-                    p = *v;
-                }
-            }
-        } else if (name == "--check-stages") {
-            if (flag()) {
-                o.checkStages = true;
-                // The files follow up to the next option.
-                while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.stageFiles.emplace_back(args[++i]);
-            }
-        } else if (name == "--set") {
-            if (auto v = value()) {
-                std::string error;
-                if (auto ov = ParseSceneOverride(*v, error))
-                    o.overrides.push_back(std::move(*ov));
-                else
-                    fail(error);
-            }
-        } else {
-            fail("unknown argument \"" + args[i] + "\"");
-        }
+        if (c.name == "--set")
+            ReadSceneOverride(c, o);
+        else if (!ReadFlagOption(c, o) && !ReadNumberOption(c, o) && !ReadPathOption(c, o))
+            c.Fail("unknown argument \"" + args[i] + "\"");
     }
-    if (out.Ok() && o.stageFirst && !o.autoplay) fail("--stages works only with --autoplay");
-    if (out.Ok() && o.autoplayShop && !o.autoplay) fail("--autoplay-shop works only with --autoplay");
+    if (out.Ok() && o.stageFirst && !o.autoplay) out.error = "--stages works only with --autoplay";
+    if (out.Ok() && o.autoplayShop && !o.autoplay) out.error = "--autoplay-shop works only with --autoplay";
     o.noArguments = args.empty();
     return out;
 }

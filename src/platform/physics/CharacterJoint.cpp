@@ -100,6 +100,86 @@ float Softness(const CharacterJoint& j) {
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// What the joint was built from; a change in any of it rebuilds the constraint.
+JointSettings SettingsOf(const CharacterJoint& j, RigidBody* own, RigidBody* conn) {
+    JointSettings s;
+    s.own = own;
+    s.connected = conn;
+    s.anchor = j.anchor;
+    s.axis = j.axis;
+    s.swingAxis = j.swingAxis;
+    s.autoConfigure = j.autoConfigureConnectedAnchor;
+    // A recomputed connected anchor is an output, not a setting.
+    s.connectedAnchor = j.autoConfigureConnectedAnchor ? Vec3(0.0f) : j.connectedAnchor;
+    s.low = j.lowTwistLimit;
+    s.high = j.highTwistLimit;
+    s.swing1 = j.swing1Limit;
+    s.swing2 = j.swing2Limit;
+    s.breakForce = j.breakForce;
+    s.breakTorque = j.breakTorque;
+    s.enableCollision = j.enableCollision;
+    return s;
+}
+
+// Joint basis in the object's frame: X = twist axis, Y = swing axis, Z = X × Y. `parallel` is
+// set when the swing axis lies along the twist axis and a perpendicular one stands in.
+Quat JointBasis(const Vec3& axis, const Vec3& swingAxis, bool& parallel) {
+    Vec3 x = glm::length(axis) > 1e-6f ? glm::normalize(axis) : Vec3(1, 0, 0);
+    Vec3 y = swingAxis - x * glm::dot(x, swingAxis);
+    parallel = glm::length(y) < 1e-6f;
+    if (parallel) y = glm::cross(x, std::fabs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
+    y = glm::normalize(y);
+    const Vec3 z = glm::cross(x, y);
+    return glm::quat_cast(glm::mat3(x, y, z));
+}
+
+// Twist limits in degrees as built; the rest in radians, as Bullet takes them.
+struct ConeLimits {
+    float lowDeg = 0.0f, highDeg = 0.0f;
+    float mid = 0.0f, twistSpan = 0.0f;
+    float swing1 = 0.0f, swing2 = 0.0f;
+    bool swapped = false;  // low was above high
+};
+
+ConeLimits ConeLimitsOf(const CharacterJoint& j) {
+    ConeLimits l;
+    float low = j.lowTwistLimit.limit, high = j.highTwistLimit.limit;
+    l.swapped = low > high;
+    if (l.swapped) std::swap(low, high);
+    l.lowDeg = std::clamp(low, -177.0f, 177.0f);
+    l.highDeg = std::clamp(high, -177.0f, 177.0f);
+    l.mid = 0.5f * (l.lowDeg + l.highDeg) * math::DEG2RAD;
+    l.twistSpan = 0.5f * (l.highDeg - l.lowDeg) * math::DEG2RAD;
+    l.swing1 = std::min(std::fabs(j.swing1Limit.limit), 177.0f) * math::DEG2RAD;
+    l.swing2 = std::min(std::fabs(j.swing2Limit.limit), 177.0f) * math::DEG2RAD;
+    return l;
+}
+
+// Writes the connected anchor back when it is configured automatically.
+std::unique_ptr<btConeTwistConstraint> MakeConeTwist(CharacterJoint& j, const BodySlot& a, const BodySlot* b,
+                                                     const Vec3& anchorWorld, const Quat& jointRot, float mid) {
+    // Frame A is turned back by the twist centre so that the build pose sits at `mid` inside
+    // the symmetric span; turning A (not B) keeps the swing axes on the connected side.
+    btTransform frameA = a.rb->getWorldTransform().inverse() * Pose(anchorWorld, jointRot);
+    frameA.setBasis(frameA.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -mid)));
+    if (b) {
+        const Transform& tb = j.connectedBody.Get()->GetTransform();
+        Vec3 connectedWorld;
+        if (j.autoConfigureConnectedAnchor) {
+            connectedWorld = anchorWorld;
+            j.connectedAnchor = tb.InverseTransformPoint(anchorWorld);
+        } else {
+            connectedWorld = tb.TransformPoint(j.connectedAnchor);
+        }
+        const btTransform frameB = b->rb->getWorldTransform().inverse() * Pose(connectedWorld, jointRot);
+        return std::make_unique<btConeTwistConstraint>(*a.rb, *b->rb, frameA, frameB);
+    }
+    if (j.autoConfigureConnectedAnchor) j.connectedAnchor = anchorWorld;
+    auto c = std::make_unique<btConeTwistConstraint>(*a.rb, frameA);
+    c->setFrames(frameA, Pose(j.connectedAnchor, jointRot));
+    return c;
+}
+
 }  // namespace
 
 void Impl::RefreshJoint(JointSlot& js, float step) {
@@ -125,22 +205,7 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
         DropJoint(js);  // waits until the connected body is simulated
         return;
     }
-    JointSettings s;
-    s.own = own;
-    s.connected = conn;
-    s.anchor = j.anchor;
-    s.axis = j.axis;
-    s.swingAxis = j.swingAxis;
-    s.autoConfigure = j.autoConfigureConnectedAnchor;
-    // A recomputed connected anchor is an output, not a setting.
-    s.connectedAnchor = j.autoConfigureConnectedAnchor ? Vec3(0.0f) : j.connectedAnchor;
-    s.low = j.lowTwistLimit;
-    s.high = j.highTwistLimit;
-    s.swing1 = j.swing1Limit;
-    s.swing2 = j.swing2Limit;
-    s.breakForce = j.breakForce;
-    s.breakTorque = j.breakTorque;
-    s.enableCollision = j.enableCollision;
+    const JointSettings s = SettingsOf(j, own, conn);
     BodySlot* a = own->slot_;
     BodySlot* b = conn ? conn->slot_ : nullptr;
     if (js.constraint && js.a == a && js.b == b && js.built == s) {
@@ -155,58 +220,26 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
         return;
     }
 
-    // Joint basis in the object's frame: X = twist axis, Y = swing axis, Z = X × Y.
-    Vec3 x = glm::length(j.axis) > 1e-6f ? glm::normalize(j.axis) : Vec3(1, 0, 0);
-    Vec3 y = j.swingAxis - x * glm::dot(x, j.swingAxis);
-    if (glm::length(y) < 1e-6f) {
+    bool parallel = false;
+    const Quat basis = JointBasis(j.axis, j.swingAxis, parallel);
+    if (parallel) {
         if (!js.warned) Log::Warning(where() + ": swingAxis is parallel to axis; using a perpendicular one");
         js.warned = true;
-        y = glm::cross(x, std::fabs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
     }
-    y = glm::normalize(y);
-    const Vec3 z = glm::cross(x, y);
-    const Quat basis = glm::quat_cast(glm::mat3(x, y, z));
 
     const Transform& ta = j.GetTransform();
     const Vec3 anchorWorld = ta.TransformPoint(j.anchor);
     const Quat jointRot = glm::normalize(ta.Rotation() * basis);
 
-    float low = j.lowTwistLimit.limit, high = j.highTwistLimit.limit;
-    if (low > high) {
+    const ConeLimits limits = ConeLimitsOf(j);
+    if (limits.swapped) {
         if (!js.warned) Log::Warning(where() + ": lowTwistLimit is above highTwistLimit; swapped");
         js.warned = true;
-        std::swap(low, high);
     }
-    low = std::clamp(low, -177.0f, 177.0f);
-    high = std::clamp(high, -177.0f, 177.0f);
-    const float mid = 0.5f * (low + high) * math::DEG2RAD;
-    const float twistSpan = 0.5f * (high - low) * math::DEG2RAD;
-    const float swing1 = std::min(std::fabs(j.swing1Limit.limit), 177.0f) * math::DEG2RAD;
-    const float swing2 = std::min(std::fabs(j.swing2Limit.limit), 177.0f) * math::DEG2RAD;
 
-    // Frame A is turned back by the twist centre so that the build pose sits at `mid` inside
-    // the symmetric span; turning A (not B) keeps the swing axes on the connected side.
-    btTransform frameA = a->rb->getWorldTransform().inverse() * Pose(anchorWorld, jointRot);
-    frameA.setBasis(frameA.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -mid)));
-    std::unique_ptr<btConeTwistConstraint> c;
-    if (b) {
-        const Transform& tb = conn->GetTransform();
-        Vec3 connectedWorld;
-        if (j.autoConfigureConnectedAnchor) {
-            connectedWorld = anchorWorld;
-            j.connectedAnchor = tb.InverseTransformPoint(anchorWorld);
-        } else {
-            connectedWorld = tb.TransformPoint(j.connectedAnchor);
-        }
-        const btTransform frameB = b->rb->getWorldTransform().inverse() * Pose(connectedWorld, jointRot);
-        c = std::make_unique<btConeTwistConstraint>(*a->rb, *b->rb, frameA, frameB);
-    } else {
-        if (j.autoConfigureConnectedAnchor) j.connectedAnchor = anchorWorld;
-        c = std::make_unique<btConeTwistConstraint>(*a->rb, frameA);
-        c->setFrames(frameA, Pose(j.connectedAnchor, jointRot));
-    }
+    std::unique_ptr<btConeTwistConstraint> c = MakeConeTwist(j, *a, b, anchorWorld, jointRot, limits.mid);
     // Bullet: span 1 limits turning about frame Z, span 2 about frame Y.
-    c->setLimit(swing2, swing1, twistSpan, Softness(j), 0.3f, 1.0f);
+    c->setLimit(limits.swing2, limits.swing1, limits.twistSpan, Softness(j), 0.3f, 1.0f);
     if (std::isfinite(j.breakForce)) c->setBreakingImpulseThreshold(std::max(j.breakForce, 0.0f) * step);
     if (std::isfinite(j.breakTorque)) {
         js.feedback = std::make_unique<btJointFeedback>();
@@ -219,9 +252,9 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     js.a = a;
     js.b = b;
     js.built = s;
-    js.twistMid = mid;
-    js.lowDeg = low;
-    js.highDeg = high;
+    js.twistMid = limits.mid;
+    js.lowDeg = limits.lowDeg;
+    js.highDeg = limits.highDeg;
     js.warned = false;
 }
 

@@ -136,6 +136,33 @@ int Depth(const SceneObject& o) {
     return d;
 }
 
+// The diagonal of the body's inertia: the sum of the solid shapes' inertias about the centre
+// of mass, mass `m` shared by volume.
+btVector3 CompoundInertia(const BodySlot& bs, float m) {
+    btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    float totalVolume = 0.0f;
+    for (ColliderSlot* cs : bs.children)
+        if (cs) totalVolume += std::max(Volume(cs->dims), 1e-9f);
+    for (ColliderSlot* cs : bs.children) {
+        if (!cs) continue;
+        const float share = m * std::max(Volume(cs->dims), 1e-9f) / totalVolume;
+        btVector3 local;
+        cs->shape->calculateLocalInertia(share, local);
+        const btMatrix3x3& rot = cs->local.getBasis();
+        btMatrix3x3 diag(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
+        btMatrix3x3 inertia = rot * diag * rot.transpose();
+        const btVector3& d = cs->local.getOrigin();
+        const float d2 = d.length2();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) inertia[i][j] += share * ((i == j ? d2 : 0.0f) - d[i] * d[j]);
+        sum = sum + inertia;
+    }
+    btVector3 diagonal(sum[0][0], sum[1][1], sum[2][2]);
+    if (totalVolume <= 0.0f) diagonal = btVector3(0.1f, 0.1f, 0.1f) * m;
+    diagonal.setMax(btVector3(1e-6f, 1e-6f, 1e-6f));
+    return diagonal;
+}
+
 }  // namespace
 
 Impl::Impl(PhysicsWorld& w) : owner(w) {
@@ -386,29 +413,7 @@ void Impl::ApplyBodySettings(BodySlot& bs, bool force) {
         if (bs.kinematic) {
             rb.setMassProps(0.0f, btVector3(0, 0, 0));
         } else {
-            // Sum of the solid shapes' inertias about the centre of mass, mass shared by volume.
-            btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
-            float totalVolume = 0.0f;
-            for (ColliderSlot* cs : bs.children)
-                if (cs) totalVolume += std::max(Volume(cs->dims), 1e-9f);
-            for (ColliderSlot* cs : bs.children) {
-                if (!cs) continue;
-                const float share = m * std::max(Volume(cs->dims), 1e-9f) / totalVolume;
-                btVector3 local;
-                cs->shape->calculateLocalInertia(share, local);
-                const btMatrix3x3& rot = cs->local.getBasis();
-                btMatrix3x3 diag(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
-                btMatrix3x3 inertia = rot * diag * rot.transpose();
-                const btVector3& d = cs->local.getOrigin();
-                const float d2 = d.length2();
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) inertia[i][j] += share * ((i == j ? d2 : 0.0f) - d[i] * d[j]);
-                sum = sum + inertia;
-            }
-            btVector3 diagonal(sum[0][0], sum[1][1], sum[2][2]);
-            if (totalVolume <= 0.0f) diagonal = btVector3(0.1f, 0.1f, 0.1f) * m;
-            diagonal.setMax(btVector3(1e-6f, 1e-6f, 1e-6f));
-            rb.setMassProps(m, diagonal);
+            rb.setMassProps(m, CompoundInertia(bs, m));
         }
         rb.updateInertiaTensor();
     }

@@ -493,6 +493,62 @@ bool TypeAllowed(const Values& v, int comps, bool allowFloat, std::initializer_l
 constexpr int kB = TINYGLTF_COMPONENT_TYPE_BYTE, kUB = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
               kS = TINYGLTF_COMPONENT_TYPE_SHORT, kUS = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
 
+// Every vertex of a skinned mesh must name one of the skin's joints.
+bool JointsInSkin(const Values& joints, size_t jointCount, std::string& why) {
+    for (size_t i = 0; i < joints.count; ++i)
+        for (int c = 0; c < 4; ++c)
+            if (static_cast<size_t>(joints.At(i, c)) >= jointCount) {
+                why = "vertex " + std::to_string(i) + " names joint " +
+                      std::to_string(static_cast<size_t>(joints.At(i, c))) + " of a skin with " +
+                      std::to_string(jointCount);
+                return false;
+            }
+    return true;
+}
+
+// The primitive's whole triangles, each index checked against its `count` vertices.
+bool ReadTriangles(const tinygltf::Model& m, const tinygltf::Primitive& p, size_t count, std::vector<uint32_t>& tri,
+                   std::string& why) {
+    if (p.indices >= 0) {
+        Values idx;
+        if (!ReadAccessor(m, p.indices, idx, why)) return false;
+        if (idx.components != 1 || (idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                                    idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+                                    idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
+            why = "indices are not unsigned integers";
+            return false;
+        }
+        tri.reserve(idx.count);
+        for (double i : idx.v) tri.push_back(static_cast<uint32_t>(i));
+    } else {
+        for (size_t i = 0; i < count; ++i) tri.push_back(static_cast<uint32_t>(i));
+    }
+    tri.resize(tri.size() - tri.size() % 3);
+    for (uint32_t i : tri)
+        if (i >= count) {
+            why = "index " + std::to_string(i) + " is past the " + std::to_string(count) + " vertices";
+            return false;
+        }
+    return true;
+}
+
+// Vertex i's joints and weights; without weights all on the first of its joints.
+VertexSkin SkinOf(const Values& joints, const Values* weights, size_t i) {
+    VertexSkin s;
+    float sum = 0;
+    for (int c = 0; c < 4; ++c) {
+        s.joints[c] = static_cast<float>(joints.At(i, c));
+        s.weights[c] = weights ? std::max(static_cast<float>(weights->At(i, c)), 0.0f) : (c == 0 ? 1.0f : 0.0f);
+        sum += s.weights[c];
+    }
+    // Weights are meant to sum to one; exporters round them.
+    if (sum > 1e-6f)
+        s.weights /= sum;
+    else
+        s.weights = Vec4(1, 0, 0, 0);
+    return s;
+}
+
 bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_t jointCount, Geometry& g,
                    std::string& why) {
     auto pos = p.attributes.find("POSITION");
@@ -528,38 +584,10 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
         hasJoints = optional("JOINTS_0", 4, false, {kUB, kUS}, joints);
         hasWeights = optional("WEIGHTS_0", 4, true, {kUB, kUS}, weights);
         if (hasJoints < 0 || hasWeights < 0) return false;
-        // Every vertex of a skinned mesh must name one of the skin's joints.
-        if (hasJoints)
-            for (size_t i = 0; i < joints.count; ++i)
-                for (int c = 0; c < 4; ++c)
-                    if (static_cast<size_t>(joints.At(i, c)) >= jointCount) {
-                        why = "vertex " + std::to_string(i) + " names joint " +
-                              std::to_string(static_cast<size_t>(joints.At(i, c))) + " of a skin with " +
-                              std::to_string(jointCount);
-                        return false;
-                    }
+        if (hasJoints && !JointsInSkin(joints, jointCount, why)) return false;
     }
     std::vector<uint32_t> tri;
-    if (p.indices >= 0) {
-        Values idx;
-        if (!ReadAccessor(m, p.indices, idx, why)) return false;
-        if (idx.components != 1 || (idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
-                                    idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
-                                    idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
-            why = "indices are not unsigned integers";
-            return false;
-        }
-        tri.reserve(idx.count);
-        for (double i : idx.v) tri.push_back(static_cast<uint32_t>(i));
-    } else {
-        for (size_t i = 0; i < count; ++i) tri.push_back(static_cast<uint32_t>(i));
-    }
-    tri.resize(tri.size() - tri.size() % 3);
-    for (uint32_t i : tri)
-        if (i >= count) {
-            why = "index " + std::to_string(i) + " is past the " + std::to_string(count) + " vertices";
-            return false;
-        }
+    if (!ReadTriangles(m, p, count, tri, why)) return false;
 
     auto vertex = [&](size_t i, Vec3 n) {
         MeshVertex v{
@@ -571,20 +599,7 @@ bool ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, size_
         return v;
     };
     auto skinOf = [&](size_t i) {
-        VertexSkin s;
-        if (!hasJoints) return s;  // all on the first joint
-        float sum = 0;
-        for (int c = 0; c < 4; ++c) {
-            s.joints[c] = static_cast<float>(joints.At(i, c));
-            s.weights[c] = hasWeights ? std::max(static_cast<float>(weights.At(i, c)), 0.0f) : (c == 0 ? 1.0f : 0.0f);
-            sum += s.weights[c];
-        }
-        // Weights are meant to sum to one; exporters round them.
-        if (sum > 1e-6f)
-            s.weights /= sum;
-        else
-            s.weights = Vec4(1, 0, 0, 0);
-        return s;
+        return hasJoints ? SkinOf(joints, hasWeights ? &weights : nullptr, i) : VertexSkin{};  // all on the first joint
     };
     Section section;
     section.first = static_cast<uint32_t>(g.indices.size());
@@ -661,15 +676,9 @@ bool Understood(const std::string& extension) {
 
 constexpr const char* kDraco = "KHR_draco_mesh_compression";
 
-}  // namespace
-
-std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>& bytes, const std::string& where,
-                                                const GltfFiles* files) {
-    tinygltf::Model m;
-    LoadContext ctx;
-    ctx.files = files;
-    ctx.model = &m;
-    ctx.where = where;
+// Reads the file as glTF binary or text; logs why and returns false when it does not load.
+bool ParseGltf(const std::vector<unsigned char>& bytes, const std::string& where, LoadContext& ctx,
+               tinygltf::Model& m) {
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(LoadImage, &ctx);
     reader.SetFsCallbacks({FileExists, ExpandFilePath, ReadWholeFile, WriteWholeFile, &ctx});
@@ -679,11 +688,11 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     const bool text = !binary && firstChar != bytes.end() && *firstChar == '{';
     if (!binary && !text) {
         Log::Error("GltfModel: " + where + ": neither a glTF binary (wrong magic) nor glTF text (no JSON object)");
-        return nullptr;
+        return false;
     }
-    if (bytes.size() > kMaxFileBytes) {
-        Log::Error("GltfModel: " + where + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-        return nullptr;
+    if (bytes.size() > GltfModel::kMaxFileBytes) {
+        Log::Error("GltfModel: " + where + ": larger than " + std::to_string(GltfModel::kMaxFileBytes >> 20) + " MiB");
+        return false;
     }
     const bool ok =
         binary ? reader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), "")
@@ -699,8 +708,13 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
                 break;
             }
         Log::Error("GltfModel: " + where + ": " + why);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// Logs what was refused; false when the model needs an extension the loader does not have.
+bool ExtensionsUnderstood(const tinygltf::Model& m, const std::string& where, LoadContext& ctx) {
     // A buffer is required, so what was refused in a model that loaded is an image: it draws
     // nothing, and the rest of the model stays.
     for (const auto& [uri, reason] : ctx.refusals)
@@ -708,111 +722,68 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     for (const std::string& e : m.extensionsRequired) {
         if (e == kDraco) {
             Log::Error("GltfModel: " + where + ": compressed with Draco (" + e + "), which is not supported");
-            return nullptr;
+            return false;
         }
         if (!Understood(e)) {
             Log::Error("GltfModel: " + where + ": requires the extension " + e + ", which is not supported");
-            return nullptr;
+            return false;
         }
     }
     for (const std::string& e : m.extensionsUsed)
         if (!Understood(e) && e != kDraco) ctx.notes.insert(e);
+    return true;
+}
 
-    const std::vector<Material> materials = ReadMaterials(m, ctx);
-    std::vector<std::string> materialNames;
-    for (const tinygltf::Material& mat : m.materials) materialNames.push_back(mat.name);
-
-    // Which skin each mesh is drawn with; a skin with a joint outside the node list makes its
-    // meshes unusable.
+// Which skin each mesh is drawn with (-1: none).
+std::vector<int> SkinOfMesh(const tinygltf::Model& m) {
     std::vector<int> skinOfMesh(m.meshes.size(), -1);
     for (const tinygltf::Node& n : m.nodes)
         if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < m.meshes.size() && n.skin >= 0)
             skinOfMesh[static_cast<size_t>(n.mesh)] = n.skin;
+    return skinOfMesh;
+}
 
-    auto model = std::make_shared<GltfModel>();
-    std::vector<Geometry> geometry(m.meshes.size());
-    std::vector<bool> usable(m.meshes.size(), false);
-    for (size_t mi = 0; mi < m.meshes.size(); ++mi) {
-        const tinygltf::Mesh& src = m.meshes[mi];
-        const std::string label = "mesh \"" + src.name + "\"";
-        GltfPart part;
-        part.name = src.name;
-        std::string why;
-        bool good = true;
-        MeshSkin skin;
-        if (int s = skinOfMesh[mi]; s >= 0) {
-            if (static_cast<size_t>(s) >= m.skins.size()) {
-                why = "skin " + std::to_string(s) + " does not exist";
-                good = false;
-            } else {
-                const tinygltf::Skin& sk = m.skins[static_cast<size_t>(s)];
-                for (int j : sk.joints) {
-                    if (j < 0 || static_cast<size_t>(j) >= m.nodes.size()) {
-                        why =
-                            "skin \"" + sk.name + "\" names joint node " + std::to_string(j) + ", which does not exist";
-                        good = false;
-                        break;
-                    }
-                    part.joints.push_back(m.nodes[static_cast<size_t>(j)].name);
-                }
-                if (good && sk.joints.empty()) {
-                    why = "skin \"" + sk.name + "\" has no joints";
-                    good = false;
-                }
-                skin.joints = part.joints;
-                skin.inverseBind.assign(part.joints.size(), Mat4(1.0f));
-                if (good && sk.inverseBindMatrices >= 0) {
-                    Values ibm;
-                    if (!ReadAccessor(m, sk.inverseBindMatrices, ibm, why)) {
-                        good = false;
-                    } else if (ibm.components != 16 || ibm.count < sk.joints.size()) {
-                        why = "skin \"" + sk.name + "\" has fewer inverse bind matrices than joints";
-                        good = false;
-                    } else {
-                        for (size_t j = 0; j < sk.joints.size(); ++j)
-                            for (int c = 0; c < 16; ++c)
-                                glm::value_ptr(skin.inverseBind[j])[c] = static_cast<float>(ibm.At(j, c));
-                    }
-                }
-            }
+// The joints of skin `s` into `part`, and its inverse bind matrices; false, with why, when
+// the skin is broken.
+bool ReadSkin(const tinygltf::Model& m, size_t s, GltfPart& part, MeshSkin& skin, std::string& why) {
+    bool good = true;
+    const tinygltf::Skin& sk = m.skins[s];
+    for (int j : sk.joints) {
+        if (j < 0 || static_cast<size_t>(j) >= m.nodes.size()) {
+            why = "skin \"" + sk.name + "\" names joint node " + std::to_string(j) + ", which does not exist";
+            good = false;
+            break;
         }
-        for (const tinygltf::Primitive& p : src.primitives) {
-            if (!good) break;
-            if (p.extensions.count(kDraco)) {
-                why = std::string("compressed with Draco (") + kDraco + "), which is not supported";
-                good = false;
-                break;
-            }
-            if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
-                Log::Warning("GltfModel: " + where + ": " + label +
-                             ": a primitive that is not a triangle list is skipped");
-                continue;
-            }
-            if (!p.targets.empty()) ctx.notes.insert("morph targets");
-            if (!ReadPrimitive(m, p, part.joints.size(), geometry[mi], why)) good = false;
-        }
-        if (!good) {
-            Log::Error("GltfModel: " + where + ": " + label + " skipped: " + why);
-            continue;
-        }
-        if (geometry[mi].indices.empty()) {
-            Log::Warning("GltfModel: " + where + ": " + label + " has no triangles");
-            continue;
-        }
-        usable[mi] = true;
-        const bool skinned = !part.joints.empty() && geometry[mi].skin.size() == geometry[mi].vertices.size();
-        part.mesh = ToEngine(geometry[mi], materials, materialNames, skinned ? &skin : nullptr, where + "#" + src.name);
-        const int first = src.primitives.empty() ? -1 : src.primitives[0].material;
-        if (first >= 0 && static_cast<size_t>(first) < materials.size())
-            part.material = materials[static_cast<size_t>(first)];
-        model->parts_.push_back(std::move(part));
+        part.joints.push_back(m.nodes[static_cast<size_t>(j)].name);
     }
+    if (good && sk.joints.empty()) {
+        why = "skin \"" + sk.name + "\" has no joints";
+        good = false;
+    }
+    skin.joints = part.joints;
+    skin.inverseBind.assign(part.joints.size(), Mat4(1.0f));
+    if (good && sk.inverseBindMatrices >= 0) {
+        Values ibm;
+        if (!ReadAccessor(m, sk.inverseBindMatrices, ibm, why)) {
+            good = false;
+        } else if (ibm.components != 16 || ibm.count < sk.joints.size()) {
+            why = "skin \"" + sk.name + "\" has fewer inverse bind matrices than joints";
+            good = false;
+        } else {
+            for (size_t j = 0; j < sk.joints.size(); ++j)
+                for (int c = 0; c < 16; ++c) glm::value_ptr(skin.inverseBind[j])[c] = static_cast<float>(ibm.At(j, c));
+        }
+    }
+    return good;
+}
 
-    // The whole scene as one mesh; a node reached twice (a cycle in a broken file) is not
-    // followed again, and a chain of nodes deeper than any model needs is cut, so a hostile
-    // file cannot exhaust the stack.
-    constexpr int kMaxNodeDepth = 64;
+// The whole scene as one mesh, in the file's coordinates; only usable meshes take part.
+Geometry MergeScene(const tinygltf::Model& m, const std::vector<Geometry>& geometry, const std::vector<bool>& usable,
+                    const std::string& where) {
     Geometry merged;
+    // A node reached twice (a cycle in a broken file) is not followed again, and a chain of
+    // nodes deeper than any model needs is cut, so a hostile file cannot exhaust the stack.
+    constexpr int kMaxNodeDepth = 64;
     std::set<int> visited;
     bool tooDeep = false;
     std::function<void(int, const Mat4&, int)> visit = [&](int ni, const Mat4& parent, int depth) {
@@ -854,6 +825,80 @@ std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>
     if (tooDeep)
         Log::Warning("GltfModel: " + where + ": nodes nested deeper than " + std::to_string(kMaxNodeDepth) +
                      " levels are left out of the whole model");
+    return merged;
+}
+
+}  // namespace
+
+std::shared_ptr<GltfModel> GltfModel::FromBytes(const std::vector<unsigned char>& bytes, const std::string& where,
+                                                const GltfFiles* files) {
+    tinygltf::Model m;
+    LoadContext ctx;
+    ctx.files = files;
+    ctx.model = &m;
+    ctx.where = where;
+    if (!ParseGltf(bytes, where, ctx, m)) return nullptr;
+    if (!ExtensionsUnderstood(m, where, ctx)) return nullptr;
+
+    const std::vector<Material> materials = ReadMaterials(m, ctx);
+    std::vector<std::string> materialNames;
+    for (const tinygltf::Material& mat : m.materials) materialNames.push_back(mat.name);
+
+    // A skin with a joint outside the node list makes its meshes unusable.
+    const std::vector<int> skinOfMesh = SkinOfMesh(m);
+
+    auto model = std::make_shared<GltfModel>();
+    std::vector<Geometry> geometry(m.meshes.size());
+    std::vector<bool> usable(m.meshes.size(), false);
+    for (size_t mi = 0; mi < m.meshes.size(); ++mi) {
+        const tinygltf::Mesh& src = m.meshes[mi];
+        const std::string label = "mesh \"" + src.name + "\"";
+        GltfPart part;
+        part.name = src.name;
+        std::string why;
+        bool good = true;
+        MeshSkin skin;
+        if (int s = skinOfMesh[mi]; s >= 0) {
+            if (static_cast<size_t>(s) >= m.skins.size()) {
+                why = "skin " + std::to_string(s) + " does not exist";
+                good = false;
+            } else {
+                good = ReadSkin(m, static_cast<size_t>(s), part, skin, why);
+            }
+        }
+        for (const tinygltf::Primitive& p : src.primitives) {
+            if (!good) break;
+            if (p.extensions.count(kDraco)) {
+                why = std::string("compressed with Draco (") + kDraco + "), which is not supported";
+                good = false;
+                break;
+            }
+            if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
+                Log::Warning("GltfModel: " + where + ": " + label +
+                             ": a primitive that is not a triangle list is skipped");
+                continue;
+            }
+            if (!p.targets.empty()) ctx.notes.insert("morph targets");
+            if (!ReadPrimitive(m, p, part.joints.size(), geometry[mi], why)) good = false;
+        }
+        if (!good) {
+            Log::Error("GltfModel: " + where + ": " + label + " skipped: " + why);
+            continue;
+        }
+        if (geometry[mi].indices.empty()) {
+            Log::Warning("GltfModel: " + where + ": " + label + " has no triangles");
+            continue;
+        }
+        usable[mi] = true;
+        const bool skinned = !part.joints.empty() && geometry[mi].skin.size() == geometry[mi].vertices.size();
+        part.mesh = ToEngine(geometry[mi], materials, materialNames, skinned ? &skin : nullptr, where + "#" + src.name);
+        const int first = src.primitives.empty() ? -1 : src.primitives[0].material;
+        if (first >= 0 && static_cast<size_t>(first) < materials.size())
+            part.material = materials[static_cast<size_t>(first)];
+        model->parts_.push_back(std::move(part));
+    }
+
+    const Geometry merged = MergeScene(m, geometry, usable, where);
     if (!merged.indices.empty()) model->merged_ = ToEngine(merged, materials, materialNames, nullptr, where);
     if (!ctx.notes.empty()) {
         std::string list;

@@ -187,6 +187,43 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& name) {
 constexpr std::array<const char*, 7> kPrimitiveNames = {"Box",   "Sphere", "Capsule", "Cylinder",
                                                         "Plane", "Cone",   "Quad"};
 
+// The file's 1-based (or, negative, from the end) index into `count` items; -1 when outside.
+int ResolveObjIndex(int index, size_t count) {
+    if (index > 0) return index - 1 < static_cast<int>(count) ? index - 1 : -1;
+    if (index < 0) return static_cast<int>(count) + index >= 0 ? static_cast<int>(count) + index : -1;
+    return -1;
+}
+
+// One face corner: position, texture coordinate and normal indices, -1 where not given.
+struct ObjCorner {
+    int v, t, n;
+};
+
+// The corners of an "f" line after its tag; empty when an index is bad or there are fewer
+// than three.
+std::vector<ObjCorner> ReadObjFace(std::istringstream& in, size_t positions, size_t uvs, size_t normals) {
+    std::vector<ObjCorner> corners;
+    std::string item;
+    bool ok = true;
+    while (in >> item) {
+        int idx[3] = {0, 0, 0};
+        size_t start = 0;
+        for (int k = 0; k < 3 && start <= item.size(); ++k) {
+            size_t slash = item.find('/', start);
+            std::string part = item.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (!part.empty()) idx[k] = std::atoi(part.c_str());
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        ObjCorner c{ResolveObjIndex(idx[0], positions), idx[1] ? ResolveObjIndex(idx[1], uvs) : -1,
+                    idx[2] ? ResolveObjIndex(idx[2], normals) : -1};
+        if (c.v < 0 || (idx[1] && c.t < 0) || (idx[2] && c.n < 0)) ok = false;
+        corners.push_back(c);
+    }
+    if (!ok || corners.size() < 3) corners.clear();
+    return corners;
+}
+
 }  // namespace
 
 bool Mesh::IsPrimitiveName(const std::string& name) {
@@ -216,11 +253,6 @@ std::shared_ptr<Mesh> Mesh::FromObj(const std::string& text, const std::string& 
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0, badFaces = 0;
-    auto resolve = [](int index, size_t count) -> int {
-        if (index > 0) return index - 1 < static_cast<int>(count) ? index - 1 : -1;
-        if (index < 0) return static_cast<int>(count) + index >= 0 ? static_cast<int>(count) + index : -1;
-        return -1;
-    };
     while (std::getline(lines, line)) {
         ++lineNo;
         std::istringstream in(line);
@@ -236,29 +268,8 @@ std::shared_ptr<Mesh> Mesh::FromObj(const std::string& text, const std::string& 
             in >> t.x >> t.y;
             uvs.push_back(t);
         } else if (tag == "f") {
-            struct Corner {
-                int v, t, n;
-            };
-            std::vector<Corner> corners;
-            std::string item;
-            bool ok = true;
-            while (in >> item) {
-                int idx[3] = {0, 0, 0};
-                size_t start = 0;
-                for (int k = 0; k < 3 && start <= item.size(); ++k) {
-                    size_t slash = item.find('/', start);
-                    std::string part =
-                        item.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-                    if (!part.empty()) idx[k] = std::atoi(part.c_str());
-                    if (slash == std::string::npos) break;
-                    start = slash + 1;
-                }
-                Corner c{resolve(idx[0], positions.size()), idx[1] ? resolve(idx[1], uvs.size()) : -1,
-                         idx[2] ? resolve(idx[2], normals.size()) : -1};
-                if (c.v < 0 || (idx[1] && c.t < 0) || (idx[2] && c.n < 0)) ok = false;
-                corners.push_back(c);
-            }
-            if (!ok || corners.size() < 3) {
+            const std::vector<ObjCorner> corners = ReadObjFace(in, positions.size(), uvs.size(), normals.size());
+            if (corners.empty()) {
                 ++badFaces;
                 continue;
             }
@@ -269,7 +280,7 @@ std::shared_ptr<Mesh> Mesh::FromObj(const std::string& text, const std::string& 
                 return glm::length(cr) > 1e-12f ? glm::normalize(cr) : Vec3(0, 1, 0);
             }();
             std::vector<uint32_t> ids;
-            for (const Corner& c : corners) {
+            for (const ObjCorner& c : corners) {
                 if (c.n >= 0) {
                     auto key = std::make_tuple(c.v, c.t, c.n);
                     auto it = shared.find(key);

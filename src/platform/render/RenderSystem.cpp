@@ -100,6 +100,173 @@ void AddQuad(std::vector<ColorVertex>& out, const Vec3& a, const Vec3& b, const 
     const ColorVertex vc{c, spanUv ? Vec2(1, 1) : mid, col}, vd{d, spanUv ? Vec2(0, 1) : mid, col};
     out.insert(out.end(), {va, vb, vc, va, vc, vd});
 }
+void SetEnvironment(RenderFrame& f, const RenderSettings& settings) {
+    f.ambient = settings.ambientLight;
+    f.ambientGround = settings.ambientGroundColor;
+    f.fog = settings.fog;
+    f.fogColor = settings.fogColor;
+    f.fogStart = settings.fogStartDistance;
+    f.fogEnd = std::max(settings.fogEndDistance, settings.fogStartDistance + 1e-3f);
+}
+
+// The first active light is the sun; the others draw nothing.
+void SetSunLight(RenderFrame& f, const std::vector<Ref<Light>>& lights) {
+    for (const Ref<Light>& ref : lights) {
+        Light* l = ref.Get();
+        if (!l->IsActiveAndEnabled()) continue;
+        f.lightDirection = l->GetTransform().Forward();
+        f.lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        f.shadows = l->shadows && l->shadowStrength > 0;
+        f.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        f.shadowDistance = std::max(l->shadowDistance, 1.0f);
+        f.shadowResolution = std::clamp(l->shadowResolution, 256, 4096);
+        f.shadowSoftness = std::clamp(l->shadowSoftness, 0.0f, 8.0f);
+        break;
+    }
+}
+
+void AddLine(RenderFrame& f, const LineRenderer& lr, const Vec3& camRight) {
+    const std::vector<Vec3> pts = lr.WorldPositions();
+    if (pts.size() < 2) return;
+    ++f.lineCount;
+    const auto strip = [&](float width, const Color& color) {
+        const float half = std::max(width, 0.0f) * 0.5f;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const Vec3 a = pts[i], b = pts[i + 1];
+            Vec3 side = glm::cross(b - a, f.cameraPosition - (a + b) * 0.5f);
+            side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
+            side *= half;
+            AddQuad(f.lineTriangles, a - side, a + side, b + side, b - side, color, false);
+        }
+    };
+    // Blended in order with no depth writes: the halo first, the line over it.
+    if (lr.haloWidth > lr.width) strip(lr.haloWidth, lr.haloColor);
+    strip(lr.width, lr.color);
+}
+
+void AddTrail(RenderFrame& f, const TrailRenderer& tr, const Vec3& camRight) {
+    const auto& pts = tr.Points();
+    if (pts.size() < 2) return;
+    ++f.lineCount;
+    const float life = std::max(tr.time, 1e-4f);
+    // Newest point first: the head is wide and bright, the tail thin and faded.
+    for (size_t i = pts.size() - 1; i > 0; --i) {
+        const auto& head = pts[i];
+        const auto& tail = pts[i - 1];
+        const float u0 = std::clamp(head.age / life, 0.0f, 1.0f), u1 = std::clamp(tail.age / life, 0.0f, 1.0f);
+        Vec3 side =
+            glm::cross(tail.position - head.position, f.cameraPosition - (head.position + tail.position) * 0.5f);
+        side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
+        const Vec3 s0 = side * (0.5f * (tr.startWidth + (tr.endWidth - tr.startWidth) * u0));
+        const Vec3 s1 = side * (0.5f * (tr.startWidth + (tr.endWidth - tr.startWidth) * u1));
+        const Color c0 = Color::Lerp(tr.startColor, tr.endColor, u0);
+        const Color c1 = Color::Lerp(tr.startColor, tr.endColor, u1);
+        const Vec2 mid(0.5f);
+        const ColorVertex a{head.position - s0, mid, c0}, b{head.position + s0, mid, c0};
+        const ColorVertex c{tail.position + s1, mid, c1}, d{tail.position - s1, mid, c1};
+        f.lineTriangles.insert(f.lineTriangles.end(), {a, b, c, a, c, d});
+    }
+}
+
+struct Billboard {
+    Vec3 position;
+    float size, distance;
+    Color color;
+};
+
+void AddParticles(std::vector<Billboard>& billboards, const ParticleSystem& ps, const Vec3& cameraPosition) {
+    for (const Particle& p : ps.Particles()) {
+        const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        billboards.push_back({p.position, (ps.startSize + (ps.endSize - ps.startSize) * t) * p.size,
+                              glm::length(p.position - cameraPosition), Color::Lerp(ps.startColor, ps.endColor, t)});
+    }
+}
+
+// Farthest first, each a quad facing the camera.
+void AddBillboards(RenderFrame& f, std::vector<Billboard>& billboards, const Vec3& camRight, const Vec3& camUp) {
+    std::stable_sort(billboards.begin(), billboards.end(),
+                     [](const Billboard& a, const Billboard& b) { return a.distance > b.distance; });
+    f.particleCount = static_cast<int>(billboards.size());
+    for (const Billboard& b : billboards) {
+        const Vec3 r = camRight * (b.size * 0.5f), u = camUp * (b.size * 0.5f);
+        AddQuad(f.particleTriangles, b.position - r - u, b.position + r - u, b.position + r + u, b.position - r + u,
+                b.color, true);
+    }
+}
+
+// One draw for the mesh, or with a model's own materials one per primitive.
+void AddMeshDraws(RenderFrame& f, const Renderer& r, std::shared_ptr<Mesh> mesh, const Material& material, bool casts,
+                  std::vector<Mat4> joints) {
+    MeshDraw d;
+    d.model = r.GetTransform().LocalToWorldMatrix();
+    d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
+    d.joints = std::move(joints);
+    auto add = [&](MeshDraw draw, const Material& m) {
+        draw.material = m;
+        draw.castShadows = casts && !m.transparent;
+        (m.transparent ? f.transparent : f.opaque).push_back(std::move(draw));
+    };
+    if (material.fromModel && !mesh->Sections().empty()) {
+        // The model's own materials, one draw per primitive, tinted by the renderer's.
+        WarnUnmatchedSections(*mesh, material, r.GetSceneObject());
+        for (const MeshSection& s : mesh->Sections()) {
+            MeshDraw part = d;
+            part.mesh = mesh;
+            part.firstIndex = s.firstIndex;
+            part.indexCount = s.indexCount;
+            Material m = s.material;
+            if (const Color* c = material.SectionColorOf(s.name)) m.color = *c;
+            m.color = Color{m.color.r * material.color.r, m.color.g * material.color.g, m.color.b * material.color.b,
+                            m.color.a * material.color.a};
+            m.transparent = m.transparent || material.transparent;
+            add(std::move(part), m);
+        }
+        return;
+    }
+    d.mesh = std::move(mesh);
+    add(std::move(d), material);
+}
+
+void AddFarGround(RenderFrame& f, const RenderSettings& settings) {
+    if (settings.farGround && settings.fog) {
+        // The background pass draws it: it costs no more pixels than the sky does.
+        f.farGround = true;
+        f.farGroundColor = settings.farGroundColor;
+        f.farGroundHeight = settings.farGroundHeight;
+    } else if (settings.farGround) {
+        // Centred under the camera, so it always reaches the horizon; casts nothing.
+        const float extent = settings.FarGroundExtent();
+        MeshDraw d;
+        d.mesh = Mesh::Primitive("Plane");
+        const Vec3 at(f.cameraPosition.x, settings.farGroundHeight, f.cameraPosition.z);
+        d.model = glm::scale(glm::translate(Mat4(1.0f), at), Vec3(extent / 5.0f, 1.0f, extent / 5.0f));
+        d.material.color = settings.farGroundColor;
+        d.material.color.a = 1;
+        d.distance = std::abs(f.cameraPosition.y - settings.farGroundHeight);
+        if (d.mesh) f.opaque.push_back(std::move(d));
+    }
+}
+
+void SetPostProcess(RenderFrame& f, const std::vector<Ref<PostProcessVolume>>& volumes, const Camera& cam) {
+    // The volume on the camera's object wins over any other.
+    PostProcessVolume* chosen = nullptr;
+    for (const Ref<PostProcessVolume>& ref : volumes) {
+        PostProcessVolume* v = ref.Get();
+        if (!v->IsActiveAndEnabled() || !v->profile) continue;
+        if (&v->GetSceneObject() == &cam.GetSceneObject()) {
+            chosen = v;
+            break;
+        }
+        if (!chosen) chosen = v;
+    }
+    if (chosen) {
+        f.postProcess = true;
+        f.post = *chosen->profile;
+        f.postWeight = std::clamp(chosen->weight, 0.0f, 1.0f);
+        f.timeScale = Time::TimeScale();
+    }
+}
+
 }  // namespace
 
 void RenderSystem::Compact() {
@@ -151,28 +318,10 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
 
     const RenderSettings* settings = RenderSettings::Active();
     if (!settings) settings = &RenderSettings::Defaults();
-    f.ambient = settings->ambientLight;
-    f.ambientGround = settings->ambientGroundColor;
-    f.fog = settings->fog;
-    f.fogColor = settings->fogColor;
-    f.fogStart = settings->fogStartDistance;
-    f.fogEnd = std::max(settings->fogEndDistance, settings->fogStartDistance + 1e-3f);
+    SetEnvironment(f, *settings);
+    SetSunLight(f, lights_);
 
-    for (const Ref<Light>& ref : lights_) {
-        Light* l = ref.Get();
-        if (!l->IsActiveAndEnabled()) continue;
-        f.lightDirection = l->GetTransform().Forward();
-        f.lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
-        f.shadows = l->shadows && l->shadowStrength > 0;
-        f.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
-        f.shadowDistance = std::max(l->shadowDistance, 1.0f);
-        f.shadowResolution = std::clamp(l->shadowResolution, 256, 4096);
-        f.shadowSoftness = std::clamp(l->shadowSoftness, 0.0f, 8.0f);
-        break;
-    }
-
-    Camera* cam = Camera::Main();
-    if (cam) {
+    if (Camera* cam = Camera::Main()) {
         f.hasCamera = true;
         f.clearColor = cam->backgroundColor;
         f.view = cam->ViewMatrix();
@@ -186,154 +335,28 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
         f.cameraPosition = ct.Position();
         const Vec3 camRight = ct.Right(), camUp = ct.Up();
 
-        struct Billboard {
-            Vec3 position;
-            float size, distance;
-            Color color;
-        };
         std::vector<Billboard> billboards;
         for (const Ref<Renderer>& ref : renderers_) {
             Renderer* r = ref.Get();
             if (!r->IsActiveAndEnabled()) continue;
-            std::shared_ptr<Mesh> mesh;
-            const Material* material = nullptr;
-            bool casts = false;
-            std::vector<Mat4> joints;
             if (auto* mr = SceneObject::As<MeshRenderer>(r)) {
-                mesh = mr->mesh;
-                material = &mr->material;
-                casts = mr->castShadows;
+                if (mr->mesh) AddMeshDraws(f, *r, mr->mesh, mr->material, mr->castShadows, {});
             } else if (auto* sr = SceneObject::As<SkinnedMeshRenderer>(r)) {
-                mesh = sr->mesh;
-                material = &sr->material;
-                casts = sr->castShadows;
-                joints = sr->JointMatrices();
+                std::vector<Mat4> joints = sr->JointMatrices();
+                if (sr->mesh) AddMeshDraws(f, *r, sr->mesh, sr->material, sr->castShadows, std::move(joints));
             } else if (auto* lr = SceneObject::As<LineRenderer>(r)) {
-                const std::vector<Vec3> pts = lr->WorldPositions();
-                if (pts.size() < 2) continue;
-                ++f.lineCount;
-                const auto strip = [&](float width, const Color& color) {
-                    const float half = std::max(width, 0.0f) * 0.5f;
-                    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                        const Vec3 a = pts[i], b = pts[i + 1];
-                        Vec3 side = glm::cross(b - a, f.cameraPosition - (a + b) * 0.5f);
-                        side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
-                        side *= half;
-                        AddQuad(f.lineTriangles, a - side, a + side, b + side, b - side, color, false);
-                    }
-                };
-                // Blended in order with no depth writes: the halo first, the line over it.
-                if (lr->haloWidth > lr->width) strip(lr->haloWidth, lr->haloColor);
-                strip(lr->width, lr->color);
-                continue;
+                AddLine(f, *lr, camRight);
             } else if (auto* tr = SceneObject::As<TrailRenderer>(r)) {
-                const auto& pts = tr->Points();
-                if (pts.size() < 2) continue;
-                ++f.lineCount;
-                const float life = std::max(tr->time, 1e-4f);
-                // Newest point first: the head is wide and bright, the tail thin and faded.
-                for (size_t i = pts.size() - 1; i > 0; --i) {
-                    const auto& head = pts[i];
-                    const auto& tail = pts[i - 1];
-                    const float u0 = std::clamp(head.age / life, 0.0f, 1.0f),
-                                u1 = std::clamp(tail.age / life, 0.0f, 1.0f);
-                    Vec3 side = glm::cross(tail.position - head.position,
-                                           f.cameraPosition - (head.position + tail.position) * 0.5f);
-                    side = glm::length(side) > 1e-9f ? glm::normalize(side) : camRight;
-                    const Vec3 s0 = side * (0.5f * (tr->startWidth + (tr->endWidth - tr->startWidth) * u0));
-                    const Vec3 s1 = side * (0.5f * (tr->startWidth + (tr->endWidth - tr->startWidth) * u1));
-                    const Color c0 = Color::Lerp(tr->startColor, tr->endColor, u0);
-                    const Color c1 = Color::Lerp(tr->startColor, tr->endColor, u1);
-                    const Vec2 mid(0.5f);
-                    const ColorVertex a{head.position - s0, mid, c0}, b{head.position + s0, mid, c0};
-                    const ColorVertex c{tail.position + s1, mid, c1}, d{tail.position - s1, mid, c1};
-                    f.lineTriangles.insert(f.lineTriangles.end(), {a, b, c, a, c, d});
-                }
-                continue;
+                AddTrail(f, *tr, camRight);
             } else if (auto* ps = SceneObject::As<ParticleSystem>(r)) {
-                for (const Particle& p : ps->Particles()) {
-                    const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-                    billboards.push_back({p.position, (ps->startSize + (ps->endSize - ps->startSize) * t) * p.size,
-                                          glm::length(p.position - f.cameraPosition),
-                                          Color::Lerp(ps->startColor, ps->endColor, t)});
-                }
-                continue;
+                AddParticles(billboards, *ps, f.cameraPosition);
             }
-            if (!mesh || !material) continue;
-            MeshDraw d;
-            d.model = r->GetTransform().LocalToWorldMatrix();
-            d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
-            d.joints = std::move(joints);
-            auto add = [&](MeshDraw draw, const Material& m) {
-                draw.material = m;
-                draw.castShadows = casts && !m.transparent;
-                (m.transparent ? f.transparent : f.opaque).push_back(std::move(draw));
-            };
-            if (material->fromModel && !mesh->Sections().empty()) {
-                // The model's own materials, one draw per primitive, tinted by the renderer's.
-                WarnUnmatchedSections(*mesh, *material, r->GetSceneObject());
-                for (const MeshSection& s : mesh->Sections()) {
-                    MeshDraw part = d;
-                    part.mesh = mesh;
-                    part.firstIndex = s.firstIndex;
-                    part.indexCount = s.indexCount;
-                    Material m = s.material;
-                    if (const Color* c = material->SectionColorOf(s.name)) m.color = *c;
-                    m.color = Color{m.color.r * material->color.r, m.color.g * material->color.g,
-                                    m.color.b * material->color.b, m.color.a * material->color.a};
-                    m.transparent = m.transparent || material->transparent;
-                    add(std::move(part), m);
-                }
-                continue;
-            }
-            d.mesh = std::move(mesh);
-            add(std::move(d), *material);
         }
-        if (settings->farGround && settings->fog) {
-            // The background pass draws it: it costs no more pixels than the sky does.
-            f.farGround = true;
-            f.farGroundColor = settings->farGroundColor;
-            f.farGroundHeight = settings->farGroundHeight;
-        } else if (settings->farGround) {
-            // Centred under the camera, so it always reaches the horizon; casts nothing.
-            const float extent = settings->FarGroundExtent();
-            MeshDraw d;
-            d.mesh = Mesh::Primitive("Plane");
-            const Vec3 at(f.cameraPosition.x, settings->farGroundHeight, f.cameraPosition.z);
-            d.model = glm::scale(glm::translate(Mat4(1.0f), at), Vec3(extent / 5.0f, 1.0f, extent / 5.0f));
-            d.material.color = settings->farGroundColor;
-            d.material.color.a = 1;
-            d.distance = std::abs(f.cameraPosition.y - settings->farGroundHeight);
-            if (d.mesh) f.opaque.push_back(std::move(d));
-        }
+        AddFarGround(f, *settings);
         std::stable_sort(f.transparent.begin(), f.transparent.end(),
                          [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
-        std::stable_sort(billboards.begin(), billboards.end(),
-                         [](const Billboard& a, const Billboard& b) { return a.distance > b.distance; });
-        f.particleCount = static_cast<int>(billboards.size());
-        for (const Billboard& b : billboards) {
-            const Vec3 r = camRight * (b.size * 0.5f), u = camUp * (b.size * 0.5f);
-            AddQuad(f.particleTriangles, b.position - r - u, b.position + r - u, b.position + r + u, b.position - r + u,
-                    b.color, true);
-        }
-
-        // The volume on the camera's object wins over any other.
-        PostProcessVolume* chosen = nullptr;
-        for (const Ref<PostProcessVolume>& ref : volumes_) {
-            PostProcessVolume* v = ref.Get();
-            if (!v->IsActiveAndEnabled() || !v->profile) continue;
-            if (&v->GetSceneObject() == &cam->GetSceneObject()) {
-                chosen = v;
-                break;
-            }
-            if (!chosen) chosen = v;
-        }
-        if (chosen) {
-            f.postProcess = true;
-            f.post = *chosen->profile;
-            f.postWeight = std::clamp(chosen->weight, 0.0f, 1.0f);
-            f.timeScale = Time::TimeScale();
-        }
+        AddBillboards(f, billboards, camRight, camUp);
+        SetPostProcess(f, volumes_, *cam);
     }
 
     f.ui = uiSource_ ? uiSource_() : nullptr;

@@ -65,6 +65,99 @@ struct AvState {
         av_dict_free(&options);
     }
 };
+
+// Points the input at `target` with the worker's stop flag and the allowed protocols and
+// formats, and opens it; FFmpeg's result.
+int OpenInput(AvState& av, const std::string& target, std::atomic<bool>& stop) {
+    av.format->interrupt_callback.callback = Interrupted;
+    av.format->interrupt_callback.opaque = &stop;
+    // Only plain media over the web or from disk: no playlists, no other protocols a file
+    // could point FFmpeg at.
+    av_dict_set(&av.options, "protocol_whitelist", "file,http,https,tcp,tls", 0);
+    av_dict_set(&av.options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
+    // FFmpeg trusts any TLS peer unless told otherwise; the system's certificates decide here.
+    av_dict_set(&av.options, "tls_verify", "1", 0);
+    av_dict_set(&av.options, "rw_timeout",
+                std::to_string(static_cast<long long>(VideoDecoder::kNetworkTimeoutSeconds * 1e6)).c_str(), 0);
+    return avformat_open_input(&av.format, target.c_str(), nullptr, &av.options);
+}
+
+// Opens the decoder of the best video stream and allocates the packet and frame; why not,
+// or "" with `index` set to the stream.
+std::string OpenDecoder(AvState& av, int& index) {
+    const AVCodec* codec = nullptr;
+    index = av_find_best_stream(av.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return "no video stream";
+    const AVStream* stream = av.format->streams[index];
+    if (!AcceptedCodec(stream->codecpar->codec_id))
+        return std::string("unsupported codec ") + avcodec_get_name(stream->codecpar->codec_id);
+    av.codec = avcodec_alloc_context3(codec);
+    if (!av.codec || avcodec_parameters_to_context(av.codec, stream->codecpar) < 0) return "codec set-up failed";
+    av.codec->thread_count = 2;
+    if (const int r = avcodec_open2(av.codec, codec, nullptr); r < 0) return "cannot open the decoder: " + AvError(r);
+    av.packet = av_packet_alloc();
+    av.frame = av_frame_alloc();
+    if (!av.packet || !av.frame) return "out of memory";
+    return "";
+}
+
+// Scales the decoded picture to fit kMaxEdgePixels into `out` as tight RGBA rows; why not, or "".
+std::string ConvertPicture(AvState& av, std::vector<uint8_t>& scratch, VideoFrame& out) {
+    const int w = av.frame->width, h = av.frame->height;
+    const double fit = std::min(1.0, static_cast<double>(VideoDecoder::kMaxEdgePixels) / std::max(w, h));
+    out.width = std::max(1, static_cast<int>(std::lround(w * fit)));
+    out.height = std::max(1, static_cast<int>(std::lround(h * fit)));
+    av.scaler = sws_getCachedContext(av.scaler, w, h, static_cast<AVPixelFormat>(av.frame->format), out.width,
+                                     out.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!av.scaler) return "cannot convert the picture format";
+    // swscale's vector code writes whole blocks past the end of a row (up to 56 bytes for a
+    // picture 2 pixels wide), so it gets aligned rows padded to the block, and the picture is
+    // then packed tight.
+    const size_t row = static_cast<size_t>(out.width) * 4;
+    const size_t stride = (row + kRowAlign - 1) / kRowAlign * kRowAlign;
+    scratch.resize(stride * static_cast<size_t>(out.height) + 2 * kRowAlign);
+    uint8_t* base = scratch.data();
+    base += (kRowAlign - reinterpret_cast<uintptr_t>(base) % kRowAlign) % kRowAlign;
+    uint8_t* planes[4] = {base, nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
+    if (sws_scale(av.scaler, av.frame->data, av.frame->linesize, 0, h, planes, strides) != out.height)
+        return "cannot convert the picture";
+    out.rgba.resize(row * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.rgba.data() + row * static_cast<size_t>(y), base + stride * static_cast<size_t>(y), row);
+    return "";
+}
+
+// Playback times of the decoded pictures: from their timestamps, counted on across loops and
+// always moving forward.
+struct FrameClock {
+    double frameSeconds = 1.0 / 30.0;
+    double timeBase = 0;
+    int64_t startPts = 0;
+    double loopOffset = 0, lastTime = -1;
+    int framesThisPass = 0, framesTotal = 0;
+
+    FrameClock() = default;
+    explicit FrameClock(const AVStream& stream) {
+        const AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+        frameSeconds = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30.0;
+        timeBase = av_q2d(stream.time_base);
+        startPts = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+    }
+
+    // The time of the next picture, which carries `pts`.
+    double Stamp(int64_t pts) {
+        double t =
+            pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts) * timeBase : framesThisPass * frameSeconds;
+        t = std::max(0.0, t) + loopOffset;
+        if (t <= lastTime) t = lastTime + frameSeconds;  // keep time moving forward
+        lastTime = t;
+        ++framesThisPass;
+        ++framesTotal;
+        return t;
+    }
+};
+
 #endif
 
 }  // namespace
@@ -180,132 +273,47 @@ bool VideoDecoder::Push(VideoFrame frame) {
 }
 
 #ifndef __EMSCRIPTEN__
+struct VideoDecoder::Decoding {
+    AvState av;
+    FrameClock clock;
+    std::vector<uint8_t> scratch;  // the scaler's padded rows, kept from picture to picture
+};
+
 void VideoDecoder::Run() {
     const std::string path = FilePath(url_);
     const bool isFile = url_.compare(0, 7, "file://") == 0;
     if (isFile && path.empty()) return Fail("not a local file URL");
     const std::string target = isFile ? "file:" + path : url_;
 
-    AvState av;
+    Decoding d;
+    AvState& av = d.av;
     av.format = avformat_alloc_context();
     if (!av.format) return Fail("out of memory");
-    av.format->interrupt_callback.callback = Interrupted;
-    av.format->interrupt_callback.opaque = &stop_;
-    // Only plain media over the web or from disk: no playlists, no other protocols a file
-    // could point FFmpeg at.
-    av_dict_set(&av.options, "protocol_whitelist", "file,http,https,tcp,tls", 0);
-    av_dict_set(&av.options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm", 0);
-    // FFmpeg trusts any TLS peer unless told otherwise; the system's certificates decide here.
-    av_dict_set(&av.options, "tls_verify", "1", 0);
-    av_dict_set(&av.options, "rw_timeout", std::to_string(static_cast<long long>(kNetworkTimeoutSeconds * 1e6)).c_str(),
-                0);
-    int r = avformat_open_input(&av.format, target.c_str(), nullptr, &av.options);
+    int r = OpenInput(av, target, stop_);
     if (r < 0) {
         av.format = nullptr;  // freed by the failed open
         if (stop_.load()) return;
         return Fail(r == AVERROR_INVALIDDATA ? "not a video (" + AvError(r) + ")" : AvError(r));
     }
     if ((r = avformat_find_stream_info(av.format, nullptr)) < 0) return Fail(stop_.load() ? "" : AvError(r));
-
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(av.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0 || !codec) return Fail("no video stream");
-    AVStream* stream = av.format->streams[index];
-    if (!AcceptedCodec(stream->codecpar->codec_id))
-        return Fail(std::string("unsupported codec ") + avcodec_get_name(stream->codecpar->codec_id));
-    av.codec = avcodec_alloc_context3(codec);
-    if (!av.codec || avcodec_parameters_to_context(av.codec, stream->codecpar) < 0) return Fail("codec set-up failed");
-    av.codec->thread_count = 2;
-    if ((r = avcodec_open2(av.codec, codec, nullptr)) < 0) return Fail("cannot open the decoder: " + AvError(r));
-    av.packet = av_packet_alloc();
-    av.frame = av_frame_alloc();
-    if (!av.packet || !av.frame) return Fail("out of memory");
-
-    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    const double frameSeconds = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30.0;
-    const double timeBase = av_q2d(stream->time_base);
-    const int64_t startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-
-    std::vector<uint8_t> scratch;  // the scaler's padded rows, kept from picture to picture
-    double loopOffset = 0, lastTime = -1;
-    int framesThisPass = 0, framesTotal = 0, badPackets = 0;
-
-    auto deliver = [&]() -> bool {
-        while (true) {
-            r = avcodec_receive_frame(av.codec, av.frame);
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-            if (r < 0) {
-                Fail("decoding failed: " + AvError(r));
-                return false;
-            }
-            const int w = av.frame->width, h = av.frame->height;
-            if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-                av_frame_unref(av.frame);
-                Fail("bad frame size " + std::to_string(w) + "x" + std::to_string(h));
-                return false;
-            }
-            const int64_t pts = av.frame->best_effort_timestamp;
-            double t =
-                pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts) * timeBase : framesThisPass * frameSeconds;
-            t = std::max(0.0, t) + loopOffset;
-            if (t <= lastTime) t = lastTime + frameSeconds;  // keep time moving forward
-            lastTime = t;
-            ++framesThisPass;
-            ++framesTotal;
-            if (t + frameSeconds <= playback_.load()) {
-                // Late already: the next picture replaces it before it could be seen.
-                av_frame_unref(av.frame);
-                skipped_.fetch_add(1);
-                continue;
-            }
-            const double fit = std::min(1.0, static_cast<double>(kMaxEdgePixels) / std::max(w, h));
-            VideoFrame out;
-            out.width = std::max(1, static_cast<int>(std::lround(w * fit)));
-            out.height = std::max(1, static_cast<int>(std::lround(h * fit)));
-            av.scaler = sws_getCachedContext(av.scaler, w, h, static_cast<AVPixelFormat>(av.frame->format), out.width,
-                                             out.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!av.scaler) {
-                av_frame_unref(av.frame);
-                Fail("cannot convert the picture format");
-                return false;
-            }
-            // swscale's vector code writes whole blocks past the end of a row (up to 56 bytes
-            // for a picture 2 pixels wide), so it gets aligned rows padded to the block, and the
-            // picture is then packed tight.
-            const size_t row = static_cast<size_t>(out.width) * 4;
-            const size_t stride = (row + kRowAlign - 1) / kRowAlign * kRowAlign;
-            scratch.resize(stride * static_cast<size_t>(out.height) + 2 * kRowAlign);
-            uint8_t* base = scratch.data();
-            base += (kRowAlign - reinterpret_cast<uintptr_t>(base) % kRowAlign) % kRowAlign;
-            uint8_t* planes[4] = {base, nullptr, nullptr, nullptr};
-            const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
-            if (sws_scale(av.scaler, av.frame->data, av.frame->linesize, 0, h, planes, strides) != out.height) {
-                av_frame_unref(av.frame);
-                Fail("cannot convert the picture");
-                return false;
-            }
-            out.rgba.resize(row * static_cast<size_t>(out.height));
-            for (int y = 0; y < out.height; ++y)
-                std::memcpy(out.rgba.data() + row * static_cast<size_t>(y), base + stride * static_cast<size_t>(y),
-                            row);
-            out.time = t;
-            av_frame_unref(av.frame);
-            if (!Push(std::move(out))) return false;
-        }
-    };
+    int index = -1;
+    if (std::string why = OpenDecoder(av, index); !why.empty()) return Fail(std::move(why));
+    d.clock = FrameClock(*av.format->streams[index]);
+    FrameClock& clock = d.clock;
+    int badPackets = 0;
 
     while (!stop_.load()) {
         r = av_read_frame(av.format, av.packet);
         if (r == AVERROR_EOF || (r < 0 && av.format->pb && avio_feof(av.format->pb))) {
             avcodec_send_packet(av.codec, nullptr);  // drain what the decoder holds
-            if (!deliver()) return;
-            if (framesTotal == 0) return Fail("no video frames");
-            if (!loop_ || framesThisPass == 0) break;
-            if ((r = av_seek_frame(av.format, index, startPts, AVSEEK_FLAG_BACKWARD)) < 0)
+            if (!DeliverPictures(d)) return;
+            if (clock.framesTotal == 0) return Fail("no video frames");
+            if (!loop_ || clock.framesThisPass == 0) break;
+            if ((r = av_seek_frame(av.format, index, clock.startPts, AVSEEK_FLAG_BACKWARD)) < 0)
                 return Fail("cannot loop: " + AvError(r));
             avcodec_flush_buffers(av.codec);
-            loopOffset = lastTime + frameSeconds;
-            framesThisPass = 0;
+            clock.loopOffset = clock.lastTime + clock.frameSeconds;
+            clock.framesThisPass = 0;
             continue;
         }
         if (r < 0) {
@@ -315,16 +323,50 @@ void VideoDecoder::Run() {
         if (av.packet->stream_index == index) {
             r = avcodec_send_packet(av.codec, av.packet);
             // A damaged packet costs its picture; a stream of nothing else is not a video.
-            if (r < 0 && r != AVERROR(EAGAIN) && ++badPackets > 50 && framesTotal == 0) {
+            if (r < 0 && r != AVERROR(EAGAIN) && ++badPackets > 50 && clock.framesTotal == 0) {
                 av_packet_unref(av.packet);
                 return Fail("undecodable video: " + AvError(r));
             }
         }
         av_packet_unref(av.packet);
-        if (!deliver()) return;
+        if (!DeliverPictures(d)) return;
     }
     std::lock_guard lock(mutex_);
     ended_ = true;
+}
+
+bool VideoDecoder::DeliverPictures(Decoding& d) {
+    AvState& av = d.av;
+    while (true) {
+        const int r = avcodec_receive_frame(av.codec, av.frame);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) {
+            Fail("decoding failed: " + AvError(r));
+            return false;
+        }
+        const int w = av.frame->width, h = av.frame->height;
+        if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+            av_frame_unref(av.frame);
+            Fail("bad frame size " + std::to_string(w) + "x" + std::to_string(h));
+            return false;
+        }
+        const double t = d.clock.Stamp(av.frame->best_effort_timestamp);
+        if (t + d.clock.frameSeconds <= playback_.load()) {
+            // Late already: the next picture replaces it before it could be seen.
+            av_frame_unref(av.frame);
+            skipped_.fetch_add(1);
+            continue;
+        }
+        VideoFrame out;
+        std::string why = ConvertPicture(av, d.scratch, out);
+        av_frame_unref(av.frame);
+        if (!why.empty()) {
+            Fail(std::move(why));
+            return false;
+        }
+        out.time = t;
+        if (!Push(std::move(out))) return false;
+    }
 }
 
 #endif

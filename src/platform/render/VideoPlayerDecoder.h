@@ -67,7 +67,10 @@ public:
     static std::string FilePath(const std::string& url);
 
 private:
+    struct Decoding;  // FFmpeg's state and the picture clock of one Run
     void Run();
+    // Converts and queues every picture the decoder has ready; false when the worker is to end.
+    bool DeliverPictures(Decoding& d);
     void Fail(std::string why);
     bool Push(VideoFrame frame);
 

@@ -60,6 +60,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 float Evaluate(Ease ease, float t) { return Evaluate(ease, t, EASE_OVERSHOOT, 0.0f); }
 
+// One switch, a case per curve: the curves have their names already and no parts of their own.
 float Evaluate(Ease ease, float t, float k, float period) {
     // The guards keep every curve exact at both ends, where float formulas drift (Elastic,
     // Expo) and where a tween writes its exact end value anyway.

@@ -378,16 +378,8 @@ void CheckPairPositioning(Reader& r, const Span& gpos) {
     }
 }
 
-}  // namespace
-
-FontCheckResult CheckTrueType(const uint8_t* data, size_t size) {
-    FontCheckResult result;
-    if (size > static_cast<size_t>(INT_MAX)) {
-        result.problem = "the file is over 2 GB";
-        return result;
-    }
-    Reader r(data, size);
-    const Span file{0, size};
+// Where the font's own header starts: 0, or the first font of a collection.
+uint64_t ReadFontStart(Reader& r, const Span& file) {
     uint64_t fontStart = 0;
     if (r.U32(file, 0, "file header") == Tag("ttcf")) {
         const uint32_t version = r.U32(file, 4, "collection header");
@@ -398,15 +390,29 @@ FontCheckResult CheckTrueType(const uint8_t* data, size_t size) {
     const uint32_t flavour = r.U32(file, fontStart, "font header");
     if (r.Ok() && flavour == Tag("OTTO")) r.Fail("CFF outlines are not supported");
     if (r.Ok() && flavour != 0x10000 && flavour != Tag("true")) r.Fail("not a TrueType font");
-    const uint64_t tables = r.U16(file, fontStart + 4, "font header");
-    r.In(file, fontStart + 12, 16 * tables, "table directory");
+    return fontStart;
+}
 
+// The tables the check reads, as the table directory places them.
+struct FontTables {
     struct Wanted {
         uint32_t tag;
         Span span;
         bool found = false;
-    } wanted[] = {{Tag("cmap"), {}}, {Tag("head"), {}}, {Tag("hhea"), {}}, {Tag("hmtx"), {}}, {Tag("maxp"), {}},
-                  {Tag("loca"), {}}, {Tag("glyf"), {}}, {Tag("kern"), {}}, {Tag("GPOS"), {}}, {Tag("CFF "), {}}};
+    } wanted[10] = {{Tag("cmap"), {}}, {Tag("head"), {}}, {Tag("hhea"), {}}, {Tag("hmtx"), {}}, {Tag("maxp"), {}},
+                    {Tag("loca"), {}}, {Tag("glyf"), {}}, {Tag("kern"), {}}, {Tag("GPOS"), {}}, {Tag("CFF "), {}}};
+
+    const Wanted& operator[](const char* tag) const {
+        for (const Wanted& t : wanted)
+            if (t.tag == Tag(tag)) return t;
+        return wanted[0];
+    }
+};
+
+FontTables ReadTableDirectory(Reader& r, const Span& file, uint64_t fontStart, size_t size) {
+    FontTables found;
+    const uint64_t tables = r.U16(file, fontStart + 4, "font header");
+    r.In(file, fontStart + 12, 16 * tables, "table directory");
     for (uint64_t i = 0; i < tables && r.Ok(); ++i) {
         const uint64_t record = fontStart + 12 + 16 * i;
         const uint32_t tag = r.U32(file, record, "table directory");
@@ -420,41 +426,16 @@ FontCheckResult CheckTrueType(const uint8_t* data, size_t size) {
             r.Fail("table " + name + " runs past the end of the file (" + std::to_string(offset) + " + " +
                    std::to_string(length) + " > " + std::to_string(size) + " bytes)");
         // The first of two tables with one tag is the one the rasteriser reads.
-        for (Wanted& t : wanted)
+        for (FontTables::Wanted& t : found.wanted)
             if (t.tag == tag && !t.found) {
                 t.found = true;
                 t.span = {offset, length};
             }
     }
-    auto table = [&](const char* tag) -> Wanted& {
-        for (Wanted& t : wanted)
-            if (t.tag == Tag(tag)) return t;
-        return wanted[0];
-    };
-    if (r.Ok() && !table("glyf").found && table("CFF ").found) r.Fail("CFF outlines are not supported");
-    for (const char* required : {"cmap", "head", "hhea", "hmtx", "maxp", "loca", "glyf"}) {
-        if (r.Ok() && !table(required).found) r.Fail(std::string("no ") + required + " table");
-    }
-    if (!r.Ok()) {
-        result.problem = r.problem;
-        return result;
-    }
+    return found;
+}
 
-    const Span head = table("head").span, hhea = table("hhea").span, hmtx = table("hmtx").span;
-    const Span maxp = table("maxp").span, loca = table("loca").span, glyf = table("glyf").span;
-    const uint16_t unitsPerEm = r.U16(head, 18, "head");
-    if (r.Ok() && (unitsPerEm < 16 || unitsPerEm > 16384))
-        r.Fail("units per em " + std::to_string(unitsPerEm) + " outside 16..16384");
-    const int16_t locaFormat = r.S16(head, 50, "head");
-    if (r.Ok() && locaFormat != 0 && locaFormat != 1) r.Fail("unknown glyph location format");
-    const uint64_t glyphs = r.U16(maxp, 4, "maxp");
-    if (r.Ok() && glyphs == 0) r.Fail("no glyphs");
-    r.In(hhea, 0, 36, "hhea");
-    const uint64_t longMetrics = r.U16(hhea, 34, "hhea");
-    if (r.Ok() && longMetrics == 0) r.Fail("no horizontal metrics");
-    r.In(hmtx, 0, 4 * longMetrics, "hmtx");
-    if (glyphs > longMetrics) r.In(hmtx, 4 * longMetrics, 2 * (glyphs - longMetrics), "hmtx");
-
+void CheckGlyphLocations(Reader& r, const Span& loca, const Span& glyf, int16_t locaFormat, uint64_t glyphs) {
     std::vector<uint32_t> offsets(glyphs + 1);
     for (uint64_t g = 0; g <= glyphs && r.Ok(); ++g) {
         offsets[g] = locaFormat == 0 ? 2u * r.U16(loca, 2 * g, "loca") : r.U32(loca, 4 * g, "loca");
@@ -462,9 +443,10 @@ FontCheckResult CheckTrueType(const uint8_t* data, size_t size) {
     }
     if (r.Ok() && offsets[glyphs] > glyf.length) r.Fail("glyph locations run past the end of the glyf table");
     if (r.Ok()) GlyphWalker(r, glyf, std::move(offsets)).WalkAll();
+}
 
+void CheckUnicodeMap(Reader& r, const Span& cmap) {
     // The rasteriser takes the last Unicode map of the list.
-    const Span cmap = table("cmap").span;
     const uint64_t maps = r.U16(cmap, 2, "cmap");
     int64_t chosen = -1;
     for (uint64_t i = 0; i < maps && r.Ok(); ++i) {
@@ -475,13 +457,51 @@ FontCheckResult CheckTrueType(const uint8_t* data, size_t size) {
     }
     if (r.Ok() && chosen < 0) r.Fail("no Unicode character map");
     if (r.Ok()) CheckCharacterMap(r, r.Sub(cmap, static_cast<uint64_t>(chosen), "cmap subtable"));
+}
 
-    if (table("kern").found) {
-        const Span kern = table("kern").span;
+}  // namespace
+
+FontCheckResult CheckTrueType(const uint8_t* data, size_t size) {
+    FontCheckResult result;
+    if (size > static_cast<size_t>(INT_MAX)) {
+        result.problem = "the file is over 2 GB";
+        return result;
+    }
+    Reader r(data, size);
+    const Span file{0, size};
+    const uint64_t fontStart = ReadFontStart(r, file);
+    const FontTables table = ReadTableDirectory(r, file, fontStart, size);
+    if (r.Ok() && !table["glyf"].found && table["CFF "].found) r.Fail("CFF outlines are not supported");
+    for (const char* required : {"cmap", "head", "hhea", "hmtx", "maxp", "loca", "glyf"}) {
+        if (r.Ok() && !table[required].found) r.Fail(std::string("no ") + required + " table");
+    }
+    if (!r.Ok()) {
+        result.problem = r.problem;
+        return result;
+    }
+
+    const Span head = table["head"].span, hhea = table["hhea"].span, hmtx = table["hmtx"].span;
+    const uint16_t unitsPerEm = r.U16(head, 18, "head");
+    if (r.Ok() && (unitsPerEm < 16 || unitsPerEm > 16384))
+        r.Fail("units per em " + std::to_string(unitsPerEm) + " outside 16..16384");
+    const int16_t locaFormat = r.S16(head, 50, "head");
+    if (r.Ok() && locaFormat != 0 && locaFormat != 1) r.Fail("unknown glyph location format");
+    const uint64_t glyphs = r.U16(table["maxp"].span, 4, "maxp");
+    if (r.Ok() && glyphs == 0) r.Fail("no glyphs");
+    r.In(hhea, 0, 36, "hhea");
+    const uint64_t longMetrics = r.U16(hhea, 34, "hhea");
+    if (r.Ok() && longMetrics == 0) r.Fail("no horizontal metrics");
+    r.In(hmtx, 0, 4 * longMetrics, "hmtx");
+    if (glyphs > longMetrics) r.In(hmtx, 4 * longMetrics, 2 * (glyphs - longMetrics), "hmtx");
+
+    CheckGlyphLocations(r, table["loca"].span, table["glyf"].span, locaFormat, glyphs);
+    CheckUnicodeMap(r, table["cmap"].span);
+    if (table["kern"].found) {
+        const Span kern = table["kern"].span;
         if (r.U16(kern, 2, "kern") >= 1 && r.U16(kern, 8, "kern") == 1)
             r.In(kern, 0, 18 + 6 * static_cast<uint64_t>(r.U16(kern, 10, "kern")), "kern pairs");
     }
-    if (table("GPOS").found) CheckPairPositioning(r, table("GPOS").span);
+    if (table["GPOS"].found) CheckPairPositioning(r, table["GPOS"].span);
 
     result.problem = r.problem;
     result.fontOffset = static_cast<int>(fontStart);
