@@ -23,6 +23,7 @@
 #include "platform/device/Screen.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -294,6 +295,7 @@ const StageResult& Autoplay::Record(const std::string& result) {
     // Only a loss has a killer; a shot that lands once the run is won changes nothing.
     if (result == "LOSE") r.killedSide = killedSide_;
     if (result == "LOSE") r.killedDistance = killedDistance_;
+    if (platform::RenderSystem* rs = platform::RenderSystem::Current()) r.draws = rs->Statistics();
     results.push_back(r);
     return results.back();
 }
@@ -456,6 +458,7 @@ void Autoplay::StepMainMenu(UIManager& ui, GameManager& gm, RunState& run) {
 }
 
 void Autoplay::BeginStageCounts() {
+    if (platform::RenderSystem* rs = platform::RenderSystem::Current()) rs->ResetDrawStatistics();
     stageStart_ = Time::GameTime();
     startStanding_ = CharacterStanding();
     taps_ = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/DrawStatistics.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -58,6 +59,9 @@ struct StageResult {
     // killedSide "" when no enemy shot hit.
     std::string killedSide;
     double killedDistance = 0;
+    // The mesh draws of the stage's frames, from PLAY to its end: in the view and into the
+    // shadow map, per frame. Reported apart from the stage's outcome (the "render" section).
+    platform::DrawStatistics draws;
 };
 
 class Autoplay : public platform::Component {

@@ -111,6 +111,20 @@ nlohmann::json StagesSection() {
     return list;
 }
 
+// Mesh draws per frame of each stage, in the view and into the shadow map; kept out of the
+// stages' outcomes, which are the same headless and in a window.
+nlohmann::json RenderSection() {
+    nlohmann::json stages = nlohmann::json::array();
+    for (const StageResult& r : Autoplay::ReportedResults()) {
+        const platform::DrawStatistics& d = r.draws;
+        stages.push_back({{"stage", r.stage},
+                          {"frames", d.frames},
+                          {"viewDraws", {{"mean", d.ViewMean()}, {"max", d.viewMax}}},
+                          {"shadowDraws", {{"mean", d.ShadowMean()}, {"max", d.shadowMax}}}});
+    }
+    return {{"stages", stages}};
+}
+
 }  // namespace
 
 void AddGameReportSection() {
@@ -120,4 +134,5 @@ void AddGameReportSection() {
     platform::App::AddReportSection("events", EventsSection);
     platform::App::AddReportSection("eventsDropped", EventsDroppedSection);
     platform::App::AddReportSection("stages", StagesSection);
+    platform::App::AddReportSection("render", RenderSection);
 }

@@ -268,6 +268,8 @@ void App::AttachOutput(bool windowed) {
         AudioSystem::UseDevice(true);
     } else {
         render.SetDrawing(false);  // nobody sees a headless frame
+        // A report still says what a window would draw.
+        render.SetCounting(!options_.report.empty());
     }
 }
 

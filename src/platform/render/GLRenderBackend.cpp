@@ -15,7 +15,6 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/GLShaders.h"
-#include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
@@ -86,33 +85,6 @@ struct SceneUniforms {
         cameraPosition = Location(p, "uCameraPosition", name);
     }
 };
-
-// Whether a mesh's local box can reach the clip volume of `clipFromWorld * model`: false only
-// when all eight corners lie beyond one of its six planes. Skipping the rest saves llvmpipe a
-// draw call each, and a stage holds far more objects than any one view shows. A skinned vertex
-// is a weighted mean of its joints' matrices applied to it, so it lies within the hull of the
-// box placed by every joint: all those corners beyond one plane put the whole mesh there.
-bool MayBeVisible(const Mat4& clipFromWorld, const MeshDraw& d) {
-    const Vec3 lo = d.mesh->BoundsMin(), hi = d.mesh->BoundsMax();
-    const Mat4* placements = d.joints.empty() ? &d.model : d.joints.data();
-    const size_t count = d.joints.empty() ? 1 : d.joints.size();
-    size_t outside[6] = {};
-    for (size_t j = 0; j < count; ++j) {
-        const Mat4 clipFromLocal = clipFromWorld * placements[j];
-        for (int i = 0; i < 8; ++i) {
-            const Vec4 c = clipFromLocal * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-            outside[0] += c.x < -c.w;
-            outside[1] += c.x > c.w;
-            outside[2] += c.y < -c.w;
-            outside[3] += c.y > c.w;
-            outside[4] += c.z < -c.w;
-            outside[5] += c.z > c.w;
-        }
-    }
-    for (size_t n : outside)
-        if (n == 8 * count) return false;
-    return true;
-}
 
 // Binds a sampler uniform to a texture unit; done once, the unit never changes.
 void BindSampler(GLuint p, const char* uniform, GLint unit, const char* name) {
@@ -612,7 +584,8 @@ void GLRenderBackend::Impl::DrawMeshes(const RenderFrame& f, const std::vector<M
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, repeatSampler);
     for (const MeshDraw& d : list) {
-        if (!d.mesh || d.mesh->Indices().empty() || !MayBeVisible(viewProjection, d)) continue;
+        // The render system culled the frame: a draw not in view is there for the shadow map.
+        if (!d.inView || !d.mesh || d.mesh->Indices().empty()) continue;
         const GpuMesh* g = Upload(d.mesh);
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
@@ -703,8 +676,7 @@ void GLRenderBackend::Impl::DrawShadowMap(const RenderFrame& f) {
     const bool anyCaster =
         std::any_of(f.opaque.begin(), f.opaque.end(), [](const MeshDraw& d) { return d.castShadows; });
     if (!anyCaster) return;
-    const Mat4 lightViewProjection =
-        Light::ShadowViewProjection(f.view, f.projection, f.lightDirection, f.shadowDistance, f.shadowResolution);
+    const Mat4& lightViewProjection = f.shadowViewProjection;
     shadowMap.Ensure(f.shadowResolution);
     shadowTexelWorld = 2.0f / (lightViewProjection[0][0] * static_cast<float>(shadowMap.size));
     const Mat4 toMap = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
@@ -727,7 +699,7 @@ void GLRenderBackend::Impl::DrawShadowMap(const RenderFrame& f) {
     glUseProgram(shadowProgram.id);
     glUniformMatrix4fv(shadowProgram.lightViewProjection, 1, GL_FALSE, &lightViewProjection[0][0]);
     for (const MeshDraw& d : f.opaque) {
-        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty() || !MayBeVisible(lightViewProjection, d)) continue;
+        if (!d.castShadows || !d.mesh || d.mesh->Indices().empty()) continue;
         const GpuMesh* g = Upload(d.mesh);
         glUniformMatrix4fv(shadowProgram.model, 1, GL_FALSE, &d.model[0][0]);
         SetJoints(shadowProgram.skinned, shadowProgram.joints, d, *g);

@@ -36,6 +36,7 @@ void Mesh::SetGeometry(std::vector<MeshVertex> vertices, std::vector<uint32_t> i
     // Sections and skin describe the geometry they came with.
     sections_.clear();
     skin_.reset();
+    jointBounds_.clear();
     boundsMin_ = boundsMax_ = Vec3(0.0f);
     if (!vertices_.empty()) {
         boundsMin_ = boundsMax_ = vertices_[0].position;
@@ -52,8 +53,19 @@ void Mesh::SetSkin(MeshSkin skin) {
         skin.inverseBind.size() != skin.joints.size()) {
         Log::Error("Mesh " + ResourcePath() + ": a skin that does not match the mesh is dropped");
         skin_.reset();
+        jointBounds_.clear();
     } else {
         skin_ = std::make_unique<MeshSkin>(std::move(skin));
+        jointBounds_.assign(skin_->joints.size(), BoundingBox{});
+        for (size_t i = 0; i < vertices_.size(); ++i) {
+            const VertexSkin& w = skin_->vertices[i];
+            for (int k = 0; k < 4; ++k) {
+                const auto j = static_cast<size_t>(w.joints[k]);
+                if (w.weights[k] == 0.0f || j >= jointBounds_.size()) continue;
+                const Vec3 p(skin_->inverseBind[j] * Vec4(vertices_[i].position, 1.0f));
+                jointBounds_[j].Add({p, p, false});
+            }
+        }
     }
     ++version_;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/io/Resource.h"
 #include "platform/math/Math.h"
+#include "platform/render/Culling.h"
 #include "platform/render/Material.h"
 
 namespace platform {
@@ -72,6 +73,10 @@ public:
     // nullptr when the mesh has no skin; a skin's vertex list matches Vertices().
     const MeshSkin* Skin() const { return skin_ ? skin_.get() : nullptr; }
     void SetSkin(MeshSkin skin);
+    // Per joint of the skin, the box of the vertices it moves, in that joint's space at bind
+    // (empty for a joint that moves none): a skinned vertex, a weighted mean of its joints'
+    // placements, lies within the boxes of its joints as the bones place them.
+    const std::vector<BoundingBox>& JointBounds() const { return jointBounds_; }
     // Local-space bounding box; both zero for an empty mesh.
     Vec3 BoundsMin() const { return boundsMin_; }
     Vec3 BoundsMax() const { return boundsMax_; }
@@ -94,6 +99,7 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<MeshSection> sections_;
     std::unique_ptr<MeshSkin> skin_;
+    std::vector<BoundingBox> jointBounds_;
     Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     uint64_t version_ = 1;
 };

@@ -4,8 +4,10 @@
 // "material" ({"color", "texture", "emissive", "emissiveTexture", "transparent", "alphaCutoff",
 // "doubleSided", "metallic", "roughness", "fromModel"}; see Material), "castShadows" (whether it
 // darkens what lies behind it from the light).
+#include <cstdint>
 #include <memory>
 
+#include "platform/render/Culling.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 
@@ -22,6 +24,15 @@ public:
 
     Material* GetMaterial() override { return &material; }
     static void Fields(FieldSink& f);
+
+    // Where the mesh lies now in world space (empty without a mesh); kept while neither the
+    // transform nor the mesh's box changes.
+    BoundingBox WorldBounds();
+
+private:
+    BoundingBox bounds_;
+    Vec3 localMin_{0.0f}, localMax_{0.0f};  // the mesh's box bounds_ was made from
+    uint64_t boundsStamp_ = ~0ull;          // the transform's world version then
 };
 
 }  // namespace platform

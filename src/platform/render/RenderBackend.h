@@ -1,8 +1,9 @@
 #pragma once
 // What the RenderSystem hands a backend each frame, and the backend interface. The frame is
-// complete and backend-neutral: meshes with their world matrices, lines and particles already
-// expanded into camera-facing triangles, the UI list and the engine's own overlay, and the
-// post-processing look in effect. Matrices follow GL conventions (right-handed eye space).
+// complete and backend-neutral: the meshes the view or the shadow map needs (already culled)
+// with their world matrices, lines and particles already expanded into camera-facing triangles, the UI list and the
+// engine's own overlay, and the post-processing look in effect. Matrices follow GL conventions (right-handed eye
+// space).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,9 @@ struct MeshDraw {
     // instead of `model`; empty draws the mesh rigid at `model`.
     std::vector<Mat4> joints;
     float distance = 0;  // from the camera, for ordering transparent surfaces
+    // Drawn in the view; a draw without it is only drawn into the shadow map.
+    bool inView = true;
+    // Drawn into the shadow map: it casts and its shadow may fall where the view sees it.
     bool castShadows = false;
 };
 
@@ -48,10 +52,12 @@ struct RenderFrame {
     Color lightColor{0, 0, 0, 1};     // colour x intensity; black without a light
     Color ambient{0, 0, 0, 1};        // the ambient hemisphere's sky (upward faces)
     Color ambientGround{0, 0, 0, 1};  // and its ground (downward faces)
-    // The light's shadow map (see Light); fitted and drawn by the backend, never here.
+    // The light's shadow map (see Light): fitted here, so the casters can be culled against it;
+    // drawn by the backend when shadows is set and some opaque draw casts.
     bool shadows = false;
     float shadowStrength = 0, shadowDistance = 0, shadowSoftness = 0;
     int shadowResolution = 0;
+    Mat4 shadowViewProjection{1.0f};  // the map's clip space (Light::ShadowViewProjection)
     // With fog, the background fades from clearColor overhead to fogColor at the horizon.
     bool fog = false;
     Color fogColor{0, 0, 0, 1};

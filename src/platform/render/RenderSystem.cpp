@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/loop/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Culling.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Mesh.h"
@@ -116,7 +117,8 @@ void SetSunLight(RenderFrame& f, const std::vector<Ref<Light>>& lights) {
         if (!l->IsActiveAndEnabled()) continue;
         f.lightDirection = l->GetTransform().Forward();
         f.lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
-        f.shadows = l->shadows && l->shadowStrength > 0;
+        // A black light lights nothing, so it shadows nothing either.
+        f.shadows = l->shadows && l->shadowStrength > 0 && f.lightColor.r + f.lightColor.g + f.lightColor.b > 0;
         f.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
         f.shadowDistance = std::max(l->shadowDistance, 1.0f);
         f.shadowResolution = std::clamp(l->shadowResolution, 256, 4096);
@@ -194,37 +196,144 @@ void AddBillboards(RenderFrame& f, std::vector<Billboard>& billboards, const Vec
     }
 }
 
-// One draw for the mesh, or with a model's own materials one per primitive.
-void AddMeshDraws(RenderFrame& f, const Renderer& r, std::shared_ptr<Mesh> mesh, const Material& material, bool casts,
-                  std::vector<Mat4> joints) {
-    MeshDraw d;
-    d.model = r.GetTransform().LocalToWorldMatrix();
-    d.distance = glm::length(Vec3(d.model[3]) - f.cameraPosition);
-    d.joints = std::move(joints);
-    auto add = [&](MeshDraw draw, const Material& m) {
-        draw.material = m;
-        draw.castShadows = casts && !m.transparent;
-        (m.transparent ? f.transparent : f.opaque).push_back(std::move(draw));
+// The volumes one frame's meshes are tested against.
+struct FrameCull {
+    CullVolume view;
+    // Fog hides whatever lies wholly past its end and below the eye: such a surface takes the fog's
+    // colour exactly, and so does the background behind it (see the sky pass). Not while the view
+    // shakes, whose eye is not the one the fog is measured from.
+    bool fog = false;
+    float fogEnd = 0;
+    Vec3 fogFrom{0.0f};
+    bool shadows = false;
+    CullVolume shadowMap, shadowReach;
+    // Texels a receiver's lookup reaches past its own point (normal offset and filter), in world
+    // units: a caster this near the edge of what the view sees still counts.
+    float shadowMargin = 0;
+
+    struct Seen {
+        bool view = false, foggedOut = false, shadow = false;
     };
-    if (material.fromModel && !mesh->Sections().empty()) {
-        // The model's own materials, one draw per primitive, tinted by the renderer's.
-        WarnUnmatchedSections(*mesh, material, r.GetSceneObject());
-        for (const MeshSection& s : mesh->Sections()) {
-            MeshDraw part = d;
-            part.mesh = mesh;
-            part.firstIndex = s.firstIndex;
-            part.indexCount = s.indexCount;
-            Material m = s.material;
-            if (const Color* c = material.SectionColorOf(s.name)) m.color = *c;
-            m.color = Color{m.color.r * material.color.r, m.color.g * material.color.g, m.color.b * material.color.b,
-                            m.color.a * material.color.a};
-            m.transparent = m.transparent || material.transparent;
-            add(std::move(part), m);
+    Seen Test(const BoundingBox& box, bool casts) const {
+        Seen s;
+        if (box.empty) return s;
+        s.view = view.Overlaps(box);
+        s.foggedOut = s.view && fog && box.max.y < fogFrom.y - 1e-3f && box.DistanceTo(fogFrom) > fogEnd;
+        if (casts && shadows) {
+            const BoundingBox grown = box.Grown(shadowMargin);
+            s.shadow = shadowMap.Overlaps(grown) && shadowReach.Overlaps(grown);
         }
+        return s;
+    }
+};
+
+FrameCull CullFor(const RenderFrame& f, const Camera& cam, bool shaking) {
+    FrameCull c;
+    c.view = CullVolume::FromClip(f.projection * f.view);
+    const float farPlane = std::max(cam.farClipPlane, cam.nearClipPlane);
+    if (f.fog && !shaking) {
+        c.fog = true;
+        c.fogEnd = f.fogEnd * 1.001f + 0.01f;
+        c.fogFrom = f.cameraPosition;
+    }
+    if (f.shadows) {
+        c.shadows = true;
+        c.shadowMap = CullVolume::FromClip(f.shadowViewProjection);
+        // Beyond the fog's end a receiver shows the fog, not its shadow.
+        const float reach = f.fog ? std::min(f.fogEnd * 1.001f + 0.01f, farPlane) : farPlane;
+        c.shadowReach = CullVolume::ShadowReach(f.view, f.projection, reach, f.lightDirection);
+        const float texel =
+            2.0f / (std::max(std::abs(f.shadowViewProjection[0][0]), 1e-9f) * static_cast<float>(f.shadowResolution));
+        c.shadowMargin = texel * (f.shadowSoftness + 4);
+    }
+    return c;
+}
+
+// Calls view(section, transparent) for each draw of the mesh in the view: one, or with a model's
+// own materials one per section (section null for the single draw); and shadow(firstIndex,
+// indexCount) for each draw into the shadow map: one per run of consecutive opaque sections,
+// since depth alone needs no material (0, 0: the whole mesh). Fog hides only opaque surfaces
+// wholly: a transparent one over the fog could still blend.
+template <class View, class Shadow>
+void PlanDraws(const Mesh& mesh, const Material& material, const FrameCull::Seen& seen, View&& view, Shadow&& shadow) {
+    const auto inView = [&](bool transparent) { return seen.view && (transparent || !seen.foggedOut); };
+    if (!material.fromModel || mesh.Sections().empty()) {
+        if (inView(material.transparent)) view(static_cast<const MeshSection*>(nullptr), material.transparent);
+        if (seen.shadow && !material.transparent) shadow(uint32_t{0}, uint32_t{0});
         return;
     }
-    d.mesh = std::move(mesh);
-    add(std::move(d), material);
+    uint32_t runFirst = 0, runCount = 0;
+    const auto endRun = [&] {
+        if (seen.shadow && runCount > 0) shadow(runFirst, runCount);
+        runCount = 0;
+    };
+    for (const MeshSection& s : mesh.Sections()) {
+        const bool transparent = s.material.transparent || material.transparent;
+        if (inView(transparent)) view(&s, transparent);
+        if (transparent || s.indexCount == 0) {
+            endRun();
+            continue;
+        }
+        if (runCount > 0 && s.firstIndex != runFirst + runCount) endRun();
+        if (runCount == 0) runFirst = s.firstIndex;
+        runCount += s.indexCount;
+    }
+    endRun();
+}
+
+void CountMeshDraws(DrawCounts& counts, const Mesh& mesh, const Material& material, const FrameCull::Seen& seen) {
+    PlanDraws(
+        mesh, material, seen, [&](const MeshSection*, bool) { ++counts.view; },
+        [&](uint32_t, uint32_t) { ++counts.shadow; });
+}
+
+// The draws the view or the shadow map needs, tinted by the renderer's material when the model's
+// own materials are drawn. A shadow draw over the same indices as a view draw is that draw.
+void AddMeshDraws(RenderFrame& f, const Renderer& r, const std::shared_ptr<Mesh>& mesh, const Material& material,
+                  const FrameCull::Seen& seen, const std::vector<Mat4>& joints) {
+    const Mat4 model = r.GetTransform().LocalToWorldMatrix();
+    const float distance = glm::length(Vec3(model[3]) - f.cameraPosition);
+    if (material.fromModel && !mesh->Sections().empty()) WarnUnmatchedSections(*mesh, material, r.GetSceneObject());
+    const size_t firstOpaque = f.opaque.size();
+    const auto draw = [&](uint32_t firstIndex, uint32_t indexCount) {
+        MeshDraw d;
+        d.mesh = mesh;
+        d.model = model;
+        d.distance = distance;
+        d.joints = joints;
+        d.firstIndex = firstIndex;
+        d.indexCount = indexCount;
+        return d;
+    };
+    const auto view = [&](const MeshSection* s, bool transparent) {
+        MeshDraw d = draw(s ? s->firstIndex : 0, s ? s->indexCount : 0);
+        if (s) {
+            Material m = s->material;
+            if (const Color* c = material.SectionColorOf(s->name)) m.color = *c;
+            m.color = Color{m.color.r * material.color.r, m.color.g * material.color.g, m.color.b * material.color.b,
+                            m.color.a * material.color.a};
+            m.transparent = transparent;
+            d.material = std::move(m);
+        } else {
+            d.material = material;
+        }
+        (transparent ? f.transparent : f.opaque).push_back(std::move(d));
+    };
+    const auto shadow = [&](uint32_t firstIndex, uint32_t indexCount) {
+        for (size_t i = firstOpaque; i < f.opaque.size(); ++i) {
+            MeshDraw& d = f.opaque[i];
+            if (d.inView && d.firstIndex == firstIndex && d.indexCount == indexCount) {
+                d.castShadows = true;
+                return;
+            }
+        }
+        MeshDraw d = draw(firstIndex, indexCount);
+        d.material = material;
+        d.inView = false;
+        d.castShadows = true;
+        f.opaque.push_back(std::move(d));
+    };
+    PlanDraws(*mesh, material, seen, view, shadow);
 }
 
 void AddFarGround(RenderFrame& f, const RenderSettings& settings) {
@@ -310,7 +419,15 @@ Vec2 RenderSystem::ShakeOffset() const {
     return {a * std::sin(t * 71.0f + 0.3f), a * std::sin(t * 53.0f + 1.9f) * 0.7f};
 }
 
-void RenderSystem::BuildFrame(RenderFrame& f) {
+void DrawStatistics::Add(const DrawCounts& c) {
+    ++frames;
+    view += static_cast<uint64_t>(c.view);
+    shadow += static_cast<uint64_t>(c.shadow);
+    viewMax = std::max(viewMax, c.view);
+    shadowMax = std::max(shadowMax, c.shadow);
+}
+
+Camera* RenderSystem::SetView(RenderFrame& f) {
     Compact();
     f.Clear();
     f.width = Screen::Width();
@@ -321,29 +438,44 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
     SetEnvironment(f, *settings);
     SetSunLight(f, lights_);
 
-    if (Camera* cam = Camera::Main()) {
-        f.hasCamera = true;
-        f.clearColor = cam->backgroundColor;
-        f.view = cam->ViewMatrix();
-        const Vec2 shake = ShakeOffset();
-        if (shake != Vec2(0.0f)) {
-            const Transform& st = cam->GetTransform();
-            f.view = f.view * glm::translate(Mat4(1.0f), -(st.Right() * shake.x + st.Up() * shake.y));
-        }
-        f.projection = cam->ProjectionMatrix();
+    Camera* cam = Camera::Main();
+    if (!cam) return nullptr;
+    f.hasCamera = true;
+    f.clearColor = cam->backgroundColor;
+    f.view = cam->ViewMatrix();
+    const Vec2 shake = ShakeOffset();
+    if (shake != Vec2(0.0f)) {
+        const Transform& st = cam->GetTransform();
+        f.view = f.view * glm::translate(Mat4(1.0f), -(st.Right() * shake.x + st.Up() * shake.y));
+    }
+    f.projection = cam->ProjectionMatrix();
+    f.cameraPosition = cam->GetTransform().Position();
+    if (f.shadows)
+        f.shadowViewProjection =
+            Light::ShadowViewProjection(f.view, f.projection, f.lightDirection, f.shadowDistance, f.shadowResolution);
+    return cam;
+}
+
+void RenderSystem::BuildFrame(RenderFrame& f) {
+    if (Camera* cam = SetView(f)) {
+        const RenderSettings* settings = RenderSettings::Active();
+        if (!settings) settings = &RenderSettings::Defaults();
         const Transform& ct = cam->GetTransform();
-        f.cameraPosition = ct.Position();
         const Vec3 camRight = ct.Right(), camUp = ct.Up();
+        const FrameCull cull = CullFor(f, *cam, ShakeOffset() != Vec2(0.0f));
 
         std::vector<Billboard> billboards;
         for (const Ref<Renderer>& ref : renderers_) {
             Renderer* r = ref.Get();
             if (!r->IsActiveAndEnabled()) continue;
             if (auto* mr = SceneObject::As<MeshRenderer>(r)) {
-                if (mr->mesh) AddMeshDraws(f, *r, mr->mesh, mr->material, mr->castShadows, {});
+                if (!mr->mesh || mr->mesh->Indices().empty()) continue;
+                const FrameCull::Seen seen = cull.Test(mr->WorldBounds(), mr->castShadows);
+                if (seen.view || seen.shadow) AddMeshDraws(f, *r, mr->mesh, mr->material, seen, {});
             } else if (auto* sr = SceneObject::As<SkinnedMeshRenderer>(r)) {
-                std::vector<Mat4> joints = sr->JointMatrices();
-                if (sr->mesh) AddMeshDraws(f, *r, sr->mesh, sr->material, sr->castShadows, std::move(joints));
+                if (!sr->mesh || sr->mesh->Indices().empty()) continue;
+                const FrameCull::Seen seen = cull.Test(sr->WorldBounds(), sr->castShadows);
+                if (seen.view || seen.shadow) AddMeshDraws(f, *r, sr->mesh, sr->material, seen, sr->JointMatrices());
             } else if (auto* lr = SceneObject::As<LineRenderer>(r)) {
                 AddLine(f, *lr, camRight);
             } else if (auto* tr = SceneObject::As<TrailRenderer>(r)) {
@@ -366,9 +498,52 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
     }
 }
 
+DrawCounts RenderSystem::CountDraws() {
+    DrawCounts counts;
+    RenderFrame f;
+    Camera* cam = SetView(f);
+    if (!cam) return counts;
+    const FrameCull cull = CullFor(f, *cam, ShakeOffset() != Vec2(0.0f));
+    for (const Ref<Renderer>& ref : renderers_) {
+        Renderer* r = ref.Get();
+        if (!r->IsActiveAndEnabled()) continue;
+        if (auto* mr = SceneObject::As<MeshRenderer>(r)) {
+            if (mr->mesh && !mr->mesh->Indices().empty())
+                CountMeshDraws(counts, *mr->mesh, mr->material, cull.Test(mr->WorldBounds(), mr->castShadows));
+        } else if (auto* sr = SceneObject::As<SkinnedMeshRenderer>(r)) {
+            if (sr->mesh && !sr->mesh->Indices().empty())
+                CountMeshDraws(counts, *sr->mesh, sr->material, cull.Test(sr->WorldBounds(), sr->castShadows));
+        }
+    }
+    const RenderSettings* settings = RenderSettings::Active();
+    if (!settings) settings = &RenderSettings::Defaults();
+    if (settings->farGround && !settings->fog && Mesh::Primitive("Plane")) ++counts.view;
+    return counts;
+}
+
+namespace {
+DrawCounts CountsOf(const RenderFrame& f) {
+    DrawCounts c;
+    for (const MeshDraw& d : f.opaque) {
+        c.view += d.inView;
+        c.shadow += d.castShadows;
+    }
+    for (const MeshDraw& d : f.transparent) c.view += d.inView;
+    return c;
+}
+}  // namespace
+
 void RenderSystem::Render() {
-    if (!drawing_) return;
+    if (!drawing_) {
+        if (counting_) {
+            lastCounts_ = CountDraws();
+            statistics_.Add(lastCounts_);
+        }
+        return;
+    }
     BuildFrame(frame_);
+    lastCounts_ = CountsOf(frame_);
+    statistics_.Add(lastCounts_);
     backend_->Draw(frame_);
 }
 

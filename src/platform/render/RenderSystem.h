@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/loop/Engine.h"
+#include "platform/render/DrawStatistics.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/scene/Object.h"
 
@@ -64,6 +65,15 @@ public:
     void SetDrawing(bool drawing) { drawing_ = drawing; }
     bool Drawing() const { return drawing_; }
 
+    // The mesh draws of each frame are counted while drawing; with counting on, also while not
+    // drawing, by the same culling that builds a frame (so a headless run counts what a window
+    // would draw) but without building it.
+    void SetCounting(bool counting) { counting_ = counting; }
+    DrawCounts CountDraws();
+    const DrawCounts& LastDrawCounts() const { return lastCounts_; }
+    const DrawStatistics& Statistics() const { return statistics_; }
+    void ResetDrawStatistics() { statistics_ = {}; }
+
     // Shakes the drawn view for `seconds` of real time, up to `amplitude` world units across
     // the screen, easing out. Only the view handed to the backend moves: the camera's
     // transform, aiming and everything the game reads stay where they are. A stronger or
@@ -74,6 +84,8 @@ public:
 
 private:
     void Compact();
+    // The frame's screen, environment, light and view; the main camera, or nullptr without one.
+    Camera* SetView(RenderFrame& frame);
 
     std::unique_ptr<RenderBackend> backend_;
     std::function<const UIDrawList*()> uiSource_;
@@ -88,6 +100,9 @@ private:
     std::vector<Ref<PostProcessVolume>> volumes_;
     std::vector<Ref<VideoPlayer>> videos_;
     bool drawing_ = true;
+    bool counting_ = false;
+    DrawCounts lastCounts_;
+    DrawStatistics statistics_;
     float shakeAmplitude_ = 0, shakeSeconds_ = 0;
     double shakeStart_ = 0;  // real seconds
 };

@@ -28,9 +28,9 @@ Transform* FindNamed(Transform& t, const std::string& name) {
 
 }  // namespace
 
-std::vector<Mat4> SkinnedMeshRenderer::JointMatrices() {
+bool SkinnedMeshRenderer::Bind() {
     const MeshSkin* skin = mesh ? mesh->Skin() : nullptr;
-    if (!skin) return {};
+    if (!skin) return false;
     if (boundMesh_ != mesh.get() || boundVersion_ != mesh->Version()) {
         boundMesh_ = mesh.get();
         boundVersion_ = mesh->Version();
@@ -39,14 +39,14 @@ std::vector<Mat4> SkinnedMeshRenderer::JointMatrices() {
         if (skin->joints.size() > kMaxSkinJoints) {
             Log::Warning(where + ": " + std::to_string(skin->joints.size()) + " joints, more than the " +
                          std::to_string(kMaxSkinJoints) + " drawn skinned; drawn in its bind pose");
-            return {};
+            return false;
         }
         std::vector<Ref<Transform>> found;
         if (!bones.empty()) {
             if (bones.size() != skin->joints.size()) {
                 Log::Warning(where + ": " + std::to_string(bones.size()) + " bones for " +
                              std::to_string(skin->joints.size()) + " joints; drawn in its bind pose");
-                return {};
+                return false;
             }
             found = bones;
         } else {
@@ -55,21 +55,37 @@ std::vector<Mat4> SkinnedMeshRenderer::JointMatrices() {
                 Transform* t = FindNamed(*root, name);
                 if (!t) {
                     Log::Warning(where + ": no bone named \"" + name + "\"; drawn in its bind pose");
-                    return {};
+                    return false;
                 }
                 found.emplace_back(t);
             }
         }
         bound_ = std::move(found);
     }
+    if (bound_.empty()) return false;
+    for (const Ref<Transform>& t : bound_)
+        if (!t) return false;  // a bone was destroyed
+    return true;
+}
+
+std::vector<Mat4> SkinnedMeshRenderer::JointMatrices() {
+    if (!Bind()) return {};
+    const MeshSkin* skin = mesh->Skin();
     std::vector<Mat4> out;
     out.reserve(bound_.size());
-    for (size_t i = 0; i < bound_.size(); ++i) {
-        Transform* t = bound_[i].Get();
-        if (!t) return {};  // a bone was destroyed
-        out.push_back(t->LocalToWorldMatrix() * skin->inverseBind[i]);
-    }
+    for (size_t i = 0; i < bound_.size(); ++i) out.push_back(bound_[i]->LocalToWorldMatrix() * skin->inverseBind[i]);
     return out;
+}
+
+BoundingBox SkinnedMeshRenderer::WorldBounds() {
+    if (!mesh) return {};
+    if (!Bind()) return BoundingBox::Around(mesh->BoundsMin(), mesh->BoundsMax(), GetTransform().LocalToWorldMatrix());
+    const std::vector<BoundingBox>& boxes = mesh->JointBounds();
+    BoundingBox world;
+    for (size_t i = 0; i < bound_.size() && i < boxes.size(); ++i)
+        if (!boxes[i].empty)
+            world.Add(BoundingBox::Around(boxes[i].min, boxes[i].max, bound_[i]->LocalToWorldMatrix()));
+    return world;
 }
 
 }  // namespace platform

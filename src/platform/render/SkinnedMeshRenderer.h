@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/render/Culling.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Object.h"
@@ -35,8 +36,13 @@ public:
     // inverse bind matrix. Empty when the mesh is drawn rigid (logged once when bones are
     // missing or there are more joints than the GPU draws).
     std::vector<Mat4> JointMatrices();
+    // Where the mesh lies now in world space: around the boxes of its joints as the bones place
+    // them, or around the mesh at the renderer's transform when it is drawn rigid.
+    BoundingBox WorldBounds();
 
 private:
+    // Finds the bones for the mesh's skin (once per mesh version); false when drawn rigid.
+    bool Bind();
     const Mesh* boundMesh_ = nullptr;
     uint64_t boundVersion_ = 0;
     std::vector<Ref<Transform>> bound_;  // the bones found for boundMesh_, empty when not all were

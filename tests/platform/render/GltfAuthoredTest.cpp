@@ -339,8 +339,9 @@ TEST(GltfAuthored, SkinnedColumnFollowsItsBonesAsComputedByHand) {
     testing_support::TempDir dir;
     CopyCorpus(dir.Path());
     testing_support::TestWorld world(dir.Path());
+    // Facing the figure: the frame holds only what the camera sees.
     world.FromJson(
-        R"({"name": "Cam", "tag": "MainCamera", "position": [0, 1, -6], "components": [{"type": "Camera"}]})");
+        R"({"name": "Cam", "tag": "MainCamera", "position": [5, 1, -6], "components": [{"type": "Camera"}]})");
     SceneObject* fig = world.FromJson(R"({"name": "Fig", "position": [5, 0, 0], "children": [
         {"name": "Lower", "children": [{"name": "Upper", "position": [0, 1, 0]}]},
         {"name": "Body", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Models/Bend.glb#Column"}]}]})");

@@ -129,6 +129,20 @@ int CheckStages(const char* first, const char* second, int from, int to) {
         Check(s.value("result", std::string()) == "WIN", "stage won: " + s.dump());
     });
     Check(a["stages"] == b["stages"] && a["frames"] == b["frames"], "the same run twice gives the same outcome");
+    // Each stage's mesh draws per frame, counted headless: some in the view and into the shadow
+    // map, the means within the maxima, the same twice.
+    const nlohmann::json& render = a["render"]["stages"];
+    Check(render.is_array() && render.size() == a["stages"].size(), "one render entry per stage: " + render.dump());
+    for (size_t i = 0; render.is_array() && i < render.size(); ++i) {
+        const nlohmann::json& r = render[i];
+        Check(r.value("stage", 0) == a["stages"][i].value("stage", -1) && r.value("frames", 0) > 0,
+              "render entry for its stage: " + r.dump());
+        for (const char* pass : {"viewDraws", "shadowDraws"}) {
+            const double mean = r[pass].value("mean", 0.0);
+            Check(mean > 0 && mean <= r[pass].value("max", 0), std::string(pass) + " mean within max: " + r.dump());
+        }
+    }
+    Check(a["render"] == b["render"], "the same run twice draws the same");
     return failures == 0 ? 0 : 1;
 }
 
