@@ -58,6 +58,7 @@ CharacterJoint::State CharacterJoint::GetState() const {
     if (!slot_ || !slot_->constraint) return s;
     const btConeTwistConstraint& c = *slot_->constraint;
     s.linked = true;
+    s.solved = slot_->inSolver;
     s.toWorld = slot_->b == nullptr;
     s.lowTwist = slot_->lowDeg;
     s.highTwist = slot_->highDeg;
@@ -96,6 +97,11 @@ float Softness(const CharacterJoint& j) {
         if (limit > 0.0f && l->contactDistance > 0.0f) s = std::min(s, 1.0f - l->contactDistance / limit);
     }
     return std::clamp(s, 0.1f, 1.0f);
+}
+
+// Whether the solver can move either linked body (the world cannot be moved).
+bool Moves(const BodySlot& a, const BodySlot* b) {
+    return !a.rb->isStaticOrKinematicObject() || (b && !b->rb->isStaticOrKinematicObject());
 }
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -211,6 +217,7 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     if (js.constraint && js.a == a && js.b == b && js.built == s) {
         if (std::isfinite(j.breakForce))
             js.constraint->setBreakingImpulseThreshold(std::max(j.breakForce, 0.0f) * step);
+        PlaceJoint(js);
         return;
     }
     DropJoint(js);
@@ -245,7 +252,8 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
         js.feedback = std::make_unique<btJointFeedback>();
         c->setJointFeedback(js.feedback.get());
     }
-    world->addConstraint(c.get(), !j.enableCollision);
+    js.inSolver = Moves(*a, b);
+    world->AddJoint(*c, !j.enableCollision, js.inSolver);
     world->Wake(*a->rb);
     if (b) world->Wake(*b->rb);
     js.constraint = std::move(c);
@@ -258,15 +266,23 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     js.warned = false;
 }
 
+void Impl::PlaceJoint(JointSlot& js) {
+    const bool moves = Moves(*js.a, js.b);
+    if (moves == js.inSolver) return;
+    world->SetSolved(*js.constraint, moves);
+    js.inSolver = moves;
+}
+
 void Impl::DropJoint(JointSlot& js) {
     if (js.constraint) {
-        if (world) world->removeConstraint(js.constraint.get());
+        if (world) world->RemoveJoint(*js.constraint);
         // A sleeping body would not notice that it is free now.
         if (js.a && world) world->Wake(*js.a->rb);
         if (js.b && world) world->Wake(*js.b->rb);
     }
     js.constraint.reset();
     js.feedback.reset();
+    js.inSolver = false;
     js.a = js.b = nullptr;
 }
 
@@ -285,7 +301,7 @@ void Impl::ShiftJointFrames(BodySlot& bs, const Vec3& delta) {
 
 void Impl::CheckBrokenJoints() {
     for (auto& js : joints) {
-        if (!js->constraint) continue;
+        if (!js->inSolver) continue;
         const CharacterJoint& j = *js->joint;
         bool broke = !js->constraint->isEnabled();
         if (!broke && js->feedback) {

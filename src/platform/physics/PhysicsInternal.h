@@ -200,6 +200,7 @@ struct JointSlot {
     JointSettings built;
     float twistMid = 0;  // radians
     float lowDeg = 0, highDeg = 0;
+    bool inSolver = false;  // constraint added to Bullet's world
     bool broken = false;
     bool warned = false;
 };
@@ -370,6 +371,9 @@ struct Impl {
     // Joints (CharacterJoint.cpp).
     void RefreshJoint(JointSlot& js, float step);
     void DropJoint(JointSlot& js);
+    // Puts the built constraint into Bullet's world while one of its bodies is dynamic, and
+    // takes it out while neither is.
+    void PlaceJoint(JointSlot& js);
     void ShiftJointFrames(BodySlot& bs, const Vec3& delta);
     void CheckBrokenJoints();
 
