@@ -162,11 +162,10 @@ void StepWorld::AddJoint(btTypedConstraint& c, bool disableCollisions, bool solv
 void StepWorld::RemoveJoint(btTypedConstraint& c) {
     const int i = FindJoint(c);
     if (i < 0) return;
-    const bool solved = joints_[i].solved;
+    if (joints_[i].solved) btDiscreteDynamicsWorld::removeConstraint(&c);
     joints_.swap(i, joints_.size() - 1);
     joints_.pop_back();
-    if (!solved) return;
-    btDiscreteDynamicsWorld::removeConstraint(&c);
+    // The joint moved into the gap may be a solved one, which changes their order.
     ListSolved();
 }
 
