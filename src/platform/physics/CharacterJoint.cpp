@@ -80,14 +80,6 @@ namespace physics_detail {
 
 namespace {
 
-// The first enabled body on the joint's object. Read every step, so without building a list.
-RigidBody* OwnBody(const CharacterJoint& j) {
-    for (const auto& c : j.GetSceneObject().Components())
-        if (c->SystemRole() == Component::ROLE_RIGID_BODY && c->IsActiveAndEnabled())
-            return static_cast<RigidBody*>(c.get());
-    return nullptr;
-}
-
 // Solver softness from the limits' contact distances: the share of each limit where motion
 // is free. No contact distance means a hard limit.
 float Softness(const CharacterJoint& j) {
@@ -187,6 +179,15 @@ std::unique_ptr<btConeTwistConstraint> MakeConeTwist(CharacterJoint& j, const Bo
 }
 
 }  // namespace
+
+RigidBody* Impl::OwnBody(const CharacterJoint& j) {
+    // A body in the world is enabled on an active object, which spares the walk up its parents.
+    for (const auto& c : j.GetSceneObject().Components())
+        if (c->SystemRole() == Component::ROLE_RIGID_BODY &&
+            (static_cast<RigidBody*>(c.get())->slot_ || c->IsActiveAndEnabled()))
+            return static_cast<RigidBody*>(c.get());
+    return nullptr;
+}
 
 void Impl::RefreshJoint(JointSlot& js, float step) {
     CharacterJoint& j = *js.joint;

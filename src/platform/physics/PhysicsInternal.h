@@ -369,6 +369,8 @@ struct Impl {
     BodySlot* FindAttachment(const Collider& c) const;
 
     // Joints (CharacterJoint.cpp).
+    // The first enabled body on the joint's object. Read every step, so without building a list.
+    static RigidBody* OwnBody(const CharacterJoint& j);
     void RefreshJoint(JointSlot& js, float step);
     void DropJoint(JointSlot& js);
     // Puts the built constraint into Bullet's world while one of its bodies is dynamic, and

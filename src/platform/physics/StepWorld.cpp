@@ -197,13 +197,20 @@ int IslandOf(const btTypedConstraint& c) {
 // the start of the list.
 struct SolveIslands : btSimulationIslandManager::IslandCallback {
     SolveIslands(btConstraintSolver& solver, btDispatcher& dispatcher, const btContactSolverInfo& info,
-                 btIDebugDraw* debugDrawer, btTypedConstraint** sorted, int count)
-        : solver(solver), dispatcher(dispatcher), info(info), debugDrawer(debugDrawer), sorted(sorted), count(count) {}
+                 btIDebugDraw* debugDrawer, btTypedConstraint** sorted, const int* islands, int count)
+        : solver(solver),
+          dispatcher(dispatcher),
+          info(info),
+          debugDrawer(debugDrawer),
+          sorted(sorted),
+          islands(islands),
+          count(count) {}
     btConstraintSolver& solver;
     btDispatcher& dispatcher;
     const btContactSolverInfo& info;
     btIDebugDraw* debugDrawer;
     btTypedConstraint** sorted;
+    const int* islands;  // of each sorted constraint
     int count;
     int cursor = 0;
     btAlignedObjectArray<btCollisionObject*> bodies;
@@ -218,9 +225,9 @@ struct SolveIslands : btSimulationIslandManager::IslandCallback {
                               info, debugDrawer, &dispatcher);
             return;
         }
-        while (cursor < count && IslandOf(*sorted[cursor]) < islandId) ++cursor;
+        while (cursor < count && islands[cursor] < islandId) ++cursor;
         int end = cursor;
-        while (end < count && IslandOf(*sorted[end]) == islandId) ++end;
+        while (end < count && islands[end] == islandId) ++end;
         btTypedConstraint** first = end > cursor ? sorted + cursor : nullptr;
         const int numConstraints = end - cursor;
         cursor = end;
@@ -251,14 +258,25 @@ void StepWorld::solveConstraints(btContactSolverInfo& info) {
     BT_PROFILE("solveConstraints");
     // Bullet sorts its constraint array by island with an unstable sort, so where the
     // unsolved joints sit decides the order of the solved ones: the full list is sorted.
-    sorting_ = joints_;
-    sorting_.quickSort(
-        [](const Joint& x, const Joint& y) { return IslandOf(*x.constraint) < IslandOf(*y.constraint); });
+    // The islands are read once; the sort compares the same keys as Bullet's, so it makes the
+    // same moves.
+    // Without a solved joint there is nothing to order.
+    if (m_constraints.size() == 0)
+        sorting_.resize(0);
+    else
+        sorting_ = joints_;
+    for (int i = 0; i < sorting_.size(); ++i) sorting_[i].island = IslandOf(*sorting_[i].constraint);
+    sorting_.quickSort([](const Joint& x, const Joint& y) { return x.island < y.island; });
     m_sortedConstraints.resize(0);
+    sortedIslands_.resize(0);
     for (int i = 0; i < sorting_.size(); ++i)
-        if (sorting_[i].solved) m_sortedConstraints.push_back(sorting_[i].constraint);
+        if (sorting_[i].solved) {
+            m_sortedConstraints.push_back(sorting_[i].constraint);
+            sortedIslands_.push_back(sorting_[i].island);
+        }
+    const int count = m_sortedConstraints.size();
     SolveIslands islands(*m_constraintSolver, *getDispatcher(), info, getDebugDrawer(),
-                         m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr, m_sortedConstraints.size());
+                         count ? &m_sortedConstraints[0] : nullptr, count ? &sortedIslands_[0] : nullptr, count);
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
     m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands);
     islands.Flush();

@@ -82,12 +82,14 @@ private:
         btTypedConstraint* constraint = nullptr;
         bool disableCollisions = false;
         bool solved = false;
+        int island = -1;  // scratch of solveConstraints: its island in this step
     };
     int FindJoint(const btTypedConstraint& c) const;
     // The world's constraint array: the solved joints in the full list's order.
     void ListSolved();
     btAlignedObjectArray<Joint> joints_;
-    btAlignedObjectArray<Joint> sorting_;  // scratch of solveConstraints
+    btAlignedObjectArray<Joint> sorting_;      // scratch of solveConstraints
+    btAlignedObjectArray<int> sortedIslands_;  // of m_sortedConstraints, the same
 };
 
 // The tree broad phase keeps what set its bounds in the last two steps (moved, woke, came, or
