@@ -304,6 +304,14 @@ struct Impl {
     // Scratch of DetectContacts: this step's trigger pairs, and every solid contact point
     // tagged with its pair.
     std::vector<std::pair<PairKey, PairRecord>> nowTriggers;
+    // This step's trigger overlaps as found, before they get records: the pair and its two
+    // slots (a with the lower serial).
+    struct TriggerHit {
+        PairKey key;
+        ColliderSlot* a = nullptr;
+        ColliderSlot* b = nullptr;
+    };
+    std::vector<TriggerHit> nowHits;
     struct ContactPointRecord {
         PairKey key;
         uint32_t found = 0;  // position in the step's walk over the manifolds
