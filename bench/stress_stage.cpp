@@ -20,7 +20,9 @@
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -100,6 +102,7 @@ struct Row {
     int objects = 0;  // never-moving colliders in the scene
     int enemies = 0, zones = 0;
     double mean = 0, p50 = 0, p99 = 0;  // µs per frame
+    int joints = 0, solvedJoints = 0;   // built joints; those of them in the solver
 };
 
 Row Run(int level, int multiple) {
@@ -151,6 +154,8 @@ Row Run(int level, int multiple) {
     std::sort(us.begin(), us.end());
     row.p50 = Percentile(us, 50);
     row.p99 = Percentile(us, 99);
+    for (CharacterJoint* j : scene.FindObjectsOfType<CharacterJoint>()) row.joints += j->GetState().linked ? 1 : 0;
+    if (PhysicsWorld* w = PhysicsWorld::Current()) row.solvedJoints = w->SolvedJointCount();
     return row;
 }
 
@@ -190,6 +195,9 @@ int main() {
     const double growth = rows.back().mean / rows.front().mean;
     const double objectGrowth = static_cast<double>(rows.back().objects) / rows.front().objects;
     std::printf("  frame cost grows %.2f x for %.0f x the never-moving objects\n", growth, objectGrowth);
+    // The living enemies' joints link bones that stay kinematic: none of them should be solved.
+    std::printf("  joints: %d built, %d in the solver\n", rows[0].joints, rows[0].solvedJoints);
+    std::printf("BENCH_JOINTS {\"joints\":%d,\"solved\":%d}\n", rows[0].joints, rows[0].solvedJoints);
     std::printf(
         "BENCH_JSON {\"stage\":%d,\"enemies\":%d,\"zones\":%d,\"p99_us\":%.2f,\"mean_us\":%.2f,"
         "\"curve\":[[%d,%.2f,%.2f],[%d,%.2f,%.2f],[%d,%.2f,%.2f]],\"growth\":%.3f,\"object_growth\":%.1f}\n",

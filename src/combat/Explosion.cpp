@@ -1,6 +1,7 @@
 #include "combat/Explosion.h"
 
 #include <set>
+#include <vector>
 
 #include "combat/Bullet.h"
 #include "combat/Enemy.h"
@@ -26,6 +27,19 @@ void Explosion::Fields(FieldSink& f) {
     f("radius", &Explosion::radius);
     f("power", &Explosion::power);
 }
+
+namespace {
+std::vector<Explosion*>& Registry() {
+    static std::vector<Explosion*> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<Explosion*>& Explosion::All() { return Registry(); }
+
+void Explosion::Awake() { Registry().push_back(this); }
+
+void Explosion::OnDestroy() { std::erase(Registry(), this); }
 
 void Explosion::OnTriggerEnter(Collider& other) {
     SceneObject& projectile = other.GetSceneObject();

@@ -2,6 +2,8 @@
 // An explosive stage object: every player projectile that enters it sets off a blast that
 // damages and pays every enemy in range, switches off animators and throws bodies. It never
 // runs out.
+#include <vector>
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -23,7 +25,12 @@ public:
     static constexpr float BONE_THROW_SECONDS = 0.12f;
 
     static void Fields(platform::FieldSink& f);
+    void Awake() override;
+    void OnDestroy() override;
     void OnTriggerEnter(platform::Collider& other) override;
+    // Every explosive awake and not yet destroyed, in whatever scene, in the order they woke:
+    // the laser looks through these each frame instead of walking the scene.
+    static const std::vector<Explosion*>& All();
     // Whether it has blown since it was placed (it still blows again on every entry).
     bool Blown() const { return blown_; }
 

@@ -201,7 +201,9 @@ Explosion* LaserAim::ExplosiveInSight() const {
     if (!scene) return nullptr;
     Explosion* nearest = nullptr;
     float nearestAt = solid;
-    for (Explosion* x : scene->FindObjectsOfType<Explosion>()) {
+    for (Explosion* x : Explosion::All()) {
+        const SceneObject& o = x->GetSceneObject();
+        if (x->Destroyed() || o.GetScene() != scene || !o.ActiveInHierarchy()) continue;
         Collider* c = x->GetComponent<Collider>();
         if (!c || !c->Enabled()) continue;
         const float at = RayEntersBox(sight.origin, sight.along, c->GetBounds());

@@ -219,6 +219,22 @@ TEST_F(LaserTest, TheExplosiveInSightIsTheOneBeforeAnythingSolid) {
     world.Frames(1);
     EXPECT_EQ(laser->ExplosiveInSight(), x);
 
+    // A nearer one counts while its object is active and until it is destroyed.
+    SceneObject* nearer = box("Nearer", from + ahead * 10.0f, Layers::DEFAULT);
+    nearer->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    Explosion* near = nearer->AddComponent<Explosion>();
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), near);
+    nearer->SetActive(false);
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), x);
+    nearer->SetActive(true);
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), near);
+    world.GetScene().Destroy(nearer);
+    world.Frames(1);
+    EXPECT_EQ(laser->ExplosiveInSight(), x);
+
     // Scenery in front hides it; scenery behind it does not.
     SceneObject* wall = box("Wall", from + ahead * 20.0f, Layers::ENVIRONMENT);
     world.Frames(1);

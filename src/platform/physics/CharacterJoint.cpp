@@ -58,6 +58,7 @@ CharacterJoint::State CharacterJoint::GetState() const {
     if (!slot_ || !slot_->constraint) return s;
     const btConeTwistConstraint& c = *slot_->constraint;
     s.linked = true;
+    s.solved = slot_->inSolver;
     s.toWorld = slot_->b == nullptr;
     s.lowTwist = slot_->lowDeg;
     s.highTwist = slot_->highDeg;
@@ -79,14 +80,6 @@ namespace physics_detail {
 
 namespace {
 
-// The first enabled body on the joint's object. Read every step, so without building a list.
-RigidBody* OwnBody(const CharacterJoint& j) {
-    for (const auto& c : j.GetSceneObject().Components())
-        if (c->SystemRole() == Component::ROLE_RIGID_BODY && c->IsActiveAndEnabled())
-            return static_cast<RigidBody*>(c.get());
-    return nullptr;
-}
-
 // Solver softness from the limits' contact distances: the share of each limit where motion
 // is free. No contact distance means a hard limit.
 float Softness(const CharacterJoint& j) {
@@ -96,6 +89,11 @@ float Softness(const CharacterJoint& j) {
         if (limit > 0.0f && l->contactDistance > 0.0f) s = std::min(s, 1.0f - l->contactDistance / limit);
     }
     return std::clamp(s, 0.1f, 1.0f);
+}
+
+// Whether the solver can move either linked body (the world cannot be moved).
+bool Moves(const BodySlot& a, const BodySlot* b) {
+    return !a.rb->isStaticOrKinematicObject() || (b && !b->rb->isStaticOrKinematicObject());
 }
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -182,6 +180,15 @@ std::unique_ptr<btConeTwistConstraint> MakeConeTwist(CharacterJoint& j, const Bo
 
 }  // namespace
 
+RigidBody* Impl::OwnBody(const CharacterJoint& j) {
+    // A body in the world is enabled on an active object, which spares the walk up its parents.
+    for (const auto& c : j.GetSceneObject().Components())
+        if (c->SystemRole() == Component::ROLE_RIGID_BODY &&
+            (static_cast<RigidBody*>(c.get())->slot_ || c->IsActiveAndEnabled()))
+            return static_cast<RigidBody*>(c.get());
+    return nullptr;
+}
+
 void Impl::RefreshJoint(JointSlot& js, float step) {
     CharacterJoint& j = *js.joint;
     if (js.broken) return;
@@ -211,6 +218,7 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     if (js.constraint && js.a == a && js.b == b && js.built == s) {
         if (std::isfinite(j.breakForce))
             js.constraint->setBreakingImpulseThreshold(std::max(j.breakForce, 0.0f) * step);
+        PlaceJoint(js);
         return;
     }
     DropJoint(js);
@@ -245,7 +253,8 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
         js.feedback = std::make_unique<btJointFeedback>();
         c->setJointFeedback(js.feedback.get());
     }
-    world->addConstraint(c.get(), !j.enableCollision);
+    js.inSolver = Moves(*a, b);
+    world->AddJoint(*c, !j.enableCollision, js.inSolver);
     world->Wake(*a->rb);
     if (b) world->Wake(*b->rb);
     js.constraint = std::move(c);
@@ -258,15 +267,23 @@ void Impl::RefreshJoint(JointSlot& js, float step) {
     js.warned = false;
 }
 
+void Impl::PlaceJoint(JointSlot& js) {
+    const bool moves = Moves(*js.a, js.b);
+    if (moves == js.inSolver) return;
+    world->SetSolved(*js.constraint, moves);
+    js.inSolver = moves;
+}
+
 void Impl::DropJoint(JointSlot& js) {
     if (js.constraint) {
-        if (world) world->removeConstraint(js.constraint.get());
+        if (world) world->RemoveJoint(*js.constraint);
         // A sleeping body would not notice that it is free now.
         if (js.a && world) world->Wake(*js.a->rb);
         if (js.b && world) world->Wake(*js.b->rb);
     }
     js.constraint.reset();
     js.feedback.reset();
+    js.inSolver = false;
     js.a = js.b = nullptr;
 }
 
@@ -285,7 +302,7 @@ void Impl::ShiftJointFrames(BodySlot& bs, const Vec3& delta) {
 
 void Impl::CheckBrokenJoints() {
     for (auto& js : joints) {
-        if (!js->constraint) continue;
+        if (!js->inSolver) continue;
         const CharacterJoint& j = *js->joint;
         bool broke = !js->constraint->isEnabled();
         if (!broke && js->feedback) {

@@ -3,7 +3,9 @@
 // `connectedBody` (or to a fixed point in the world when that is empty). The joint measures
 // its angles from the pose the two bodies have when it is built: at the first physics step
 // after it is enabled, and again whenever a setting changes. Removing the component removes
-// the link.
+// the link. While neither linked body can move under the solver (each kinematic, or the world)
+// the built constraint stays out of the solver, which would only skip it; it goes back in, as
+// built, in the step in which one of them turns dynamic.
 //
 // Frames: twist about `axis` (joint X), swing 1 about `swingAxis` (joint Y), swing 2 about
 // axis × swingAxis (joint Z), all in this object's local space. A positive twist turns this
@@ -54,6 +56,7 @@ public:
     // What the solver enforces right now, for inspection.
     struct State {
         bool linked = false;  // a constraint exists in the simulation
+        bool solved = false;  // it is in the solver: one of the linked bodies is dynamic
         bool toWorld = false;
         float lowTwist = 0, highTwist = 0;  // degrees, relative to the build pose
         float swing1 = 0, swing2 = 0;       // degrees

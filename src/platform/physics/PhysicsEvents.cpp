@@ -15,6 +15,12 @@ ContactSide SideOf(const ColliderSlot& cs) {
     return ContactSide{Ref<Collider>(cs.collider), Ref<RigidBody>(cs.body ? cs.body->body : nullptr), cs.trigger};
 }
 
+// Whether a record made now for `cs` would be `side`.
+bool IsSide(const ContactSide& side, const ColliderSlot& cs) {
+    return side.trigger == cs.trigger && side.collider.Get() == cs.collider &&
+           side.body.Get() == (cs.body ? cs.body->body : nullptr);
+}
+
 bool HasBody(const ColliderSlot& cs) { return cs.body != nullptr; }
 bool HasDynamicBody(const ColliderSlot& cs) { return cs.body && !cs.body->kinematic; }
 
@@ -24,17 +30,17 @@ PairKey KeyOf(const ColliderSlot& x, const ColliderSlot& y) {
 
 // Ghost-style overlap test of one trigger against everything near it, on the real shapes.
 struct TriggerProbe : btCollisionWorld::ContactResultCallback {
-    TriggerProbe(Impl& impl, ColliderSlot& self, std::vector<std::pair<PairKey, PairRecord>>& out)
+    TriggerProbe(Impl& impl, ColliderSlot& self, std::vector<Impl::TriggerHit>& out)
         : impl(impl), self(self), out(out) {}
     Impl& impl;
     ColliderSlot& self;
-    std::vector<std::pair<PairKey, PairRecord>>& out;  // duplicates removed by the caller
-    std::vector<ColliderSlot*>* found = nullptr;       // when set, the other side of each too
+    std::vector<Impl::TriggerHit>& out;           // duplicates removed by the caller
+    std::vector<ColliderSlot*>* found = nullptr;  // when set, the other side of each too
 
     // The trigger overlaps `os`.
     void Report(ColliderSlot& os) const {
         const bool selfIsA = self.serial < os.serial;
-        out.emplace_back(KeyOf(self, os), PairRecord{SideOf(selfIsA ? self : os), SideOf(selfIsA ? os : self)});
+        out.push_back(Impl::TriggerHit{KeyOf(self, os), selfIsA ? &self : &os, selfIsA ? &os : &self});
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -188,10 +194,6 @@ ColliderSlot* Impl::SlotFor(const btCollisionObject* o, const btCollisionShape* 
 namespace {
 using PairList = std::vector<std::pair<PairKey, PairRecord>>;
 
-bool KeyLess(const std::pair<PairKey, PairRecord>& x, const std::pair<PairKey, PairRecord>& y) {
-    return x.first < y.first;
-}
-
 bool Has(const PairList& sorted, const PairKey& key) {
     auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
                                [](const std::pair<PairKey, PairRecord>& e, const PairKey& k) { return e.first < k; });
@@ -208,10 +210,10 @@ void Impl::ForgetPairs(uint64_t serial) {
 }
 
 void Impl::DetectContacts() {
-    nowTriggers.clear();
+    nowHits.clear();
     RefreshLists();
     for (ColliderSlot* cs : triggerSlots) {
-        TriggerProbe probe(*this, *cs, nowTriggers);
+        TriggerProbe probe(*this, *cs, nowHits);
         if (StillFound(*cs, probe, *broadphase)) {
             for (ColliderSlot* other : cs->found) probe.Report(*other);
             continue;
@@ -221,12 +223,26 @@ void Impl::DetectContacts() {
         world->contactTest(cs->object.get(), probe);
         cs->foundValid = true;
     }
-    // Every record of a pair names the same two sides, so any one of them may stay. (No
-    // stable sort: it allocates a buffer on every call.)
-    std::sort(nowTriggers.begin(), nowTriggers.end(), KeyLess);
-    nowTriggers.erase(std::unique(nowTriggers.begin(), nowTriggers.end(),
-                                  [](const auto& x, const auto& y) { return x.first == y.first; }),
-                      nowTriggers.end());
+    // Every hit of a pair names the same two slots, so any one of them may stay. (No stable
+    // sort: it allocates a buffer on every call.)
+    const auto byKey = [](const TriggerHit& x, const TriggerHit& y) { return x.key < y.key; };
+    std::sort(nowHits.begin(), nowHits.end(), byKey);
+    nowHits.erase(std::unique(nowHits.begin(), nowHits.end(),
+                              [](const TriggerHit& x, const TriggerHit& y) { return x.key == y.key; }),
+                  nowHits.end());
+    // A pair that goes on between the same sides keeps its record (a new one would hold the
+    // same references); the others get new ones. The records taken over are of pairs that do
+    // not exit, whose records nothing below reads.
+    nowTriggers.clear();
+    size_t last = 0;
+    for (const TriggerHit& hit : nowHits) {
+        while (last < triggerPairs.size() && triggerPairs[last].first < hit.key) ++last;
+        if (last < triggerPairs.size() && triggerPairs[last].first == hit.key &&
+            IsSide(triggerPairs[last].second.a, *hit.a) && IsSide(triggerPairs[last].second.b, *hit.b))
+            nowTriggers.emplace_back(hit.key, std::move(triggerPairs[last].second));
+        else
+            nowTriggers.emplace_back(hit.key, PairRecord{SideOf(*hit.a), SideOf(*hit.b)});
+    }
 
     nowPoints.clear();
     const int manifolds = dispatcher->getNumManifolds();

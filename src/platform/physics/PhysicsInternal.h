@@ -200,6 +200,7 @@ struct JointSlot {
     JointSettings built;
     float twistMid = 0;  // radians
     float lowDeg = 0, highDeg = 0;
+    bool inSolver = false;  // constraint added to Bullet's world
     bool broken = false;
     bool warned = false;
 };
@@ -303,6 +304,14 @@ struct Impl {
     // Scratch of DetectContacts: this step's trigger pairs, and every solid contact point
     // tagged with its pair.
     std::vector<std::pair<PairKey, PairRecord>> nowTriggers;
+    // This step's trigger overlaps as found, before they get records: the pair and its two
+    // slots (a with the lower serial).
+    struct TriggerHit {
+        PairKey key;
+        ColliderSlot* a = nullptr;
+        ColliderSlot* b = nullptr;
+    };
+    std::vector<TriggerHit> nowHits;
     struct ContactPointRecord {
         PairKey key;
         uint32_t found = 0;  // position in the step's walk over the manifolds
@@ -368,8 +377,13 @@ struct Impl {
     BodySlot* FindAttachment(const Collider& c) const;
 
     // Joints (CharacterJoint.cpp).
+    // The first enabled body on the joint's object. Read every step, so without building a list.
+    static RigidBody* OwnBody(const CharacterJoint& j);
     void RefreshJoint(JointSlot& js, float step);
     void DropJoint(JointSlot& js);
+    // Puts the built constraint into Bullet's world while one of its bodies is dynamic, and
+    // takes it out while neither is.
+    void PlaceJoint(JointSlot& js);
     void ShiftJointFrames(BodySlot& bs, const Vec3& delta);
     void CheckBrokenJoints();
 

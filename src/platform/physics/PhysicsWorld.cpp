@@ -75,6 +75,8 @@ const PhysicsWorld::SyncCounters& PhysicsWorld::Counters() const { return impl_-
 
 size_t PhysicsWorld::ShapeCount() const { return impl_->LiveShapes(); }
 
+int PhysicsWorld::SolvedJointCount() const { return impl_->world ? impl_->world->getNumConstraints() : 0; }
+
 void PhysicsWorld::Simulate(float stepSeconds) {
     if (impl_->shutDown) return;
     impl_->Prepare(true, stepSeconds);
@@ -186,7 +188,7 @@ void Impl::ShutdownAll() {
     if (shutDown) return;
     shutDown = true;
     for (auto& js : joints) {
-        if (js->constraint) world->removeConstraint(js->constraint.get());
+        if (js->constraint) world->RemoveJoint(*js->constraint);
         js->joint->slot_ = nullptr;
     }
     for (auto& bs : bodies) {

@@ -67,6 +67,8 @@ public:
     // Collision shapes alive for the colliders; colliders of the same kind and scaled size
     // share one.
     size_t ShapeCount() const;
+    // Joints whose constraint is in the solver now (see CharacterJoint).
+    int SolvedJointCount() const;
 
     void Simulate(float stepSeconds) override;
     void AfterSimulate() override;

@@ -3,6 +3,8 @@
 // into the gap, and walks both arrays each step; StepWorld edits them on that understanding.
 #include "platform/physics/StepWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 namespace platform::physics_detail {
 
 bool StepWorld::Parks(const btCollisionObject& o) {
@@ -137,6 +139,148 @@ void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
         if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
         body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
+}
+
+int StepWorld::FindJoint(const btTypedConstraint& c) const {
+    for (int i = joints_.size() - 1; i >= 0; --i)
+        if (joints_[i].constraint == &c) return i;
+    return -1;
+}
+
+void StepWorld::ListSolved() {
+    m_constraints.resize(0);
+    for (int i = 0; i < joints_.size(); ++i)
+        if (joints_[i].solved) m_constraints.push_back(joints_[i].constraint);
+}
+
+void StepWorld::AddJoint(btTypedConstraint& c, bool disableCollisions, bool solved) {
+    joints_.push_back(Joint{&c, disableCollisions, solved});
+    // Last in the full list, so last among the solved ones too.
+    if (solved) btDiscreteDynamicsWorld::addConstraint(&c, disableCollisions);
+}
+
+void StepWorld::RemoveJoint(btTypedConstraint& c) {
+    const int i = FindJoint(c);
+    if (i < 0) return;
+    if (joints_[i].solved) btDiscreteDynamicsWorld::removeConstraint(&c);
+    joints_.swap(i, joints_.size() - 1);
+    joints_.pop_back();
+    // The joint moved into the gap may be a solved one, which changes their order.
+    ListSolved();
+}
+
+void StepWorld::SetSolved(btTypedConstraint& c, bool solved) {
+    const int i = FindJoint(c);
+    if (i < 0 || joints_[i].solved == solved) return;
+    joints_[i].solved = solved;
+    // Bullet's own add and remove keep the bodies' lists of linked constraints, which decide
+    // whether two linked bodies collide.
+    if (solved)
+        btDiscreteDynamicsWorld::addConstraint(&c, joints_[i].disableCollisions);
+    else
+        btDiscreteDynamicsWorld::removeConstraint(&c);
+    ListSolved();
+}
+
+namespace {
+
+// Bullet's island of a constraint: its first body's, or its second's when the first has none.
+int IslandOf(const btTypedConstraint& c) {
+    const int a = c.getRigidBodyA().getIslandTag();
+    return a >= 0 ? a : c.getRigidBodyB().getIslandTag();
+}
+
+// Bullet's island callback (btDiscreteDynamicsWorld.cpp's InplaceSolverIslandCallback), which
+// hands each awake island's bodies, contacts and constraints to the solver, gathered into
+// batches of a minimum size. The islands come in ascending order and the constraints are
+// sorted by island, so a cursor finds each island's constraints where Bullet searched from
+// the start of the list.
+struct SolveIslands : btSimulationIslandManager::IslandCallback {
+    SolveIslands(btConstraintSolver& solver, btDispatcher& dispatcher, const btContactSolverInfo& info,
+                 btIDebugDraw* debugDrawer, btTypedConstraint** sorted, const int* islands, int count)
+        : solver(solver),
+          dispatcher(dispatcher),
+          info(info),
+          debugDrawer(debugDrawer),
+          sorted(sorted),
+          islands(islands),
+          count(count) {}
+    btConstraintSolver& solver;
+    btDispatcher& dispatcher;
+    const btContactSolverInfo& info;
+    btIDebugDraw* debugDrawer;
+    btTypedConstraint** sorted;
+    const int* islands;  // of each sorted constraint
+    int count;
+    int cursor = 0;
+    btAlignedObjectArray<btCollisionObject*> bodies;
+    btAlignedObjectArray<btPersistentManifold*> manifolds;
+    btAlignedObjectArray<btTypedConstraint*> constraints;
+
+    void processIsland(btCollisionObject** islandBodies, int numBodies, btPersistentManifold** islandManifolds,
+                       int numManifolds, int islandId) override {
+        if (islandId < 0) {
+            // Islands not split: everything in one group.
+            solver.solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, count ? sorted : nullptr, count,
+                              info, debugDrawer, &dispatcher);
+            return;
+        }
+        while (cursor < count && islands[cursor] < islandId) ++cursor;
+        int end = cursor;
+        while (end < count && islands[end] == islandId) ++end;
+        btTypedConstraint** first = end > cursor ? sorted + cursor : nullptr;
+        const int numConstraints = end - cursor;
+        cursor = end;
+        if (info.m_minimumSolverBatchSize <= 1) {
+            solver.solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, numConstraints, info,
+                              debugDrawer, &dispatcher);
+            return;
+        }
+        for (int i = 0; i < numBodies; ++i) bodies.push_back(islandBodies[i]);
+        for (int i = 0; i < numManifolds; ++i) manifolds.push_back(islandManifolds[i]);
+        for (int i = 0; i < numConstraints; ++i) constraints.push_back(first[i]);
+        if (constraints.size() + manifolds.size() > info.m_minimumSolverBatchSize) Flush();
+    }
+    void Flush() {
+        solver.solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(),
+                          manifolds.size() ? &manifolds[0] : nullptr, manifolds.size(),
+                          constraints.size() ? &constraints[0] : nullptr, constraints.size(), info, debugDrawer,
+                          &dispatcher);
+        bodies.resize(0);
+        manifolds.resize(0);
+        constraints.resize(0);
+    }
+};
+
+}  // namespace
+
+void StepWorld::solveConstraints(btContactSolverInfo& info) {
+    BT_PROFILE("solveConstraints");
+    // Bullet sorts its constraint array by island with an unstable sort, so where the
+    // unsolved joints sit decides the order of the solved ones: the full list is sorted.
+    // The islands are read once; the sort compares the same keys as Bullet's, so it makes the
+    // same moves.
+    // Without a solved joint there is nothing to order.
+    if (m_constraints.size() == 0)
+        sorting_.resize(0);
+    else
+        sorting_ = joints_;
+    for (int i = 0; i < sorting_.size(); ++i) sorting_[i].island = IslandOf(*sorting_[i].constraint);
+    sorting_.quickSort([](const Joint& x, const Joint& y) { return x.island < y.island; });
+    m_sortedConstraints.resize(0);
+    sortedIslands_.resize(0);
+    for (int i = 0; i < sorting_.size(); ++i)
+        if (sorting_[i].solved) {
+            m_sortedConstraints.push_back(sorting_[i].constraint);
+            sortedIslands_.push_back(sorting_[i].island);
+        }
+    const int count = m_sortedConstraints.size();
+    SolveIslands islands(*m_constraintSolver, *getDispatcher(), info, getDebugDrawer(),
+                         count ? &m_sortedConstraints[0] : nullptr, count ? &sortedIslands_[0] : nullptr, count);
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands);
+    islands.Flush();
+    m_constraintSolver->allSolved(info, getDebugDrawer());
 }
 
 void CollideRecent(btDbvtBroadphase& broadphase, const btDbvtProxy& proxy, btDbvt::ICollide& visit) {

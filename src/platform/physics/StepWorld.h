@@ -7,9 +7,10 @@
 // Bullet world and compares every pose bit for bit.
 #include <btBulletDynamicsCommon.h>
 
-// Another Bullet may add, remove, predict or stage objects differently. Before moving this
-// number, read btDiscreteDynamicsWorld's add/remove and predictUnconstraintMotion and
-// btDbvtBroadphase's collide() in the new release against StepWorld.cpp, and run StepWorldTest.
+// Another Bullet may add, remove, predict, solve or stage objects differently. Before moving
+// this number, read btDiscreteDynamicsWorld's add/remove, predictUnconstraintMotion and
+// solveConstraints (with its island callback) and btDbvtBroadphase's collide() in the new
+// release against StepWorld.cpp, and run StepWorldTest.
 #define SLOWFIRE_STEPWORLD_BULLET_VERSION 324
 #if !defined(BT_BULLET_VERSION) || BT_BULLET_VERSION != SLOWFIRE_STEPWORLD_BULLET_VERSION
 #error "StepWorld follows the internals of Bullet 3.24; check it against this Bullet (see StepWorld.h)"
@@ -24,6 +25,12 @@ namespace platform::physics_detail {
 // exactly what it would with them in. A parked object has world array index -1. Objects
 // added and removed while parked ones are out change the full arrays as Bullet would; the
 // stepped arrays follow where that keeps their order, and are rebuilt otherwise.
+//
+// Joints are kept the same way: a constraint between two bodies that cannot move (kinematic or
+// static) is never reached by Bullet's solver, which only sorts it and searches past it for
+// every island in every step, so it stays out of the world's constraint array while that
+// holds. The full list keeps the order Bullet's array would have with every joint in it, and
+// the solver sorts that list, so the solved ones come to it in the same order as before.
 class StepWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -45,10 +52,19 @@ public:
     // After a step: kinematic bodies that fell asleep in it are parked at the next step.
     void NoteSleepers();
 
+    // A joint's constraint comes (appended, as Bullet appends) and goes (the last one moved into
+    // its place, as Bullet removes). `solved`: in the world's array and the solver; SetSolved
+    // moves it in or out, leaving its place in the full list as it is.
+    void AddJoint(btTypedConstraint& c, bool disableCollisions, bool solved);
+    void RemoveJoint(btTypedConstraint& c);
+    void SetSolved(btTypedConstraint& c, bool solved);
+
 protected:
     // Bullet's prediction, less what cannot change anything: a sleeping body at rest, damping
     // that is zero, and the gyroscopic term of a body that does not turn.
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Bullet's, with the full joint list sorted and the joints out of the solver left out.
+    void solveConstraints(btContactSolverInfo& info) override;
 
 private:
     static bool Parks(const btCollisionObject& o);
@@ -61,6 +77,19 @@ private:
     btAlignedObjectArray<btCollisionObject*> allObjects_;
     btAlignedObjectArray<btRigidBody*> allNonStatic_;
     bool filtered_ = false;
+
+    struct Joint {
+        btTypedConstraint* constraint = nullptr;
+        bool disableCollisions = false;
+        bool solved = false;
+        int island = -1;  // scratch of solveConstraints: its island in this step
+    };
+    int FindJoint(const btTypedConstraint& c) const;
+    // The world's constraint array: the solved joints in the full list's order.
+    void ListSolved();
+    btAlignedObjectArray<Joint> joints_;
+    btAlignedObjectArray<Joint> sorting_;      // scratch of solveConstraints
+    btAlignedObjectArray<int> sortedIslands_;  // of m_sortedConstraints, the same
 };
 
 // The tree broad phase keeps what set its bounds in the last two steps (moved, woke, came, or

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "platform/log/Log.h"
 #include "platform/physics/CharacterJoint.h"
+#include "platform/physics/PhysicsWorld.h"
 
 using namespace platform;
 using physics_test::PhysicsFixture;
@@ -239,6 +243,86 @@ TEST_F(Joints, FigureFollowsItsMovingRootThenCollapsesAsOne) {
     EXPECT_NEAR(glm::length(bones[2]->GetTransform().Position() - bones[1]->GetTransform().Position()), headToSpine,
                 0.05f);
     EXPECT_NEAR(root->GetTransform().Position().y, 3.0f, 1e-5f);
+}
+
+TEST_F(Joints, JointsBetweenBodiesThatCannotMoveStayOutOfTheSolverUntilOneFalls) {
+    // An animated figure as an enemy carries it: kinematic bones linked by joints, one of them
+    // to the world, moved by its animation; then it falls as a ragdoll.
+    Floor();
+    SceneObject* root = Make("Figure", Vec3(0, 1, 0));
+    std::vector<SceneObject*> bones;
+    Transform* parent = &root->GetTransform();
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* o = Make("Bone" + std::to_string(i), Vec3(0, i == 0 ? 0.0f : 0.5f, 0), parent);
+        Body(o, true, false);
+        Box(o, Vec3(0.2f, 0.5f, 0.2f))->SetCenter(Vec3(0, 0.25f, 0));
+        auto* j = o->AddComponent<CharacterJoint>();
+        if (i > 0) j->connectedBody = bones.back()->GetComponent<RigidBody>();
+        j->lowTwistLimit.limit = -20;
+        j->highTwistLimit.limit = 20;
+        j->swing1Limit.limit = 30;
+        j->swing2Limit.limit = 30;
+        bones.push_back(o);
+        parent = &o->GetTransform();
+    }
+    PhysicsWorld& physics = *PhysicsWorld::Current();
+    const auto joints = [&] {
+        std::vector<CharacterJoint*> out;
+        for (SceneObject* b : bones) out.push_back(b->GetComponent<CharacterJoint>());
+        return out;
+    };
+    auto* hook = root->AddComponent<StepHook>();
+    float t = 0;
+    hook->run = [&] {
+        t += 0.1f;
+        bones[2]->GetTransform().SetLocalRotation(math::Euler(Vec3(0, 0, 20 * std::sin(t))));
+        root->GetTransform().Translate(Vec3(0.02f, 0, 0), true);
+    };
+    world.PhysicsSteps(20);
+    for (CharacterJoint* j : joints()) {
+        SCOPED_TRACE(j->GetSceneObject().Name());
+        EXPECT_TRUE(j->GetState().linked);
+        EXPECT_FALSE(j->GetState().solved);
+    }
+    EXPECT_EQ(physics.SolvedJointCount(), 0);
+
+    // One bone turned dynamic brings back the joints it takes part in, and only those.
+    hook->run = nullptr;
+    bones[3]->GetComponent<RigidBody>()->SetIsKinematic(false);
+    world.PhysicsSteps(1);
+    EXPECT_EQ(physics.SolvedJointCount(), 1);
+    EXPECT_TRUE(joints()[3]->GetState().solved);
+    bones[3]->GetComponent<RigidBody>()->SetIsKinematic(true);
+    world.PhysicsSteps(1);
+    EXPECT_EQ(physics.SolvedJointCount(), 0);
+
+    // Death: every bone dynamic, with gravity. The joints act as built at the start, while
+    // the figure stood: the bones fall linked, each within its limits.
+    for (SceneObject* b : bones) {
+        auto* rb = b->GetComponent<RigidBody>();
+        rb->SetIsKinematic(false);
+        rb->SetUseGravity(true);
+    }
+    world.PhysicsSteps(1);
+    EXPECT_EQ(physics.SolvedJointCount(), 4);
+    world.PhysicsSteps(150);
+    for (CharacterJoint* j : joints()) {
+        SCOPED_TRACE(j->GetSceneObject().Name());
+        const CharacterJoint::State s = j->GetState();
+        EXPECT_TRUE(s.solved);
+        // A chain of soft joints hanging from the world gives a few centimetres.
+        EXPECT_LT(glm::length(s.worldAnchor - s.connectedWorldAnchor), 0.1f);
+        EXPECT_LT(j->GetTransform().Position().y, 2.0f);
+    }
+    // The world joint pulls the lowest bone back to where it was built, in the first step,
+    // before the figure walked; the others bend against the bone below at most by their limits
+    // (20° of twist and 30° of swing 2 tip a bone by about 36°; the soft limits give a little).
+    EXPECT_NEAR(joints()[0]->connectedAnchor.x, 0.02f, 1e-4f);
+    EXPECT_LT(glm::length(bones[0]->GetTransform().Position() - joints()[0]->connectedAnchor), 0.1f);
+    for (int i = 1; i < 4; ++i) {
+        const Vec3 up = bones[i]->GetTransform().Up(), below = bones[i - 1]->GetTransform().Up();
+        EXPECT_LT(std::acos(std::clamp(glm::dot(up, below), -1.0f, 1.0f)) * math::RAD2DEG, 45.0f) << i;
+    }
 }
 
 TEST_F(Joints, LimbHangsDownFromItsJoint) {

@@ -3,6 +3,7 @@
 // fall, pile up, spin and fall asleep) must end up exactly where Bullet alone puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -194,6 +195,145 @@ TEST_F(StepWorldOrder, AddsRemovesAndWakesBetweenStepsKeepBulletsOrderAndResults
         for (int s = 0; s < 3; ++s) Step();
         ExpectSameOrder("after steps");
         ExpectSamePlaces(("after steps, round " + std::to_string(round) + " roll " + std::to_string(roll)).c_str());
+    }
+}
+
+// Figures of balls linked by cone-twist joints, standing kinematic (their joints out of the
+// solver) or falling dynamic, some made dynamic later, some removed: the bodies must end up
+// exactly where they do with every joint in the solver, as Bullet keeps them. Bullet's sort of
+// the constraints by island is not stable, so where the unsolved ones sit decides the order in
+// which the solver meets the others.
+class StepWorldJoints : public ::testing::Test {
+protected:
+    struct Figure {
+        std::vector<std::unique_ptr<btRigidBody>> bodies[2];
+        std::vector<std::unique_ptr<btConeTwistConstraint>> joints[2];
+        bool dynamic = false;
+    };
+    Rig<StepWorld> every;  // every joint solved
+    Rig<StepWorld> engine;
+    btBoxShape ground{btVector3(40, 0.5f, 40)};
+    btCollisionObject floor[2];
+    btSphereShape ball{0.2f};
+    std::vector<std::unique_ptr<Figure>> figures;
+
+    void SetUp() override {
+        for (int side = 0; side < 2; ++side) {
+            floor[side].setCollisionShape(&ground);
+            floor[side].setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+            floor[side].setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            World(side).addCollisionObject(&floor[side], btBroadphaseProxy::StaticFilter,
+                                           btBroadphaseProxy::DefaultFilter);
+        }
+    }
+    void TearDown() override {
+        while (!figures.empty()) Remove(0);
+        for (int side = 0; side < 2; ++side) World(side).removeCollisionObject(&floor[side]);
+    }
+    StepWorld& World(int side) { return side == 0 ? every.world : engine.world; }
+
+    static void MakeDynamic(btRigidBody& rb, bool dynamic) {
+        btVector3 inertia(0, 0, 0);
+        if (dynamic) rb.getCollisionShape()->calculateLocalInertia(1.0f, inertia);
+        rb.setMassProps(dynamic ? 1.0f : 0.0f, inertia);
+        const int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT;
+        rb.setCollisionFlags(dynamic ? flags & ~btCollisionObject::CF_KINEMATIC_OBJECT
+                                     : flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.updateInertiaTensor();
+    }
+
+    // Five balls stacked up at x, each linked to the one below; the joints are added in a
+    // shuffled order so that their places in the list interleave across figures.
+    void Add(float x, bool dynamic, std::mt19937& rng) {
+        auto f = std::make_unique<Figure>();
+        f->dynamic = dynamic;
+        std::vector<int> order{1, 2, 3, 4};
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < 5; ++i) {
+                auto rb = std::make_unique<btRigidBody>(
+                    btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &ball, btVector3(0, 0, 0)));
+                const btTransform pose(btQuaternion(btVector3(0, 0, 1), 0.3f * i),
+                                       btVector3(x + 0.1f * i, 1 + 0.4f * i, 0));
+                rb->setWorldTransform(pose);
+                rb->setInterpolationWorldTransform(pose);
+                MakeDynamic(*rb, dynamic);
+                rb->setActivationState(DISABLE_DEACTIVATION);
+                World(side).addRigidBody(rb.get());
+                f->bodies[side].push_back(std::move(rb));
+            }
+            for (int i : order) {
+                btRigidBody& a = *f->bodies[side][i];
+                btRigidBody& b = *f->bodies[side][i - 1];
+                const btTransform at(btQuaternion::getIdentity(), btVector3(0, -0.2f, 0));
+                const btTransform bt = b.getWorldTransform().inverse() * a.getWorldTransform() * at;
+                auto c = std::make_unique<btConeTwistConstraint>(a, b, at, bt);
+                c->setLimit(0.5f, 0.5f, 0.3f);
+                World(side).AddJoint(*c, true, side == 0 || dynamic);
+                f->joints[side].push_back(std::move(c));
+            }
+        }
+        figures.push_back(std::move(f));
+    }
+
+    void Fall(Figure& f) {
+        f.dynamic = true;
+        for (int side = 0; side < 2; ++side) {
+            for (auto& rb : f.bodies[side]) {
+                World(side).removeRigidBody(rb.get());
+                MakeDynamic(*rb, true);
+                World(side).addRigidBody(rb.get());
+            }
+            if (side == 1)
+                for (auto& c : f.joints[1]) engine.world.SetSolved(*c, true);
+        }
+    }
+
+    void Remove(size_t index) {
+        Figure& f = *figures[index];
+        for (int side = 0; side < 2; ++side) {
+            for (auto& c : f.joints[side]) World(side).RemoveJoint(*c);
+            for (auto& rb : f.bodies[side]) World(side).removeRigidBody(rb.get());
+        }
+        figures.erase(figures.begin() + static_cast<long>(index));
+    }
+
+    void Step() {
+        for (int side = 0; side < 2; ++side) {
+            World(side).Filter();
+            World(side).stepSimulation(1.0f / 60.0f, 0);
+            World(side).NoteSleepers();
+        }
+    }
+};
+
+TEST_F(StepWorldJoints, JointsOutOfTheSolverLeaveTheOthersTheirOrderAndResults) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 8; ++i) Add(3.0f * i, i % 3 == 0, rng);
+    for (int round = 0; round < 60; ++round) {
+        const int roll = static_cast<int>(rng() % 6);
+        if (roll == 0) {
+            for (auto& f : figures)
+                if (!f->dynamic) {
+                    Fall(*f);
+                    break;
+                }
+        } else if (roll == 1 && figures.size() > 3) {
+            Remove(rng() % figures.size());
+        } else if (roll == 2) {
+            Add(3.0f * static_cast<float>(rng() % 10), rng() % 2 == 0, rng);
+        }
+        int solved = 0;
+        for (auto& f : figures) solved += f->dynamic ? 4 : 0;
+        ASSERT_EQ(engine.world.getNumConstraints(), solved) << "round " << round;
+        for (int s = 0; s < 5; ++s) Step();
+        for (size_t k = 0; k < figures.size(); ++k)
+            for (size_t i = 0; i < 5; ++i) {
+                const btTransform& a = figures[k]->bodies[0][i]->getWorldTransform();
+                const btTransform& b = figures[k]->bodies[1][i]->getWorldTransform();
+                ASSERT_TRUE(a == b) << "round " << round << ", figure " << k << ", ball " << i << ": y "
+                                    << a.getOrigin().y() << " against " << b.getOrigin().y();
+            }
     }
 }
 
