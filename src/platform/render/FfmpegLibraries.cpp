@@ -101,19 +101,16 @@ struct Opened {
 };
 
 Opened OpenAll() {
+    // Whatever opens stays open, even when another library or a function is missing: the
+    // libraries' own set-up is not undone by closing them, and the answer is kept for the run.
     Opened out;
     std::array<void*, kLibraryCount> handles{};
-    auto closeAll = [&handles] {
-        for (void* h : handles)
-            if (h) dlclose(h);
-    };
     for (size_t i = 0; i < handles.size(); ++i) {
         handles[i] = dlopen(kSonames[i], RTLD_NOW | RTLD_LOCAL);
         if (!handles[i]) {
             const char* why = dlerror();
             out.error =
                 std::string("FFmpeg's ") + kSonames[i] + " cannot be opened (" + (why ? why : "not found") + ")";
-            closeAll();
             return out;
         }
     }
@@ -131,11 +128,9 @@ Opened OpenAll() {
         if (!out.functions[f]) {
             out.error = std::string("FFmpeg's ") + kSonames[kWanted[f].library] + " has no " + kWanted[f].name;
             out.functions = {};
-            closeAll();
             return out;
         }
     }
-    // The libraries stay open for the rest of the run: decoders may start at any time.
     return out;
 }
 
