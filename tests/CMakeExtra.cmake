@@ -11,6 +11,17 @@ gtest_discover_tests(test_platform_render_gl DISCOVERY_TIMEOUT 60 PROPERTIES TIM
 slowfire_test_whole(test_platform_render_gl)
 set_tests_properties(test_platform_render_gl_whole_shuffled PROPERTIES ENVIRONMENT "${gl_test_env}")
 
+# A libavformat without any of FFmpeg's functions, found first through LD_LIBRARY_PATH: a
+# video then fails with a clear line and the game goes on, as on a machine without FFmpeg.
+string(REGEX MATCH "^[0-9]+" avformat_major "${FFMPEG_libavformat_VERSION}")
+add_library(decoy_avformat SHARED ${CMAKE_CURRENT_SOURCE_DIR}/platform/render/decoy/EmptyLibrary.cpp)
+set_target_properties(decoy_avformat PROPERTIES OUTPUT_NAME avformat SUFFIX ".so.${avformat_major}"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/no-ffmpeg)
+add_dependencies(test_platform_render decoy_avformat)
+add_test(NAME video_without_ffmpeg COMMAND test_platform_render --gtest_filter=VideoTest.WithoutFfmpeg*)
+set_tests_properties(video_without_ffmpeg PROPERTIES TIMEOUT 120
+  ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/no-ffmpeg;SLOWFIRE_DECOY_FFMPEG=1")
+
 # End-to-end tests of the slowfire executable: a headless run with a report, and a windowed
 # run under Xvfb with a screenshot, each checked by app_output_check.
 add_executable(app_output_check ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/check/AppOutputCheck.cpp)

@@ -1,6 +1,8 @@
 // The slowfire executable: reads the command line, registers the component types, and runs
 // the start scene windowed or headless.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -23,6 +25,13 @@
 #include "screens/UIManager.h"
 
 int main(int argc, char** argv) {
+    // For scripts/bench: the monotonic clock at main's entry, so exec to main can be timed.
+    if (std::getenv("SLOWFIRE_PRINT_MAIN_CLOCK")) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        return 0;
+    }
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::ParsedCommandLine parsed = platform::ParseCommandLine(args);
     if (!parsed.Ok()) {

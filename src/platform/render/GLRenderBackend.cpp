@@ -481,11 +481,13 @@ const GpuMesh* GLRenderBackend::Impl::Upload(const std::shared_ptr<Mesh>& mesh) 
 }
 
 GLuint GLRenderBackend::Impl::Upload(const std::shared_ptr<Texture>& texture) {
-    if (!texture || texture->Width() <= 0 || texture->Height() <= 0 ||
-        texture->Pixels().size() < static_cast<size_t>(texture->Width()) * texture->Height() * 4)
-        return whiteTexture;
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return whiteTexture;
+    if (auto it = textures.find(texture.get()); it != textures.end() && it->second.id &&
+                                                it->second.source.lock() == texture &&
+                                                it->second.version == texture->Version())
+        return it->second.id;
+    if (texture->Pixels().size() < static_cast<size_t>(texture->Width()) * texture->Height() * 4) return whiteTexture;
     GpuTexture& g = textures[texture.get()];
-    if (g.id && g.source.lock() == texture && g.version == texture->Version()) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
     const bool sameStorage = g.source.lock() == texture && g.width == texture->Width() && g.height == texture->Height();
     g.source = texture;
@@ -496,6 +498,7 @@ GLuint GLRenderBackend::Impl::Upload(const std::shared_ptr<Texture>& texture) {
         // A video frame: new pixels, same size, so the storage is reused.
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->Width(), texture->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
                         texture->Pixels().data());
+        texture->DropPixels();
         return g.id;
     }
     g.width = texture->Width();
@@ -508,6 +511,8 @@ GLuint GLRenderBackend::Impl::Upload(const std::shared_ptr<Texture>& texture) {
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
+    // The driver has its own copy now.
+    texture->DropPixels();
     return g.id;
 }
 

@@ -4,6 +4,8 @@
 // JPEG bytes a model carries; an image wider or taller than MaxEdgePixels() is refused from its
 // header, before any pixel is decoded, and logged. Backends upload it and re-upload when
 // Version() changes; how it is sampled travels with it, so a model's sampler reaches the backend.
+// A GPU backend drops the pixels once it has uploaded them (Width() and Height() stay): the
+// driver holds its own copy, and nothing else reads them after the first frame that draws them.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,6 +39,8 @@ public:
     const std::vector<uint8_t>& Pixels() const { return rgba_; }
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);
     uint64_t Version() const { return version_; }
+    // Frees the pixels, keeping the size and the version; for a backend that has uploaded them.
+    void DropPixels() { std::vector<uint8_t>().swap(rgba_); }
 
     static std::shared_ptr<Texture> LoadResource(const std::filesystem::path& resourcesDir, const std::string& path);
     // Nothing, logged, when the file does not decode or is over the size limit.

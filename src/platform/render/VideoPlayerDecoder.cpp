@@ -14,6 +14,8 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/render/FfmpegLibraries.h"
 #endif
 
 namespace platform {
@@ -170,9 +172,6 @@ VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), l
     ended_ = true;
     finished_.store(true);
 #else
-    // The player logs its own failures; FFmpeg's console chatter only repeats them.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     thread_ = std::thread([this] {
         Run();
         finished_.store(true);
@@ -280,6 +279,11 @@ struct VideoDecoder::Decoding {
 };
 
 void VideoDecoder::Run() {
+    // Opened here, on the worker, so the first video costs the game no frame.
+    if (std::string why = FfmpegLibraries::Open(); !why.empty()) return Fail(std::move(why));
+    // The player logs its own failures; FFmpeg's console chatter only repeats them.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     const std::string path = FilePath(url_);
     const bool isFile = url_.compare(0, 7, "file://") == 0;
     if (isFile && path.empty()) return Fail("not a local file URL");

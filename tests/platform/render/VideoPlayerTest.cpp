@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,6 +197,28 @@ TEST_F(VideoTest, AnUnplayableUrlIsLoggedAndStopsThePlayer) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.because)) << v->Error();
         world.GetScene().Destroy(&v->GetSceneObject());
     }
+}
+
+TEST_F(VideoTest, WithoutFfmpegAVideoFailsWithAClearLineAndTheGameGoesOn) {
+    // Run by the test video_without_ffmpeg, whose libavformat has none of FFmpeg's functions.
+    if (!std::getenv("SLOWFIRE_DECOY_FFMPEG")) GTEST_SKIP() << "runs as the test video_without_ffmpeg";
+    LogCapture log;
+    VideoPlayer* v = Make(Http::FileUrl(kVideoDir + "sample.mp4"), true);
+    v->title = "Colour Bars";
+    v->Play();
+    ASSERT_TRUE(FramesUntil([&] { return !v->IsPlaying(); }));
+    EXPECT_EQ(v->FramesShown(), 0);
+    EXPECT_NE(v->Error().find("libavformat"), std::string::npos) << v->Error();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "videos cannot play and their panels show the title only"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot play"));
+    // A second video gets the same answer; the libraries are not tried again.
+    const std::string first = v->Error();
+    v->Play();
+    ASSERT_TRUE(FramesUntil([&] { return !v->IsPlaying(); }));
+    EXPECT_EQ(v->Error(), first);
+    int said = 0;
+    for (const auto& line : log.Lines()) said += line.text.find("videos cannot play") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST_F(VideoTest, TheOverlayShowsAPlaceholderWhileLoadingThenThePictureInsideItsRect) {

@@ -208,8 +208,9 @@ TEST_F(GLBackendTest, UIQuadKeepsScreenAndTextureOrientationAndIsNotGraded) {
     Render().SetUIDrawListSource(nullptr);
 }
 
-TEST_F(GLBackendTest, ATextureRewrittenInPlaceShowsItsNewPixels) {
+TEST_F(GLBackendTest, ATextureRewrittenInPlaceShowsItsNewPixelsAndNoCopyStaysOnTheCpu) {
     // As a video player does: the same texture, new pixels each frame, sometimes a new size.
+    // Once uploaded, the pixels live in the driver only, and later frames still draw them.
     auto tex = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 0));
     const Color white{1, 1, 1, 1};
     UIDrawList ui;
@@ -238,6 +239,13 @@ TEST_F(GLBackendTest, ATextureRewrittenInPlaceShowsItsNewPixels) {
         EXPECT_EQ(p.r, c.colour.r);
         EXPECT_EQ(p.g, c.colour.g);
         EXPECT_EQ(p.b, c.colour.b);
+        EXPECT_TRUE(tex->Pixels().empty());
+        EXPECT_EQ(tex->Width(), c.size);
+        img = DrawAndRead(w, h);
+        const Pixel again = At(img, w, W / 2, H / 2);
+        EXPECT_EQ(again.r, c.colour.r);
+        EXPECT_EQ(again.g, c.colour.g);
+        EXPECT_EQ(again.b, c.colour.b);
     }
     Render().SetUIDrawListSource(nullptr);
 }
