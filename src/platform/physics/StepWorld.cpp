@@ -3,7 +3,75 @@
 // into the gap, and walks both arrays each step; StepWorld edits them on that understanding.
 #include "platform/physics/StepWorld.h"
 
+#include <algorithm>
+
 namespace platform::physics_detail {
+
+namespace {
+// As Bullet's btGetConstraintIslandId: the island of the joint's first body, else its second's.
+int IslandOf(const btTypedConstraint* c) {
+    const int a = c->getRigidBodyA().getIslandTag();
+    return a >= 0 ? a : c->getRigidBodyB().getIslandTag();
+}
+struct OnIsland {
+    bool operator()(const btTypedConstraint* l, const btTypedConstraint* r) const { return IslandOf(l) < IslandOf(r); }
+};
+}  // namespace
+
+void StepWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    m_sortedConstraints.resize(m_constraints.size());
+    for (int i = 0; i < getNumConstraints(); i++) m_sortedConstraints[i] = m_constraints[i];
+    m_sortedConstraints.quickSort(OnIsland());
+    IslandSolver& s = islandSolver_;
+    s.info = &solverInfo;
+    s.solver = m_constraintSolver;
+    s.dispatcher = getDispatcher();
+    s.debugDrawer = getDebugDrawer();
+    s.sorted = getNumConstraints() ? &m_sortedConstraints[0] : nullptr;
+    s.count = m_sortedConstraints.size();
+    s.bodies.resize(0);
+    s.manifolds.resize(0);
+    s.constraints.resize(0);
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getDispatcher(), this, &s);
+    s.ProcessConstraints();
+    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
+}
+
+void StepWorld::IslandSolver::processIsland(btCollisionObject** islandBodies, int numBodies,
+                                            btPersistentManifold** islandManifolds, int numManifolds, int islandId) {
+    if (islandId < 0) {
+        solver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, sorted, count, *info, debugDrawer,
+                           dispatcher);
+        return;
+    }
+    // The list is sorted by island, so the island's joints are one run of it.
+    btTypedConstraint** end = sorted + count;
+    btTypedConstraint** first =
+        std::lower_bound(sorted, end, islandId, [](const btTypedConstraint* c, int id) { return IslandOf(c) < id; });
+    btTypedConstraint** last =
+        std::upper_bound(first, end, islandId, [](int id, const btTypedConstraint* c) { return id < IslandOf(c); });
+    btTypedConstraint** start = first != last ? first : nullptr;
+    const int n = static_cast<int>(last - first);
+    if (info->m_minimumSolverBatchSize <= 1) {
+        solver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, start, n, *info, debugDrawer,
+                           dispatcher);
+        return;
+    }
+    for (int i = 0; i < numBodies; i++) bodies.push_back(islandBodies[i]);
+    for (int i = 0; i < numManifolds; i++) manifolds.push_back(islandManifolds[i]);
+    for (int i = 0; i < n; i++) constraints.push_back(start[i]);
+    if (constraints.size() + manifolds.size() > info->m_minimumSolverBatchSize) ProcessConstraints();
+}
+
+void StepWorld::IslandSolver::ProcessConstraints() {
+    solver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(), manifolds.size() ? &manifolds[0] : nullptr,
+                       manifolds.size(), constraints.size() ? &constraints[0] : nullptr, constraints.size(), *info,
+                       debugDrawer, dispatcher);
+    bodies.resize(0);
+    manifolds.resize(0);
+    constraints.resize(0);
+}
 
 bool StepWorld::Parks(const btCollisionObject& o) {
     return o.isStaticObject() || (o.isKinematicObject() && o.getActivationState() == ISLAND_SLEEPING);

@@ -5,6 +5,7 @@
 // reads of the tree broad phase's fixed and dynamic sets that let a resting trigger keep its
 // overlaps. It is written against one Bullet release; StepWorldTest runs it beside a plain
 // Bullet world and compares every pose bit for bit.
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 // Another Bullet may add, remove, predict or stage objects differently. Before moving this
@@ -49,6 +50,10 @@ protected:
     // Bullet's prediction, less what cannot change anything: a sleeping body at rest, damping
     // that is zero, and the gyroscopic term of a body that does not turn.
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Bullet's, but each island finds its joints by a binary search of the sorted list rather
+    // than a pass over all of them, which cost islands × joints a step. The solver gets the
+    // same groups in the same order.
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 private:
     static bool Parks(const btCollisionObject& o);
@@ -58,6 +63,22 @@ private:
     bool RemoveInOrder(btCollisionObject& o, btRigidBody* body);
     // After Bullet's addRigidBody, which had `before` non-static bodies: the full array follows.
     void AddedBody(btRigidBody& body, int before);
+    // Bullet's InplaceSolverIslandCallback with the search above.
+    struct IslandSolver : btSimulationIslandManager::IslandCallback {
+        btContactSolverInfo* info = nullptr;
+        btConstraintSolver* solver = nullptr;
+        btDispatcher* dispatcher = nullptr;
+        btIDebugDraw* debugDrawer = nullptr;
+        btTypedConstraint** sorted = nullptr;
+        int count = 0;
+        btAlignedObjectArray<btCollisionObject*> bodies;
+        btAlignedObjectArray<btPersistentManifold*> manifolds;
+        btAlignedObjectArray<btTypedConstraint*> constraints;
+        void processIsland(btCollisionObject** islandBodies, int numBodies, btPersistentManifold** islandManifolds,
+                           int numManifolds, int islandId) override;
+        void ProcessConstraints();
+    };
+    IslandSolver islandSolver_;
     btAlignedObjectArray<btCollisionObject*> allObjects_;
     btAlignedObjectArray<btRigidBody*> allNonStatic_;
     bool filtered_ = false;
