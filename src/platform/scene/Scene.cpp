@@ -340,10 +340,9 @@ void Scene::Compact() {
         for (auto& list : hooks_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
     }
-    // Destructors may destroy nothing more, but they run after the lists let go of them.
-    std::vector<std::unique_ptr<Object>> gone;
-    gone.swap(graveyard_);
-    for (auto& o : gone) o.reset();
+    // In the order destroyed; a destructor cannot destroy anything at once, so the list holds.
+    for (auto& o : graveyard_) o.reset();
+    graveyard_.clear();
 }
 
 void Scene::ProcessDestroys(double gameTime) {
