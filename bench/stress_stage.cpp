@@ -4,8 +4,14 @@
 // kinematic bodies that stay put) until the scene has 1 ×, 10 × and 100 × what it had, and
 // times idle headless frames: the per-frame cost should grow far less than the object count.
 //
+// A moving variant then adds to the stress stage 1 ×, 10 × and 100 × as many bodies as the
+// busiest stage has, half kinematic (placed by their transform), half dynamic (driven by their
+// velocity), each moved every physics step, and times the frames against the same scene
+// without them: the moving part should grow with the movers, not faster. It also times the
+// engine's teardown of each scene.
+//
 // Prints one row per multiple (objects, frame mean / p50 / p99 in µs), the growth from 1 × to
-// 100 ×, and one "BENCH_JSON {...}" line for scripts/bench.
+// 100 ×, the moving rows, and one "BENCH_JSON {...}" line for scripts/bench.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -105,8 +111,8 @@ struct Row {
     int joints = 0, solvedJoints = 0;   // built joints; those of them in the solver
 };
 
-Row Run(int level, int multiple) {
-    Engine engine(Config());
+// Loads `level` and adds nine copies of its enemies and zones beside it.
+void BuildStress(Engine& engine, int level) {
     Load(engine, level);
     Scene& scene = engine.GetScene();
     const std::vector<SceneObject*> enemies = Enemies(scene);
@@ -122,6 +128,29 @@ Row Run(int level, int multiple) {
             o->GetTransform().SetPosition(src->GetTransform().Position() + shift);
         }
     }
+}
+
+std::vector<double> TimeFrames(Engine& engine, int frames) {
+    std::vector<double> us;
+    us.reserve(frames);
+    for (int f = 0; f < frames; ++f) {
+        const Clock::time_point t0 = Clock::now();
+        engine.Frame();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    return us;
+}
+
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / static_cast<double>(v.size());
+}
+
+Row Run(int level, int multiple) {
+    Engine engine(Config());
+    BuildStress(engine, level);
+    Scene& scene = engine.GetScene();
     // Never-moving extras, three static boxes to one kinematic body, on both sides of the
     // track, until the scene holds `multiple` times what the stress stage has itself.
     const int extra = NeverMoving(scene) * (multiple - 1);
@@ -141,16 +170,8 @@ Row Run(int level, int multiple) {
     row.objects = NeverMoving(scene);
     row.enemies = static_cast<int>(Enemies(scene).size());
     row.zones = static_cast<int>(Zones(scene).size());
-    std::vector<double> us;
-    us.reserve(kTimedFrames);
-    for (int f = 0; f < kTimedFrames; ++f) {
-        const Clock::time_point t0 = Clock::now();
-        engine.Frame();
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    double sum = 0;
-    for (double v : us) sum += v;
-    row.mean = sum / static_cast<double>(us.size());
+    std::vector<double> us = TimeFrames(engine, kTimedFrames);
+    row.mean = Mean(us);
     std::sort(us.begin(), us.end());
     row.p50 = Percentile(us, 50);
     row.p99 = Percentile(us, 99);
@@ -159,9 +180,72 @@ Row Run(int level, int multiple) {
     return row;
 }
 
+// Moves its object every physics step: a kinematic body by its transform, a dynamic one by
+// its velocity, back and forth by a few centimetres so that it meets nothing.
+struct Mover : Component {
+    RigidBody* body = nullptr;
+    Vec3 home{0.0f};
+    int step = 0;
+    void FixedUpdate() override {
+        const float phase = 0.15f * static_cast<float>(++step) + home.x;
+        if (body->IsKinematic())
+            GetTransform().SetPosition(home + Vec3(0.05f * std::sin(phase), 0, 0));
+        else
+            body->SetVelocity(Vec3(0.5f * std::cos(phase), 0, 0));
+    }
+};
+
+struct MovingRow {
+    int multiple = 0;  // 0: the stress scene without movers
+    int kinematic = 0, dynamic = 0;
+    double mean = 0, p99 = 0;  // µs per frame
+    double teardown = 0;       // µs to destroy the engine with its scene
+};
+
+constexpr int kMovingFrames = 300;
+
+MovingRow RunMoving(int level, int multiple, int stageBodies) {
+    MovingRow row;
+    row.multiple = multiple;
+    row.kinematic = (stageBodies + 1) / 2 * multiple;
+    row.dynamic = stageBodies / 2 * multiple;
+    Clock::time_point t0;
+    {
+        Engine engine(Config());
+        BuildStress(engine, level);
+        Scene& scene = engine.GetScene();
+        const int movers = row.kinematic + row.dynamic;
+        for (int i = 0; i < movers; ++i) {
+            SceneObject* o = scene.CreateObject("Mover");
+            o->SetLayer(0);
+            const Vec3 home(0.5f * static_cast<float>(i % 400), 0.5f + 0.5f * static_cast<float>(i / 400 % 40),
+                            -(kLane * kCopies + 8.0f + static_cast<float>(i / 16000) * 2.0f));
+            o->GetTransform().SetPosition(home);
+            o->AddComponent<BoxCollider>()->SetSize(Vec3(0.3f));
+            auto* rb = o->AddComponent<RigidBody>();
+            rb->SetIsKinematic(i < row.kinematic);
+            rb->SetUseGravity(false);
+            rb->SetCanSleep(false);
+            auto* m = o->AddComponent<Mover>();
+            m->body = rb;
+            m->home = home;
+        }
+        engine.RunFrames(kWarmFrames);
+        std::vector<double> us = TimeFrames(engine, kMovingFrames);
+        row.mean = Mean(us);
+        std::sort(us.begin(), us.end());
+        row.p99 = Percentile(us, 99);
+        t0 = Clock::now();
+    }
+    row.teardown = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    return row;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --moving: the moving rows alone (quicker when working on the sync).
+    const bool movingOnly = argc > 1 && std::string(argv[1]) == "--moving";
     Log::SetEchoInfo(false);
     RegisterAllComponents();
 
@@ -187,6 +271,10 @@ int main() {
                 "p99 us");
     std::vector<Row> rows;
     for (int multiple : {1, 10, 100}) {
+        if (movingOnly) {
+            rows.push_back(Row{multiple, 1, 0, 0, 1, 1, 1});
+            continue;
+        }
         rows.push_back(Run(busiest, multiple));
         const Row& r = rows.back();
         std::printf("  %-9d %9d %8d %6d %10.1f %10.1f %10.1f\n", r.multiple, r.objects, r.enemies, r.zones, r.mean,
@@ -198,10 +286,38 @@ int main() {
     // The living enemies' joints link bones that stay kinematic: none of them should be solved.
     std::printf("  joints: %d built, %d in the solver\n", rows[0].joints, rows[0].solvedJoints);
     std::printf("BENCH_JOINTS {\"joints\":%d,\"solved\":%d}\n", rows[0].joints, rows[0].solvedJoints);
+
+    int stageBodies = 0;
+    {
+        Engine engine(Config());
+        Load(engine, busiest);
+        stageBodies = static_cast<int>(engine.GetScene().FindObjectsOfType<RigidBody>().size());
+    }
+    std::printf("moving: kinematic and dynamic bodies each moved every step, %d frames\n", kMovingFrames);
+    std::printf("  %-9s %9s %8s %10s %10s %10s %12s\n", "multiple", "kinematic", "dynamic", "mean us", "p99 us",
+                "moving us", "teardown us");
+    std::vector<MovingRow> moving;
+    for (int multiple : {0, 1, 10, 100}) {
+        moving.push_back(RunMoving(busiest, multiple, stageBodies));
+        const MovingRow& r = moving.back();
+        std::printf("  %-9d %9d %8d %10.1f %10.1f %10.1f %12.0f\n", r.multiple, r.kinematic, r.dynamic, r.mean, r.p99,
+                    r.mean - moving.front().mean, r.teardown);
+    }
+    const double moving10 = moving[2].mean - moving[0].mean, moving100 = moving[3].mean - moving[0].mean;
+    const double movingGrowth = moving100 / moving10;
+    const double teardownGrowth = moving[3].teardown / moving[2].teardown;
+    std::printf("  moving part grows %.2f x from 10 x to 100 x the movers; teardown %.2f x\n", movingGrowth,
+                teardownGrowth);
+
     std::printf(
         "BENCH_JSON {\"stage\":%d,\"enemies\":%d,\"zones\":%d,\"p99_us\":%.2f,\"mean_us\":%.2f,"
-        "\"curve\":[[%d,%.2f,%.2f],[%d,%.2f,%.2f],[%d,%.2f,%.2f]],\"growth\":%.3f,\"object_growth\":%.1f}\n",
+        "\"curve\":[[%d,%.2f,%.2f],[%d,%.2f,%.2f],[%d,%.2f,%.2f]],\"growth\":%.3f,\"object_growth\":%.1f,"
+        "\"moving\":[[%d,%d,%.2f],[%d,%d,%.2f],[%d,%d,%.2f]],\"moving_growth\":%.3f,"
+        "\"teardown_us\":[%.0f,%.0f,%.0f],\"teardown_growth\":%.3f}\n",
         busiest, rows[0].enemies, rows[0].zones, rows[0].p99, rows[0].mean, rows[0].objects, rows[0].mean, rows[0].p99,
-        rows[1].objects, rows[1].mean, rows[1].p99, rows[2].objects, rows[2].mean, rows[2].p99, growth, objectGrowth);
+        rows[1].objects, rows[1].mean, rows[1].p99, rows[2].objects, rows[2].mean, rows[2].p99, growth, objectGrowth,
+        moving[1].kinematic, moving[1].dynamic, moving[1].mean - moving[0].mean, moving[2].kinematic, moving[2].dynamic,
+        moving10, moving[3].kinematic, moving[3].dynamic, moving100, movingGrowth, moving[1].teardown,
+        moving[2].teardown, moving[3].teardown, teardownGrowth);
     return 0;
 }

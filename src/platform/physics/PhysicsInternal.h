@@ -74,6 +74,33 @@ void ListOnce(bool& listed, std::vector<Slot*>& list, Slot& slot) {
     list.push_back(&slot);
 }
 
+// Sorts by a 64-bit key, each key unique, in linear time: keys are made of small counters
+// (serials, depths), so a few byte-wide counting passes order them. Short lists go to
+// std::sort; `scratch` keeps its capacity between calls.
+template <class T, class Key>
+void SortByKey(std::vector<T>& v, std::vector<T>& scratch, Key key) {
+    if (v.size() < 256) {
+        std::sort(v.begin(), v.end(), [&key](const T& a, const T& b) { return key(a) < key(b); });
+        return;
+    }
+    uint64_t top = 0;
+    bool sorted = true;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const uint64_t k = key(v[i]);
+        sorted = sorted && (i == 0 || key(v[i - 1]) < k);
+        top = std::max(top, k);
+    }
+    if (sorted) return;
+    scratch.resize(v.size());
+    for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const T& x : v) ++start[((key(x) >> shift) & 255u) + 1];
+        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        for (const T& x : v) scratch[start[(key(x) >> shift) & 255u]++] = x;
+        v.swap(scratch);
+    }
+}
+
 // Broad-phase pair filter: Bullet's group/mask test, then the layer collision matrix.
 struct LayerFilter : btOverlapFilterCallback {
     const uint32_t* rows = nullptr;  // 32 rows of the matrix
@@ -259,6 +286,8 @@ struct Impl {
     // built and costs a step nothing.
     std::vector<ColliderSlot*> dirtyColliders;
     std::vector<BodySlot*> dirtyBodies;
+    std::vector<ColliderSlot*> colliderScratch;  // SortByKey's
+    std::vector<BodySlot*> bodyScratch;          // SortByKey's
     void Queue(ColliderSlot& cs);
     void Queue(BodySlot& bs);
     // A setting changed: queued for the step, which reads it again (a query leaves it queued).
@@ -296,6 +325,7 @@ struct Impl {
         BodySlot* body = nullptr;
     };
     std::vector<WriteEntry> writeOrder;
+    std::vector<WriteEntry> writeScratch;  // SortByKey's
 
     // Pairs touching after the last step, sorted by key. Vectors, reused, so that a step
     // allocates nothing once they have grown.

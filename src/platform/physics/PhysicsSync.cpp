@@ -148,10 +148,10 @@ void Impl::Prepare(bool forStep, float step) {
     // over every slot would go, so that Bullet sees the same sequence; bodies are sorted
     // after the colliders, which may queue more of them.
     movedColliders.clear();
-    const auto bySerial = [](const auto* a, const auto* b) { return a->serial < b->serial; };
-    std::sort(dirtyColliders.begin(), dirtyColliders.end(), bySerial);
+    const auto serial = [](const auto* slot) { return slot->serial; };
+    SortByKey(dirtyColliders, colliderScratch, serial);
     for (ColliderSlot* cs : dirtyColliders) SyncCollider(*cs, forStep);
-    std::sort(dirtyBodies.begin(), dirtyBodies.end(), bySerial);
+    SortByKey(dirtyBodies, bodyScratch, serial);
     for (size_t i = 0; i < dirtyBodies.size(); ++i) SyncBody(*dirtyBodies[i], forStep);
     if (forStep) {
         for (ColliderSlot* cs : dirtyColliders) cs->queued = cs->edited = false;
@@ -199,9 +199,7 @@ void Impl::Prepare(bool forStep, float step) {
     // A dynamic body moved by code is placed with its bounds, which adds Bullet's pairs in the
     // order they come: then registration order, as a pass over every body would go. Forces and
     // kinematic moves touch only their own body, in any order.
-    if (teleports)
-        std::sort(stepBodies.begin(), stepBodies.end(),
-                  [](const BodySlot* a, const BodySlot* b) { return a->serial < b->serial; });
+    if (teleports) SortByKey(stepBodies, bodyScratch, serial);
     for (BodySlot* bs : stepBodies) {
         bs->stepListed = false;
         ApplyPending(*bs, step);

@@ -565,9 +565,8 @@ void Impl::WriteBack() {
     movedByCodeList.clear();
     // Parents first, so each child converts its pose against its parent's new placement;
     // within a depth in registration order.
-    std::sort(order.begin(), order.end(), [](const WriteEntry& a, const WriteEntry& b) {
-        return a.depth != b.depth ? a.depth < b.depth : a.serial < b.serial;
-    });
+    // Depths stay far below 2^24 and serials below 2^40, so one key orders both.
+    SortByKey(order, writeScratch, [](const WriteEntry& e) { return e.depth << 40 | e.serial; });
     for (const WriteEntry& entry : order) {
         BodySlot* bs = entry.body;
         const btTransform& w = bs->rb->getWorldTransform();

@@ -15,6 +15,10 @@ public:
     std::weak_ptr<char> LifeToken() const { return token_; }
 
 private:
+    friend class Scene;
+    // Refs read empty from here on, though the memory lives until the scene frees it.
+    void EndLife() { token_.reset(); }
+
     std::shared_ptr<char> token_;
 };
 

@@ -37,10 +37,11 @@ void Scene::Link(std::unique_ptr<SceneObject> object, Scene* scene, SceneObject*
 
 std::unique_ptr<SceneObject> Scene::Unlink(SceneObject& object) {
     auto& list = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
+    // From the back: teardown takes the last one each time.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (it->get() == &object) {
             std::unique_ptr<SceneObject> owned = std::move(*it);
-            list.erase(it);
+            list.erase(std::next(it).base());
             owned->parent_ = nullptr;
             return owned;
         }
@@ -319,20 +320,29 @@ void Scene::DestroyNow(SceneObject& object) {
     RunDestroyHooks(object, parentActive);
     needsCompact_ = true;
     // Hooks may have moved the object; unlink from wherever it is now.
-    std::unique_ptr<SceneObject> owned = Unlink(object);
-    Compact();
-    owned.reset();
+    if (std::unique_ptr<SceneObject> owned = Unlink(object)) {
+        EndLives(*owned);
+        graveyard_.push_back(std::move(owned));
+    }
+}
+
+void Scene::EndLives(SceneObject& object) {
+    object.EndLife();
+    for (const auto& c : object.components_) c->EndLife();
+    for (const auto& child : object.children_) EndLives(*child);
 }
 
 void Scene::Compact() {
-    if (!needsCompact_) return;
-    needsCompact_ = false;
-    const auto dead = [](Component* c) { return c->dead_; };
-    live_.erase(std::remove_if(live_.begin(), live_.end(), dead), live_.end());
-    for (auto& list : hooks_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
-    pendingStart_.erase(
-        std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->dead_; }),
-        pendingStart_.end());
+    if (needsCompact_) {
+        needsCompact_ = false;
+        const auto dead = [](Component* c) { return c->dead_; };
+        live_.erase(std::remove_if(live_.begin(), live_.end(), dead), live_.end());
+        for (auto& list : hooks_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+    }
+    // In the order destroyed; a destructor cannot destroy anything at once, so the list holds.
+    for (auto& o : graveyard_) o.reset();
+    graveyard_.clear();
 }
 
 void Scene::ProcessDestroys(double gameTime) {
@@ -368,13 +378,17 @@ void Scene::ProcessDestroys(double gameTime) {
                 c->dead_ = true;
                 if (onComponentGone) onComponentGone(*c);
                 needsCompact_ = true;
-                Compact();
                 auto& list = owner.components_;
-                list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
-                           list.end());
+                const auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+                if (it != list.end()) {
+                    c->EndLife();
+                    graveyard_.push_back(std::move(*it));
+                    list.erase(it);
+                }
             }
         }
     }
+    Compact();
 }
 
 void Scene::DestroyAll() {
@@ -387,6 +401,8 @@ void Scene::DestroyAll() {
     live_.clear();
     for (auto& list : hooks_) list.clear();
     pendingStart_.clear();
+    needsCompact_ = false;
+    Compact();
 }
 
 SceneObject* Scene::Find(std::string_view nameOrPath) const {

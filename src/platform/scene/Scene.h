@@ -107,7 +107,11 @@ private:
     void RunDestroyHooks(SceneObject& object, bool wasActive);
     template <class F>
     void ForEachLive(Hook hook, F&& call);
+    // Drops the dead components from the lists, then frees what was destroyed since the last
+    // call, in the order it was destroyed; one pass for a whole batch of destroys.
     void Compact();
+    // Ends the life of `object`'s subtree: its Refs read empty from now on.
+    static void EndLives(SceneObject& object);
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> live_;               // awoken components, in awake order
@@ -123,6 +127,9 @@ private:
     std::vector<Delayed> delayed_;
     std::vector<Transform*> changedTransforms_;  // see TakeChangedTransforms
     bool needsCompact_ = false;
+    // Destroyed objects and components, kept until the next Compact so that the lists may
+    // still point at them; their Refs already read empty.
+    std::vector<std::unique_ptr<Object>> graveyard_;
 };
 
 // Shorthands on the current engine's scene.

@@ -91,6 +91,47 @@ TEST_F(SceneFixture, DestroyIsDeferredToEndOfFrameAndRefsEmpty) {
     EXPECT_EQ(scene().FindObjectOfType<Journal>(), nullptr);
 }
 
+// Writes into the journal when freed, and checks in OnDestroy that what went before it is gone.
+struct Mortal : Journal {
+    std::vector<Ref<Object>> goneBefore;
+    ~Mortal() override { Note("freed"); }
+    void OnDestroy() override {
+        const bool gone = std::none_of(goneBefore.begin(), goneBefore.end(), [](const Ref<Object>& r) { return r; });
+        Note(gone ? "OnDestroy" : "OnDestroy, and something destroyed before it is still there");
+    }
+};
+
+TEST_F(SceneFixture, ABatchOfDestroysRunsItsHooksInOrderAndFreesInTheSameOrder) {
+    // Objects, a child among them, and a lone component, destroyed in one frame.
+    std::vector<Mortal*> m;
+    std::vector<Ref<Object>> refs;
+    SceneObject* keep = scene().CreateObject("Keep");
+    for (const char* tag : {"a", "b", "c", "d"}) {
+        SceneObject* o = tag[0] == 'c' ? scene().CreateObject(tag, &keep->GetTransform()) : scene().CreateObject(tag);
+        if (tag[0] == 'd') o = keep;
+        m.push_back(o->AddComponent<Mortal>());
+        m.back()->tag = tag;
+        m.back()->goneBefore = refs;
+        refs.push_back(tag[0] == 'b' || tag[0] == 'd' ? Ref<Object>(m.back()) : Ref<Object>(o));
+    }
+    world.Frames(1);
+    const size_t live = scene().LiveComponentCount();
+    events.clear();
+    scene().Destroy(&m[0]->GetSceneObject());
+    scene().Destroy(m[1]);
+    scene().Destroy(&m[2]->GetSceneObject());
+    scene().Destroy(m[3]);
+    world.Frames(1);
+    std::erase_if(events, [](const std::string& e) { return e.find("Update") != std::string::npos; });
+    const std::vector<std::string> expected = {"a:OnDisable", "a:OnDestroy", "b:OnDisable", "b:OnDestroy",
+                                               "c:OnDisable", "c:OnDestroy", "d:OnDisable", "d:OnDestroy",
+                                               "a:freed",     "b:freed",     "c:freed",     "d:freed"};
+    EXPECT_EQ(events, expected);
+    for (const Ref<Object>& r : refs) EXPECT_FALSE(r);
+    EXPECT_EQ(scene().LiveComponentCount(), live - 6);  // two of them with their objects' transforms
+    EXPECT_NE(scene().Find("Keep"), nullptr);
+}
+
 TEST_F(SceneFixture, InactiveObjectAwakesOnFirstActivation) {
     SceneObject* o = scene().CreateObject("Sleeper");
     o->SetActive(false);
