@@ -589,8 +589,11 @@ def write_animators(out):
                                     *rows([[0, 1], [0.25, 0]])]),
         }, "IdleData"),
         "Switch": controller({
-            "Settings_On": clip(0.15, [curve("Image", "color", [[0, 0.35, 0.8, 0.45, 1]], "")]),
-            "Settings_Off": clip(0.15, [curve("Image", "color", [[0, 0.45, 0.45, 0.5, 1]], "")]),
+            # The knob (86 wide in a 220 switch, 8 from the edge) at the right end when on.
+            "Settings_On": clip(0.15, [curve("Image", "color", [[0, 0.35, 0.8, 0.45, 1]], ""),
+                                       curve("RectTransform", "anchoredPosition", [[0, -8, 0]], "Knob")]),
+            "Settings_Off": clip(0.15, [curve("Image", "color", [[0, 0.45, 0.45, 0.5, 1]], ""),
+                                        curve("RectTransform", "anchoredPosition", [[0, -126, 0]], "Knob")]),
         }, "Settings_On"),
     }
     for name, data in screens.items():
@@ -840,7 +843,7 @@ def write_templates(out):
     # HUD: the pause button top-left, the magazine row at the bottom, checkpoint marks on top.
     t["UIGameplay"] = screen("UIGameplay", {
         "type": "UIGameplay", "anim": ".", "bulletAnim": "Bullets", "pause": "Pause", "bulletParent": "Bullets",
-        "checkpointParent": "Checkpoints", "bulletCount": "BulletCount",
+        "checkpointParent": "Checkpoints", "bulletCount": "BulletCount", "killCount": "KillCount",
         "ammoHolderCollector": [SPR + "AmmoGun", SPR + "AmmoThrowable", SPR + "AmmoMelee"]}, [
         icon_button("Pause", "Pause", rt((0, 1), pivot=(0, 1), pos=(40, -40), size=(150, 150)), TEAL),
         node("Bullets", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(1000, 140)), {"type": "CanvasGroup"},
@@ -851,6 +854,9 @@ def write_templates(out):
         # The rounds left, above the row, for a magazine larger than the row.
         node("BulletCount", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 215), size=(400, 80)), text("", 64)],
              active=False),
+        # The stage's kills, under the cash display.
+        node("KillCount", [rt((1, 1), pivot=(1, 1), pos=(-40, -175), size=(290, 90)),
+                           text("KILLS 0", 56, align="MiddleRight")]),
     ])
 
     t["UIBullet"] = node("UIBullet", [rt(size=(56, 104)),

@@ -6,6 +6,7 @@
 #include "core/log/Vantor.h"
 #include "flow/GameManager.h"
 #include "platform/scene/SceneObject.h"
+#include "screens/UIGameplay.h"
 #include "screens/UILevel.h"
 
 using namespace platform;
@@ -19,6 +20,7 @@ void UIManager::Subscribe() {
     hub->OnReload.Subscribe(this, &UIManager::OnReload);
     hub->OnShot.Subscribe(this, &UIManager::OnShot);
     hub->OnLaserOnEnemy.Subscribe(this, &UIManager::OnLaserOnEnemy);
+    hub->OnAimEnded.Subscribe(this, &UIManager::OnAimEnded);
     hub->OnPlayerStarted.Subscribe(this, &UIManager::OnPlayerStarted);
     hub->OnStageLoading.Subscribe(this, &UIManager::OnStageLoading);
     hub->OnStageLoaded.Subscribe(this, &UIManager::OnStageLoaded);
@@ -35,6 +37,7 @@ void UIManager::Subscribe() {
 void UIManager::OnEnemyKilled(Enemy* enemy) {
     tempKill += 1;
     if (enemy) tempCash = SaturatingAdd(tempCash, enemy->gem);
+    if (::UIGameplay* hud = uiGameplay.Get()) hud->ShowKills(tempKill);
 }
 
 void UIManager::OnEnemyBlasted(Enemy* enemy) {
@@ -52,6 +55,10 @@ void UIManager::OnLaserOnEnemy() {
     if (!isTutorial || Level() != 1) return;
     Show(UITutorial.Get(), true);
 }
+
+// The hint asks for a tap that only an open window takes: it goes with its window (the
+// tutorial stays armed for the next one).
+void UIManager::OnAimEnded() { Show(UITutorial.Get(), false); }
 
 void UIManager::OnPlayerStarted(Player* /*player*/) { ChangeWeapon(EquippedWeapon()); }
 

@@ -207,6 +207,36 @@ TEST(Hud, TheTutorialShowsOnStageOneAndTheFirstTapEndsItASecondLater) {
     EXPECT_FALSE(later.Shown(later.ui->UITutorial));
 }
 
+// The hint asks for a tap: it goes when its window closes untapped, and comes back with the
+// laser on an enemy in the next window.
+TEST(Hud, TheTutorialHintGoesWithItsWindow) {
+    ScreensWorld w;
+    w.Playing(1);
+    ASSERT_TRUE(w.player);
+    w.hub->OnLaserOnEnemy.Raise();
+    ASSERT_TRUE(w.Shown(w.ui->UITutorial));
+    w.player->SetMetaTarget(nullptr);
+    w.Frames(1);
+    EXPECT_FALSE(w.Shown(w.ui->UITutorial));
+    EXPECT_TRUE(w.ui->isTutorial);
+    w.hub->OnLaserOnEnemy.Raise();
+    EXPECT_TRUE(w.Shown(w.ui->UITutorial));
+}
+
+// The kill counter counts the stage's kills and starts from zero with every stage.
+TEST(Hud, KillCounterCountsTheStagesKills) {
+    ScreensWorld w;
+    w.Playing(2);
+    Text* counter = w.ui->uiGameplay->killCount.Get();
+    ASSERT_TRUE(counter);
+    EXPECT_TRUE(counter->GetSceneObject().ActiveInHierarchy());
+    EXPECT_EQ(counter->text, "KILLS 0");
+    for (int i = 0; i < 3; ++i) w.hub->OnEnemyKilled.Raise(nullptr);
+    EXPECT_EQ(counter->text, "KILLS 3");
+    w.hub->OnStageLoading.Raise(3);
+    EXPECT_EQ(counter->text, "KILLS 0");
+}
+
 TEST(StageSelect, TwentyButtonsOnPagesOfNineNineAndTwoOnlyTheFirstUnlocked) {
     ScreensWorld w;
     UIStageSelect& select = *w.ui->uiStageSelect;

@@ -189,8 +189,8 @@ TEST_F(LaserContrastTest, EveryOutfitsLaserReadsOnEveryLooksGround) {
     ASSERT_TRUE(looks.is_object());
 
     FromStartScene({"Sun", "Lighting"});
-    // The start scene's lens at the follow camera's pose: behind the runner across the route,
-    // raised, 3 units ahead.
+    // The start scene's lens at the follow camera's pose over a runner at the origin heading
+    // +x: 12 behind it and 3 on, 5 up, looking along the route 13 degrees down.
     json lensComponents = json::array();
     for (const json& c :
          FindNode(ReadJson(ASSETS / "Scenes" / "Start.json"), "Main Camera").value("components", json::array()))
@@ -202,14 +202,14 @@ TEST_F(LaserContrastTest, EveryOutfitsLaserReadsOnEveryLooksGround) {
     ASSERT_NE(lens, nullptr);
     auto* cam = lens->GetComponent<Camera>();
     auto* volume = lens->GetComponent<PostProcessVolume>();
-    lens->GetTransform().SetPosition({3, 5, -12});
-    lens->GetTransform().LookAt({3, 1, 0});
+    lens->GetTransform().SetPosition({-9, 5, 0});
+    lens->GetTransform().LookAt({-9 + std::cos(glm::radians(13.0f)), 5 - std::sin(glm::radians(13.0f)), 0});
     Time::SetTimeScale(AIM_TIME_SCALE);
 
     for (const auto& [name, look] : looks.items()) {
         SCOPED_TRACE("look " + name);
         std::vector<SceneObject*> placed;
-        for (float x = -20; x <= 40; x += 20) {
+        for (float x = -20; x <= 60; x += 20) {
             SceneObject* g = Place(look.at("ground"));
             ASSERT_NE(g, nullptr);
             g->GetTransform().SetPosition({x, 0, 0});
@@ -218,8 +218,8 @@ TEST_F(LaserContrastTest, EveryOutfitsLaserReadsOnEveryLooksGround) {
         if (look.contains("sky")) placed.push_back(Place(look["sky"]));
         volume->SetProfile(look.contains("profile") ? Res().Load<PostProcessProfile>(look["profile"]) : nullptr);
 
-        // The gun's height down to the ground ahead, in front of the ground as the camera sees it.
-        const Vec3 from(-1, 0.9f, -0.5f), to(7, 0.1f, -0.5f);
+        // From the gun down the route to the ground ahead.
+        const Vec3 from(0.5f, 1.4f, 0.35f), to(12, 0.05f, 0.35f);
         const std::vector<uint8_t> ground = Draw();
         Keep(ground, "laser-" + name + "-ground");
         SceneObject* laserObj = world_->Create("Laser");
