@@ -411,17 +411,37 @@ def overlay_blast(w, h):
 
 
 def overlay_head(w, h):
-    """A head shot: a golden rim and a star burst behind the "HEADSHOT!" label."""
+    """A head shot: a golden rim round the screen; the burst is a sprite of its own, placed
+    away from the runner."""
     c = Canvas(w, h)
     c.paint(lambda x, y: -1, edge_glow(w, h, (1, 0.78, 0.1), 0.6, 0.16))
-    cx, cy = w / 2, h * 0.37
+    return c
+
+
+def head_burst(w, h):
+    """The star burst behind the "HEADSHOT!" label."""
+    c = Canvas(w, h)
+    cx, cy = w / 2, h / 2
     pts = []
     for i in range(24):
         a = i * math.pi / 12
-        r = w * (0.33 if i % 2 == 0 else 0.2)
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a) * 0.55))
+        r = 0.48 if i % 2 == 0 else 0.3
+        pts.append((cx + r * w * math.cos(a), cy + r * h * math.sin(a)))
     c.paint(lambda x, y: sd_polygon(x, y, pts), (0.75, 0.12, 0.05, 0.85))
     c.paint(lambda x, y: abs(sd_polygon(x, y, pts)) - w * 0.006, (1, 0.85, 0.3, 0.95))
+    return c
+
+
+def kill_mark(s):
+    """The mark over a far kill: a gold ring with four ticks pointing in, on a dark rim."""
+    c = Canvas(s, s)
+    m = s / 2
+    ring = lambda x, y: abs(sd_circle(x, y, m, m, s * 0.34)) - s * 0.05
+    ticks = [(m, s * 0.2, s * 0.035, s * 0.12), (m, s * 0.8, s * 0.035, s * 0.12),
+             (s * 0.2, m, s * 0.12, s * 0.035), (s * 0.8, m, s * 0.12, s * 0.035)]
+    tick = lambda x, y: min(sd_round_rect(x, y, tx, ty, hw, hh, 0) for tx, ty, hw, hh in ticks)
+    c.paint(lambda x, y: min(ring(x, y), tick(x, y)) - s * 0.03, (0.03, 0.05, 0.12, 0.9))
+    c.paint(lambda x, y: min(ring(x, y), tick(x, y)), (1, 0.82, 0.3, 1))
     return c
 
 
@@ -506,6 +526,8 @@ def write_sprites(out):
         "HitMelee": lambda: overlay_slash(270, 480),
         "HitThrowable": lambda: overlay_blast(270, 480),
         "HitHead": lambda: overlay_head(270, 480),
+        "HeadBurst": lambda: head_burst(360, 150),
+        "KillMark": lambda: kill_mark(96),
         "ShadeTop": lambda: shade_sprite(128, True),
         "ShadeBottom": lambda: shade_sprite(128, False),
         "Play": lambda: play_sprite(64),
@@ -1090,12 +1112,16 @@ def write_templates(out):
 
     overlays = []
     for i, spr in enumerate(["HitGun0", "HitGun1", "HitGun2", "HitMelee", "HitThrowable", "HitHead"]):
-        kids = [label("Text", "HEADSHOT!", 120, rt(pos=(0, 250), size=(1000, 160)), GOLD)] if i == 5 else None
+        # The burst's height is placed by UIVFX, clear of the runner.
+        kids = [node("Burst", [rt((0.5, 0), pivot=(0.5, 0.5), pos=(0, 1500), size=(760, 300)), image("HeadBurst")], [
+            label("Text", "HEADSHOT!", 104, stretch(), GOLD)])] if i == 5 else None
         overlays.append(node("Hit%d" % i, [stretch(), image(spr)], kids, active=False))
     t["UIVFX"] = node("UIVFX", [stretch(), {"type": "UIVFX", "uiVFX": ["Overlays/Hit%d" % i for i in range(6)],
                                             "skinNotification": "Notification", "lbl_textType": "Notification/Type",
-                                            "icon": "Notification/Icon"}], [
+                                            "icon": "Notification/Icon", "burst": "Overlays/Hit5/Burst",
+                                            "killMark": "KillMark"}], [
         node("Overlays", [stretch()], overlays),
+        node("KillMark", [rt((0, 0), pivot=(0.5, 0.5), size=(150, 150)), image("KillMark")], active=False),
         node("Notification", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(760, 200)), image("PanelWide")], [
             node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(140, 140)), image("Star")]),
             label("New", "NEW", 46, rt((0, 1), pivot=(0, 1), pos=(200, -30), size=(500, 60)), GOLD, True, "MiddleLeft"),

@@ -2,12 +2,16 @@
 #include "screens/UIManager.h"
 
 #include "combat/Enemy.h"
+#include "combat/Player.h"
+#include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "flow/GameManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 #include "screens/UIGameplay.h"
 #include "screens/UILevel.h"
+#include "screens/UIVFX.h"
 
 using namespace platform;
 
@@ -34,10 +38,23 @@ void UIManager::Subscribe() {
     hub->OnLoadingComplete.Subscribe(this, &UIManager::LoadingComplete);
 }
 
+namespace {
+// World units from the runner beyond which a fallen enemy is small on screen and gets a mark.
+constexpr float FAR_KILL_DISTANCE = 12.0f;
+constexpr float MARK_HEIGHT = 1.0f;  // world units above the enemy's feet: its middle
+}  // namespace
+
 void UIManager::OnEnemyKilled(Enemy* enemy) {
     tempKill += 1;
     if (enemy) tempCash = SaturatingAdd(tempCash, enemy->gem);
     if (::UIGameplay* hud = uiGameplay.Get()) hud->ShowKills(tempKill);
+    RunState* run = RunState::Instance();
+    const Player* p = run ? run->player.Get() : nullptr;
+    if (enemy && p) {
+        const Vec3 at = enemy->GetTransform().Position();
+        if (glm::length(at - p->GetTransform().Position()) >= FAR_KILL_DISTANCE)
+            if (::UIVFX* vfx = uiVFX.Get()) vfx->MarkKill(at + Vec3(0, MARK_HEIGHT, 0));
+    }
 }
 
 void UIManager::OnEnemyBlasted(Enemy* enemy) {

@@ -5,11 +5,16 @@
 #include <cmath>
 #include <filesystem>
 
+#include "combat/Enemy.h"
 #include "platform/animation/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/ScreensWorld.h"
 #include "screens/StageButton.h"
@@ -235,6 +240,80 @@ TEST(Hud, KillCounterCountsTheStagesKills) {
     EXPECT_EQ(counter->text, "KILLS 3");
     w.hub->OnStageLoading.Raise(3);
     EXPECT_EQ(counter->text, "KILLS 0");
+}
+
+// The follow camera's pose over a runner at the origin heading +x: 12 behind and 3 on, 5 up,
+// 13 degrees down.
+Camera* FollowCamera() {
+    Camera* cam = Camera::Main();
+    if (!cam) return nullptr;
+    Transform& t = cam->GetTransform();
+    t.SetPosition({-9, 5, 0});
+    t.LookAt({-9 + std::cos(glm::radians(13.0f)), 5 - std::sin(glm::radians(13.0f)), 0});
+    return cam;
+}
+
+// A head shot's burst sits in a band of the screen the runner is not in: on the ground, on a
+// rooftop and mid-leap, the runner (feet to head) and the burst do not overlap.
+TEST(Hud, HeadShotBurstKeepsClearOfTheRunner) {
+    ScreensWorld w;
+    w.Playing(2);
+    Camera* cam = FollowCamera();
+    ASSERT_TRUE(cam && w.player);
+    UIVFX* vfx = w.ui->uiVFX.Get();
+    ASSERT_TRUE(vfx && vfx->burst);
+    RectTransform* burst = vfx->burst.Get();
+    const Canvas* canvas = burst->GetSceneObject().GetComponentInParent<Canvas>();
+    ASSERT_TRUE(canvas);
+    const float scale = canvas->ScaleFactor();
+    std::vector<float> placed;
+    for (float height : {0.0f, 2.5f, 5.0f}) {
+        SCOPED_TRACE(height);
+        w.player->GetTransform().SetPosition({0, height, 0});
+        w.ui->UIEffect(true);
+        w.Frames(2);
+        ASSERT_TRUE(vfx->uiVFX[5]->ActiveSelf());
+        const float feet = cam->WorldToScreenPoint({0, height, 0}).y / scale;
+        const float head = cam->WorldToScreenPoint({0, height + 1.8f, 0}).y / scale;
+        ASSERT_GT(head, feet);
+        ASSERT_LT(feet, canvas->Size().y) << "the runner is on screen";
+        const float centre = burst->AnchoredPosition().y, half = burst->SizeDelta().y / 2;
+        EXPECT_TRUE(centre - half >= head || centre + half <= feet)
+            << "burst " << centre - half << ".." << centre + half << ", runner " << feet << ".." << head;
+        EXPECT_LE(centre + half, canvas->Size().y);
+        EXPECT_GE(centre - half, 0);
+        placed.push_back(centre);
+        w.RealSeconds(1);
+    }
+    EXPECT_NE(placed.front(), placed.back()) << "the burst moves with the runner";
+}
+
+// A kill far off is marked where the enemy fell, for a moment; a near one needs no mark.
+TEST(Hud, AFarKillIsMarkedWhereTheEnemyFell) {
+    ScreensWorld w;
+    w.Playing(2);
+    Camera* cam = FollowCamera();
+    ASSERT_TRUE(cam && w.player);
+    UIVFX* vfx = w.ui->uiVFX.Get();
+    ASSERT_TRUE(vfx && vfx->killMark);
+    RectTransform* mark = vfx->killMark.Get();
+    const float scale = mark->GetSceneObject().GetComponentInParent<Canvas>()->ScaleFactor();
+    w.player->GetTransform().SetPosition({0, 0, 0});
+    Enemy* near = w.Create("Near")->AddComponent<Enemy>();
+    Enemy* far = w.Create("Far")->AddComponent<Enemy>();
+    near->GetTransform().SetPosition({6, 0, 0});
+    far->GetTransform().SetPosition({30, 0, 2});
+    w.hub->OnEnemyKilled.Raise(near);
+    w.Frames(1);
+    EXPECT_FALSE(mark->GetSceneObject().ActiveSelf());
+    w.hub->OnEnemyKilled.Raise(far);
+    w.Frames(1);
+    ASSERT_TRUE(mark->GetSceneObject().ActiveSelf());
+    const Vec3 at = cam->WorldToScreenPoint({30, 1, 2});
+    EXPECT_NEAR(mark->AnchoredPosition().x * scale, at.x, 1);
+    EXPECT_NEAR(mark->AnchoredPosition().y * scale, at.y, 1);
+    w.RealSeconds(1);
+    EXPECT_FALSE(mark->GetSceneObject().ActiveSelf());
 }
 
 TEST(StageSelect, TwentyButtonsOnPagesOfNineNineAndTwoOnlyTheFirstUnlocked) {
