@@ -748,25 +748,26 @@ def dialog(name, controller, title, message, yes_caption, no_caption, yes_color=
 def write_templates(out):
     t = {}
 
-    # Main menu: title, stage pictures, level card, play and the three small buttons.
+    # Main menu: stage pictures, title, play and the three small buttons, laid round the runner,
+    # who stands left of the centre between 380 and 780 above the bottom.
     pictures = []
     for i, pic in enumerate(["StageDay", "StageDusk", "StageNight", "StageDay", "StageDusk"]):
-        pictures.append(node("Stage%d" % (i + 1), [rt(pos=(-400 + i * 200, 0), size=(180, 180)), image(pic)]))
+        pictures.append(node("Stage%d" % (i + 1), [rt(pos=(-400 + i * 200, 0), size=(150, 150)), image(pic)]))
     t["UIMainMenu"] = screen("UIMainMenu", {
         "type": "UIMainMenu", "anim": ".", "textAnim": "Title", "play": "Play", "skin": "Buttons/Shop",
         "setting": "Buttons/Setting", "stageSelect": "Buttons/StageSelect",
         "stageImage": ["Pictures/Stage%d" % (i + 1) for i in range(5)]}, [
         node("ShadeTop", [rt((0, 1), (1, 1), (0.5, 1), size=(0, 900)), image("ShadeTop")]),
-        node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 900)), image("ShadeBottom")]),
-        node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(1000, 220)), {"type": "CanvasGroup"},
+        node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 480)), image("ShadeBottom")]),
+        node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -360), size=(1000, 200)), {"type": "CanvasGroup"},
                        {"type": "Animator", "controller": ANIM + "Label", "unscaledTime": True}], [
-            node("Text", [stretch(), text("SLOWFIRE", 160, TEXT, horizontalOverflow="Overflow")]),
+            node("Text", [stretch(), text("SLOWFIRE", 150, TEXT, horizontalOverflow="Overflow")]),
         ]),
-        label("Tagline", "tap to shoot in slow motion", 52, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -520), size=(1000, 80)),
+        label("Tagline", "tap to shoot in slow motion", 52, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -570), size=(1000, 80)),
               TEXT, bold=False),
-        node("Pictures", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 640), size=(1000, 200))], pictures),
+        node("Pictures", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -175), size=(1000, 170))], pictures),
         # The cross-promotion panel: hidden until the SDK controller plays an app's video on it.
-        node("CPVideo", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 870), size=(620, 430)), image("Panel", WHITE, raycast=True),
+        node("CPVideo", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 830), size=(620, 430)), image("Panel", WHITE, raycast=True),
                          {"type": "Button"},
                          {"type": "CPVideo", "videoPlayer": "CPVideo/Video", "gameTitle": "CPVideo/Title/Text",
                           "picture": "CPVideo/Video", "button": "CPVideo"}], [
@@ -776,16 +777,16 @@ def write_templates(out):
             node("Title", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 22), size=(580, 64))], [
                 node("Text", [stretch(), text("", 44, TEXT)])]),
         ], active=False),
-        button("Play", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 380), size=(660, 200)), ORANGE, 100),
+        button("Play", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(260, 390), size=(440, 180)), ORANGE, 96),
         node("Buttons", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(1000, 200))], [
             node("Shop", [rt(pos=(-300, 0), size=(240, 200))], [
-                icon_button("Button", "Star", rt(pos=(0, 30), size=(150, 150)), GOLD),
+                icon_button("Button", "Star", rt(pos=(0, 20), size=(130, 130)), GOLD),
                 label("Caption", "SHOP", 44, rt(pos=(0, -80), size=(240, 60)))]),
             node("StageSelect", [rt(pos=(0, 0), size=(240, 200))], [
-                icon_button("Button", "StageDay", rt(pos=(0, 30), size=(150, 150)), TEAL),
+                icon_button("Button", "StageDay", rt(pos=(0, 20), size=(130, 130)), TEAL),
                 label("Caption", "STAGES", 44, rt(pos=(0, -80), size=(240, 60)))]),
             node("Setting", [rt(pos=(300, 0), size=(240, 200))], [
-                icon_button("Button", "Speaker", rt(pos=(0, 30), size=(150, 150)), TEAL),
+                icon_button("Button", "Speaker", rt(pos=(0, 20), size=(130, 130)), TEAL),
                 label("Caption", "SETTINGS", 44, rt(pos=(0, -80), size=(260, 60)))]),
         ]),
     ])
