@@ -851,10 +851,11 @@ def write_templates(out):
          "unlocked": ".", "colorChange": [[1, 1, 1, 1], [1, 0.82, 0.3, 1]], "selectPanel": "Select", "locked": "Locked"}], [
         node("Select", [rt((0, 0), (1, 1), size=(20, 20)), image("Frame", GOLD)], active=False),
         label("Caption", "STAGE", 38, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -22), size=(240, 50)), DIM),
-        label("Number", "1", 110, rt(pos=(0, 0), size=(240, 130))),
         label("Status", "", 32, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(240, 44)), DIM, bold=False),
         node("Locked", [rt((0, 0), (1, 1), size=(-12, -12)), image("Card", [0.05, 0.07, 0.12, 0.85])], [
-            node("Lock", [rt(size=(110, 110)), image("Lock", DIM)])]),
+            node("Lock", [rt(pos=(-96, 0), size=(56, 56)), image("Lock", DIM)])]),
+        # Over the lock cover, so a locked stage still shows its number, the padlock beside it.
+        label("Number", "1", 110, rt(pos=(0, 0), size=(240, 130))),
     ])
 
     t["UITutorial"] = screen("UITutorial", {"type": "UITutorial"}, [

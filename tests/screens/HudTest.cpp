@@ -16,6 +16,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
 #include "screens/ScreensWorld.h"
 #include "screens/StageButton.h"
 #include "screens/UIBullet.h"
@@ -355,6 +356,39 @@ TEST(StageSelect, LayoutUnlocksTheReachedStagesAndSelectsTheCurrentOne) {
             }
         }
         EXPECT_EQ(w.ui->stageBtn[c.selected - 1]->levelText->color, w.ui->stageBtn[c.selected - 1]->colorChange[1]);
+    }
+}
+
+// A locked stage shows its number over the lock cover, the padlock beside it and not on it.
+TEST(StageSelect, ALockedStageShowsItsNumberBesideThePadlock) {
+    ScreensWorld w;
+    w.ui->SetLevel(1);
+    w.ui->SetUIState(UISTATE::STAGESELECT);
+    w.Frames(1);
+    for (int stage : {2, 9}) {
+        SCOPED_TRACE(stage);
+        StageButton& b = *w.ui->stageBtn[stage - 1];
+        ASSERT_TRUE(b.locked->ActiveSelf());
+        Text* number = b.levelText.Get();
+        ASSERT_TRUE(number);
+        EXPECT_EQ(number->text, std::to_string(stage));
+        EXPECT_GT(number->GetTransform().GetSiblingIndex(), b.locked->GetTransform().GetSiblingIndex())
+            << "drawn after the cover";
+        Transform* lockT = b.locked->GetTransform().Find("Lock");
+        ASSERT_TRUE(lockT);
+        const Rect lock = lockT->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+        const auto* rect = number->GetSceneObject().GetComponent<RectTransform>();
+        const Canvas* canvas = number->GetSceneObject().GetComponentInParent<Canvas>();
+        ASSERT_TRUE(rect && canvas);
+        const Mat4 toScreen = rect->LocalToScreen();
+        const TextLayout& layout = number->Layout(canvas->ScaleFactor());
+        ASSERT_FALSE(layout.glyphs.empty());
+        for (const auto& g : layout.glyphs) {
+            const Vec4 lo = toScreen * Vec4(g.quad.x, g.quad.y, 0, 1);
+            const Vec4 hi = toScreen * Vec4(g.quad.XMax(), g.quad.YMax(), 0, 1);
+            const float x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x);
+            EXPECT_TRUE(x0 >= lock.XMax() || x1 <= lock.x) << "a digit lies on the padlock";
+        }
     }
 }
 
