@@ -2,7 +2,11 @@
 // purchases against the gem count, the two equipment slots, and previews undone on leaving.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,9 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/device/Input.h"
+#include "platform/device/Screen.h"
 #include "platform/device/Vibration.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
@@ -397,6 +403,52 @@ TEST(Shop, TabsShowOnePressedLookAndTheStatsPanelComesInOnWeaponPages) {
     EXPECT_EQ(w.shop->currSkin, SKIN::Outfit);
     EXPECT_TRUE(w.shop->animData->IsInState("IdleData"));
     EXPECT_FALSE(w.shop->damageHolder->ActiveInHierarchy());
+}
+
+// The shop's preview shows the runner whole: with the start scene's shop view, in the desktop
+// window, the turned character (feet to head) stands between the title and the item panel.
+TEST(Shop, ThePreviewShowsTheRunnerWhole) {
+    ScreensWorld w;
+    Screen::SetSize(540, 960);
+    std::ifstream in(std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) / "Scenes" / "Start.json");
+    const nlohmann::json start = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(start.is_discarded());
+    nlohmann::json settings, lens;
+    for (const auto& o : start.at("children"))
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") == "UIManager") settings = c;
+            if (c.value("type", "") == "Camera") lens = c;
+        }
+    ASSERT_TRUE(settings.contains("shopCameraOffset") && settings.contains("shopCameraAngles"));
+    const auto vec = [](const nlohmann::json& v) {
+        return Vec3(v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>());
+    };
+    w.ui->shopCameraOffset = vec(settings["shopCameraOffset"]);
+    w.ui->shopCameraAngles = vec(settings["shopCameraAngles"]);
+    Camera* cam = Camera::Main();
+    ASSERT_TRUE(cam && w.player);
+    cam->fieldOfView = lens.value("fieldOfView", 60.0f);
+    w.player->GetTransform().SetPosition({0, 0, 0});
+    w.ui->SetUIState(UISTATE::MAINMENU);
+    w.Frames(1);
+    w.ui->SetUIState(UISTATE::SHOP);
+    w.RealSeconds(1);
+    float lo = 1e9f, hi = -1e9f;
+    for (float x : {-0.3f, 0.3f})
+        for (float y : {0.0f, 1.9f})
+            for (float z : {-0.3f, 0.3f}) {
+                const Vec3 p = cam->WorldToScreenPoint({x, y, z});
+                ASSERT_GT(p.z, 0);
+                lo = std::min(lo, p.y);
+                hi = std::max(hi, p.y);
+            }
+    Transform* panel = w.ui->UIShop->GetTransform().Find("Panel");
+    Transform* title = w.ui->UIShop->GetTransform().Find("Title");
+    ASSERT_TRUE(panel && title);
+    const Rect p = panel->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+    const Rect t = title->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+    EXPECT_GE(lo, p.YMax()) << "the feet stand above the item panel";
+    EXPECT_LE(hi, t.y) << "the head stays under the title";
 }
 
 }  // namespace
