@@ -474,6 +474,10 @@ class Stage:
         """Ground under the whole route, the look's pieces on both sides, and its backdrop."""
         length = self.x + 20
         objs = []
+        # The loader places one object a physics step: the sky (fog, far ground) comes first, so
+        # the look is up before the stage shows behind the menu.
+        if self.look.get("sky"):
+            objs.append(obj(KEY_SKY, (0, 0, 0)))
         for i in range(int(length // 20) + 2):
             objs.append(obj(KEY_GROUND, (-10 + 20 * i + 10, 0, 0)))
         pieces = self.look["scenery"]
@@ -485,8 +489,6 @@ class Stage:
         if self.look.get("backdrop"):
             for i in range(int(length // 60) + 2):
                 objs.append(obj(KEY_BACKDROP, (-30 + 60 * i, 0, 45)))
-        if self.look.get("sky"):
-            objs.append(obj(KEY_SKY, (0, 0, 0)))
         return objs
 
     def keys(self):
