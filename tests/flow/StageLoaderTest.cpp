@@ -427,8 +427,8 @@ TEST(ShippedStages, EveryStageFileLoadsCleanly) {
     }
 }
 
-// The stage's look (its sky: fog, far ground and light) is up from the first piece the loader
-// places after the root, so no frame shows a stage's ground under the start scene's sky.
+// The stage's look (its sky: fog, far ground and light) is up with the root, before any piece
+// the loader places after it, so no frame shows a stage's ground under the start scene's sky.
 TEST(ShippedStages, TheLookComesBeforeTheGround) {
     for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE(level);
@@ -441,9 +441,7 @@ TEST(ShippedStages, TheLookComesBeforeTheGround) {
                 SceneObject* env = root.Get();
                 if (!env) return;
                 ++steps;
-                bool look = false;
-                for (const auto& c : env->Children())
-                    if (c->GetComponent<RenderSettings>()) look = true;
+                const bool look = env->GetComponentInChildren<RenderSettings>() != nullptr;
                 if (env->Children().size() > 1 && !look) ++piecesWithoutLook;
             }
         };
