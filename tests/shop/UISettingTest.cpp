@@ -21,14 +21,18 @@ using testing_support::ScreensWorld;
 
 namespace {
 
-TEST(Settings, SwitchesAreSavedAtOnceAndApplied) {
-    ScreensWorld w;
+// The settings screen, opened from the main menu.
+UISetting* OpenSettings(ScreensWorld& w) {
     w.ui->SetUIState(UISTATE::MAINMENU);
     w.Frames(1);
     w.ui->SetUIState(UISTATE::SETTING);
     w.Frames(1);
-    ASSERT_TRUE(w.ui->UISetting);
-    UISetting* settings = w.ui->UISetting->GetComponent<UISetting>();
+    return w.ui->UISetting ? w.ui->UISetting->GetComponent<UISetting>() : nullptr;
+}
+
+TEST(Settings, SwitchesAreSavedAtOnceAndApplied) {
+    ScreensWorld w;
+    UISetting* settings = OpenSettings(w);
     ASSERT_TRUE(settings && settings->sound && settings->music && settings->vibrate);
     struct Case {
         const char* name;
@@ -88,12 +92,7 @@ TEST(Settings, VibrationOffStopsEveryVibration) {
 // when it is turned off, and back.
 TEST(Settings, SwitchKnobSitsOnTheSideOfItsFlag) {
     ScreensWorld w;
-    w.ui->SetUIState(UISTATE::MAINMENU);
-    w.Frames(1);
-    w.ui->SetUIState(UISTATE::SETTING);
-    w.Frames(1);
-    ASSERT_TRUE(w.ui->UISetting);
-    UISetting* settings = w.ui->UISetting->GetComponent<UISetting>();
+    UISetting* settings = OpenSettings(w);
     ASSERT_TRUE(settings && settings->sound && settings->music && settings->vibrate);
     for (Button* b : {settings->sound.Get(), settings->music.Get(), settings->vibrate.Get()}) {
         SCOPED_TRACE(b->GetSceneObject().GetTransform().Parent()->GetSceneObject().Name());

@@ -5,8 +5,6 @@
 // from what lies round it (its halo, or the ground where it has none) and the laser as a whole
 // (line or halo) stands out from the ground, each by at least 3 : 1 in luminance contrast.
 // Skipped where no GL 3.3 context can be made.
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,10 +33,12 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
+#include "support/GLContext.h"
 #include "support/TestWorld.h"
 
 using namespace platform;
 using nlohmann::json;
+using testing_support::GLContext;
 using testing_support::TestWorld;
 
 namespace {
@@ -89,16 +89,8 @@ json FindNode(const json& node, const std::string& name) {
 class LaserContrastTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL 3.3 context: " << SDL_GetError();
-        SDL_GL_MakeCurrent(window_, context_);
+        gl_ = std::make_unique<GLContext>(W, H);
+        if (!gl_->Ok()) GTEST_SKIP() << gl_->Why();
         RegisterAllComponents();
         world_ = std::make_unique<TestWorld>(ASSETS);
         Screen::SetSize(W, H);
@@ -112,9 +104,7 @@ protected:
         Time::SetTimeScale(1);
         if (world_) Render().SetBackend(nullptr);  // GL objects go while the context lives
         world_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl_.reset();
     }
     RenderSystem& Render() { return world_->GetEngine().GetSystem<RenderSystem>(); }
     Resources& Res() { return world_->GetEngine().GetResources(); }
@@ -156,8 +146,7 @@ protected:
         stbi_write_png((std::filesystem::path(dir) / (name + ".png")).string().c_str(), W, H, 4, rgba.data(), W * 4);
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<GLContext> gl_;
     std::unique_ptr<TestWorld> world_;
     GLRenderBackend* backend_ = nullptr;
 };
