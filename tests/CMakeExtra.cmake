@@ -100,3 +100,11 @@ if(TARGET slowfire)
                    $<TARGET_FILE:slowfire> ${CMAKE_SOURCE_DIR}/assets)
   set_tests_properties(app_font_fallback PROPERTIES TIMEOUT 120 LABELS end-to-end)
 endif()
+
+# The laser sight drawn over every look's ground through the GL backend (SDL's offscreen driver).
+file(GLOB combat_gl_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/combat/gl/*.cpp)
+add_executable(test_combat_gl ${combat_gl_srcs})
+target_link_libraries(test_combat_gl PRIVATE sf_test_support sf_app PkgConfig::STB GTest::gtest_main)
+gtest_discover_tests(test_combat_gl DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${gl_test_env}")
+slowfire_test_whole(test_combat_gl)
+set_tests_properties(test_combat_gl_whole_shuffled PROPERTIES ENVIRONMENT "${gl_test_env}")

@@ -163,6 +163,10 @@ BULLETS = {
 
 CATEGORY_ORDER = {"Outfit": 0, "Gun": 1, "Throwable": 2, "Melee": 3}
 ICON_SIZE = 128
+ICON_CARD = (0.86, 0.89, 0.95, 1)  # the light card behind a weapon's icon
+ICON_OUTLINE = (0.06, 0.08, 0.14, 1)
+WEAPON_GROW = 2.0  # pixels every weapon part grows by, so a blade is never a hairline
+WEAPON_OUTLINE = 2.5  # pixels of dark outline round the grown parts
 
 
 def body_material(outfit):
@@ -440,6 +444,13 @@ def render_icon(root, path, view):
     s = ICON_SIZE * 0.84 / span
     cx, cy = (max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2
     canvas = art.Canvas(ICON_SIZE, ICON_SIZE)
+    # Weapons are dark and often thin: they sit on a light card of their own, each part grown
+    # to a readable thickness and outlined in dark, so they read on the shop's navy tiles.
+    weapon = view == "side"
+    if weapon:
+        m = ICON_SIZE / 2
+        canvas.paint(lambda x, y: art.sd_round_rect(x, y, m, m, m - 2, m - 2, ICON_SIZE * 0.14), ICON_CARD)
+    drawn = []
     for depth, pts, colour in sorted(flat, key=lambda f: -f[0] if view == "front" else f[0]):
         poly = [(ICON_SIZE / 2 + (x - cx) * s, ICON_SIZE / 2 - (y - cy) * s) for x, y in pts]
         if len(pts) == 3:
@@ -453,17 +464,25 @@ def render_icon(root, path, view):
         poly = hull(poly)
         if len(poly) < 3:
             continue
+        drawn.append((poly, colour, len(pts) == 3))
+    grow = WEAPON_GROW if weapon else 0
+    if weapon:
+        for poly, _, _ in drawn:
+            bbox = (min(p[0] for p in poly) - grow - 4, min(p[1] for p in poly) - grow - 4,
+                    max(p[0] for p in poly) + grow + 4, max(p[1] for p in poly) + grow + 4)
+            canvas.paint(lambda x, y, poly=poly: art.sd_polygon(x, y, poly) - grow - WEAPON_OUTLINE, ICON_OUTLINE, bbox)
+    for poly, colour, triangle in drawn:
         r, g, b = hex_colour(colour)
         ys_ = [p[1] for p in poly]
-        top, bottom = min(ys_), max(ys_)
-        if len(pts) == 3:
+        top, bottom = min(ys_) - grow, max(ys_) + grow
+        if triangle:
             top, bottom = 0, ICON_SIZE  # one light over the whole model, so its triangles don't stripe
 
         def shade(x, y, r=r, g=g, b=b, top=top, bottom=bottom):
             k = 1.12 - 0.3 * (y - top) / max(bottom - top, 1)  # lit from above
             return (min(1, r * k), min(1, g * k), min(1, b * k), 1)
-        bbox = (min(p[0] for p in poly) - 1, top - 1, max(p[0] for p in poly) + 1, bottom + 1)
-        canvas.paint(lambda x, y, poly=poly: art.sd_polygon(x, y, poly), shade, bbox)
+        bbox = (min(p[0] for p in poly) - grow - 1, top - 1, max(p[0] for p in poly) + grow + 1, bottom + 1)
+        canvas.paint(lambda x, y, poly=poly: art.sd_polygon(x, y, poly) - grow, shade, bbox)
     canvas.save(path)
 
 

@@ -468,7 +468,18 @@ class Stage:
                        "inGameShop": bool(self.desc.get("inGameShop", False)), "weather": self.look.get("weather", "Sun")}
         if self.look.get("profile"):
             root_fields["postProcessProfile"] = self.look["profile"]
-        return {"name": f"Stage{self.number}", "components": [root_fields], "children": start + self.children}
+        return {"name": f"Stage{self.number}", "components": [root_fields], "children": start + self.children + self.look_now()}
+
+    def look_now(self):
+        """The sky's settings (fog, far ground, light) under the root as well: the loader places
+        one object a physics step and the sky comes last, so without them the stage's first
+        pieces show under the start scene's sky. The sky object stays in the stage file: moving
+        it would move every piece's step, and with it the physics of the whole run."""
+        if not self.look.get("sky"):
+            return []
+        with open(os.path.join(PREFABS, "..", "..", self.look["sky"] + ".json")) as f:
+            sky = json.load(f)
+        return [{"name": "Look", "components": sky["components"]}]
 
     def scenery(self):
         """Ground under the whole route, the look's pieces on both sides, and its backdrop."""

@@ -411,17 +411,37 @@ def overlay_blast(w, h):
 
 
 def overlay_head(w, h):
-    """A head shot: a golden rim and a star burst behind the "HEADSHOT!" label."""
+    """A head shot: a golden rim round the screen; the burst is a sprite of its own, placed
+    away from the runner."""
     c = Canvas(w, h)
     c.paint(lambda x, y: -1, edge_glow(w, h, (1, 0.78, 0.1), 0.6, 0.16))
-    cx, cy = w / 2, h * 0.37
+    return c
+
+
+def head_burst(w, h):
+    """The star burst behind the "HEADSHOT!" label."""
+    c = Canvas(w, h)
+    cx, cy = w / 2, h / 2
     pts = []
     for i in range(24):
         a = i * math.pi / 12
-        r = w * (0.33 if i % 2 == 0 else 0.2)
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a) * 0.55))
+        r = 0.48 if i % 2 == 0 else 0.3
+        pts.append((cx + r * w * math.cos(a), cy + r * h * math.sin(a)))
     c.paint(lambda x, y: sd_polygon(x, y, pts), (0.75, 0.12, 0.05, 0.85))
     c.paint(lambda x, y: abs(sd_polygon(x, y, pts)) - w * 0.006, (1, 0.85, 0.3, 0.95))
+    return c
+
+
+def kill_mark(s):
+    """The mark over a far kill: a gold ring with four ticks pointing in, on a dark rim."""
+    c = Canvas(s, s)
+    m = s / 2
+    ring = lambda x, y: abs(sd_circle(x, y, m, m, s * 0.34)) - s * 0.05
+    ticks = [(m, s * 0.2, s * 0.035, s * 0.12), (m, s * 0.8, s * 0.035, s * 0.12),
+             (s * 0.2, m, s * 0.12, s * 0.035), (s * 0.8, m, s * 0.12, s * 0.035)]
+    tick = lambda x, y: min(sd_round_rect(x, y, tx, ty, hw, hh, 0) for tx, ty, hw, hh in ticks)
+    c.paint(lambda x, y: min(ring(x, y), tick(x, y)) - s * 0.03, (0.03, 0.05, 0.12, 0.9))
+    c.paint(lambda x, y: min(ring(x, y), tick(x, y)), (1, 0.82, 0.3, 1))
     return c
 
 
@@ -506,6 +526,8 @@ def write_sprites(out):
         "HitMelee": lambda: overlay_slash(270, 480),
         "HitThrowable": lambda: overlay_blast(270, 480),
         "HitHead": lambda: overlay_head(270, 480),
+        "HeadBurst": lambda: head_burst(360, 150),
+        "KillMark": lambda: kill_mark(96),
         "ShadeTop": lambda: shade_sprite(128, True),
         "ShadeBottom": lambda: shade_sprite(128, False),
         "Play": lambda: play_sprite(64),
@@ -589,8 +611,11 @@ def write_animators(out):
                                     *rows([[0, 1], [0.25, 0]])]),
         }, "IdleData"),
         "Switch": controller({
-            "Settings_On": clip(0.15, [curve("Image", "color", [[0, 0.35, 0.8, 0.45, 1]], "")]),
-            "Settings_Off": clip(0.15, [curve("Image", "color", [[0, 0.45, 0.45, 0.5, 1]], "")]),
+            # The knob (86 wide in a 220 switch, 8 from the edge) at the right end when on.
+            "Settings_On": clip(0.15, [curve("Image", "color", [[0, 0.35, 0.8, 0.45, 1]], ""),
+                                       curve("RectTransform", "anchoredPosition", [[0, -8, 0]], "Knob")]),
+            "Settings_Off": clip(0.15, [curve("Image", "color", [[0, 0.45, 0.45, 0.5, 1]], ""),
+                                        curve("RectTransform", "anchoredPosition", [[0, -126, 0]], "Knob")]),
         }, "Settings_On"),
     }
     for name, data in screens.items():
@@ -723,25 +748,26 @@ def dialog(name, controller, title, message, yes_caption, no_caption, yes_color=
 def write_templates(out):
     t = {}
 
-    # Main menu: title, stage pictures, level card, play and the three small buttons.
+    # Main menu: stage pictures, title, play and the three small buttons, laid round the runner,
+    # who stands left of the centre between 380 and 780 above the bottom.
     pictures = []
     for i, pic in enumerate(["StageDay", "StageDusk", "StageNight", "StageDay", "StageDusk"]):
-        pictures.append(node("Stage%d" % (i + 1), [rt(pos=(-400 + i * 200, 0), size=(180, 180)), image(pic)]))
+        pictures.append(node("Stage%d" % (i + 1), [rt(pos=(-400 + i * 200, 0), size=(150, 150)), image(pic)]))
     t["UIMainMenu"] = screen("UIMainMenu", {
         "type": "UIMainMenu", "anim": ".", "textAnim": "Title", "play": "Play", "skin": "Buttons/Shop",
         "setting": "Buttons/Setting", "stageSelect": "Buttons/StageSelect",
         "stageImage": ["Pictures/Stage%d" % (i + 1) for i in range(5)]}, [
         node("ShadeTop", [rt((0, 1), (1, 1), (0.5, 1), size=(0, 900)), image("ShadeTop")]),
-        node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 900)), image("ShadeBottom")]),
-        node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(1000, 220)), {"type": "CanvasGroup"},
+        node("ShadeBottom", [rt((0, 0), (1, 0), (0.5, 0), size=(0, 480)), image("ShadeBottom")]),
+        node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -360), size=(1000, 200)), {"type": "CanvasGroup"},
                        {"type": "Animator", "controller": ANIM + "Label", "unscaledTime": True}], [
-            node("Text", [stretch(), text("SLOWFIRE", 160, TEXT, horizontalOverflow="Overflow")]),
+            node("Text", [stretch(), text("SLOWFIRE", 150, TEXT, horizontalOverflow="Overflow")]),
         ]),
-        label("Tagline", "tap to shoot in slow motion", 52, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -520), size=(1000, 80)),
+        label("Tagline", "tap to shoot in slow motion", 52, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -570), size=(1000, 80)),
               TEXT, bold=False),
-        node("Pictures", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 640), size=(1000, 200))], pictures),
+        node("Pictures", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -175), size=(1000, 170))], pictures),
         # The cross-promotion panel: hidden until the SDK controller plays an app's video on it.
-        node("CPVideo", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 870), size=(620, 430)), image("Panel", WHITE, raycast=True),
+        node("CPVideo", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 830), size=(620, 430)), image("Panel", WHITE, raycast=True),
                          {"type": "Button"},
                          {"type": "CPVideo", "videoPlayer": "CPVideo/Video", "gameTitle": "CPVideo/Title/Text",
                           "picture": "CPVideo/Video", "button": "CPVideo"}], [
@@ -751,16 +777,16 @@ def write_templates(out):
             node("Title", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 22), size=(580, 64))], [
                 node("Text", [stretch(), text("", 44, TEXT)])]),
         ], active=False),
-        button("Play", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 380), size=(660, 200)), ORANGE, 100),
+        button("Play", "PLAY", rt((0.5, 0), pivot=(0.5, 0), pos=(260, 390), size=(440, 180)), ORANGE, 96),
         node("Buttons", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(1000, 200))], [
             node("Shop", [rt(pos=(-300, 0), size=(240, 200))], [
-                icon_button("Button", "Star", rt(pos=(0, 30), size=(150, 150)), GOLD),
+                icon_button("Button", "Star", rt(pos=(0, 20), size=(130, 130)), GOLD),
                 label("Caption", "SHOP", 44, rt(pos=(0, -80), size=(240, 60)))]),
             node("StageSelect", [rt(pos=(0, 0), size=(240, 200))], [
-                icon_button("Button", "StageDay", rt(pos=(0, 30), size=(150, 150)), TEAL),
+                icon_button("Button", "StageDay", rt(pos=(0, 20), size=(130, 130)), TEAL),
                 label("Caption", "STAGES", 44, rt(pos=(0, -80), size=(240, 60)))]),
             node("Setting", [rt(pos=(300, 0), size=(240, 200))], [
-                icon_button("Button", "Speaker", rt(pos=(0, 30), size=(150, 150)), TEAL),
+                icon_button("Button", "Speaker", rt(pos=(0, 20), size=(130, 130)), TEAL),
                 label("Caption", "SETTINGS", 44, rt(pos=(0, -80), size=(260, 60)))]),
         ]),
     ])
@@ -825,10 +851,11 @@ def write_templates(out):
          "unlocked": ".", "colorChange": [[1, 1, 1, 1], [1, 0.82, 0.3, 1]], "selectPanel": "Select", "locked": "Locked"}], [
         node("Select", [rt((0, 0), (1, 1), size=(20, 20)), image("Frame", GOLD)], active=False),
         label("Caption", "STAGE", 38, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -22), size=(240, 50)), DIM),
-        label("Number", "1", 110, rt(pos=(0, 0), size=(240, 130))),
         label("Status", "", 32, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(240, 44)), DIM, bold=False),
         node("Locked", [rt((0, 0), (1, 1), size=(-12, -12)), image("Card", [0.05, 0.07, 0.12, 0.85])], [
-            node("Lock", [rt(size=(110, 110)), image("Lock", DIM)])]),
+            node("Lock", [rt(pos=(-96, 0), size=(56, 56)), image("Lock", DIM)])]),
+        # Over the lock cover, so a locked stage still shows its number, the padlock beside it.
+        label("Number", "1", 110, rt(pos=(0, 0), size=(240, 130))),
     ])
 
     t["UITutorial"] = screen("UITutorial", {"type": "UITutorial"}, [
@@ -840,7 +867,7 @@ def write_templates(out):
     # HUD: the pause button top-left, the magazine row at the bottom, checkpoint marks on top.
     t["UIGameplay"] = screen("UIGameplay", {
         "type": "UIGameplay", "anim": ".", "bulletAnim": "Bullets", "pause": "Pause", "bulletParent": "Bullets",
-        "checkpointParent": "Checkpoints", "bulletCount": "BulletCount",
+        "checkpointParent": "Checkpoints", "bulletCount": "BulletCount", "killCount": "KillCount",
         "ammoHolderCollector": [SPR + "AmmoGun", SPR + "AmmoThrowable", SPR + "AmmoMelee"]}, [
         icon_button("Pause", "Pause", rt((0, 1), pivot=(0, 1), pos=(40, -40), size=(150, 150)), TEAL),
         node("Bullets", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(1000, 140)), {"type": "CanvasGroup"},
@@ -851,6 +878,9 @@ def write_templates(out):
         # The rounds left, above the row, for a magazine larger than the row.
         node("BulletCount", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 215), size=(400, 80)), text("", 64)],
              active=False),
+        # The stage's kills, under the cash display.
+        node("KillCount", [rt((1, 1), pivot=(1, 1), pos=(-40, -175), size=(290, 90)),
+                           text("KILLS 0", 56, align="MiddleRight")]),
     ])
 
     t["UIBullet"] = node("UIBullet", [rt(size=(56, 104)),
@@ -1084,12 +1114,16 @@ def write_templates(out):
 
     overlays = []
     for i, spr in enumerate(["HitGun0", "HitGun1", "HitGun2", "HitMelee", "HitThrowable", "HitHead"]):
-        kids = [label("Text", "HEADSHOT!", 120, rt(pos=(0, 250), size=(1000, 160)), GOLD)] if i == 5 else None
+        # The burst's height is placed by UIVFX, clear of the runner.
+        kids = [node("Burst", [rt((0.5, 0), pivot=(0.5, 0.5), pos=(0, 1500), size=(760, 300)), image("HeadBurst")], [
+            label("Text", "HEADSHOT!", 104, stretch(), GOLD)])] if i == 5 else None
         overlays.append(node("Hit%d" % i, [stretch(), image(spr)], kids, active=False))
     t["UIVFX"] = node("UIVFX", [stretch(), {"type": "UIVFX", "uiVFX": ["Overlays/Hit%d" % i for i in range(6)],
                                             "skinNotification": "Notification", "lbl_textType": "Notification/Type",
-                                            "icon": "Notification/Icon"}], [
+                                            "icon": "Notification/Icon", "burst": "Overlays/Hit5/Burst",
+                                            "killMark": "KillMark"}], [
         node("Overlays", [stretch()], overlays),
+        node("KillMark", [rt((0, 0), pivot=(0.5, 0.5), size=(150, 150)), image("KillMark")], active=False),
         node("Notification", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(760, 200)), image("PanelWide")], [
             node("Icon", [rt((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(140, 140)), image("Star")]),
             label("New", "NEW", 46, rt((0, 1), pivot=(0, 1), pos=(200, -30), size=(500, 60)), GOLD, True, "MiddleLeft"),

@@ -31,7 +31,7 @@ public:
     // The on-target look: the line's colour, width and halo width (world units) while a shot
     // would meet a target. The line's own colour and widths, as the template sets them, are
     // its look otherwise.
-    platform::Color onTargetColor{1.0f, 0.92f, 0.23f, 1.0f};
+    platform::Color onTargetColor{1.0f, 1.0f, 0.75f, 1.0f};
     float onTargetWidth = 0.1f;
     float onTargetHaloWidth = 0.24f;
     // The ring round the target, a line renderer in world space; found before the first frame

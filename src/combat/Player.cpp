@@ -376,6 +376,7 @@ void Player::SetMetaTarget(::MetaTarget* value) {
     if (!value) {
         if (LaserAim* laser = laserAim.Get()) laser->SetAim(false);
         upperBody.Reset();
+        if (CallbackManager* hub = CallbackManager::Instance()) hub->OnAimEnded.Raise();
         return;
     }
     RunState* run = RunState::Instance();

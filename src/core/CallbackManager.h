@@ -29,6 +29,7 @@ public:
     Event<Enemy*> OnEnemyBlasted;         // an explosion caught an enemy (its gems count)
     Event<int> OnReload;                  // a weapon set refilled its magazine to this many rounds
     Event<> OnLaserOnEnemy;               // the laser sight lies on an enemy this frame
+    Event<> OnAimEnded;                   // an aim window closed: the laser is off
     Event<> OnBossCelebrated;             // the boss celebration ended: the stage is won
     Event<Player*> OnPlayerStarted;       // a character came into play and wants its saved weapon
     Event<int> OnShot;                    // the character fired; the ammunition it had before the shot

@@ -49,6 +49,7 @@ void UIGameplay::Fields(FieldSink& f) {
     f("bulletParent", &UIGameplay::bulletParent);
     f("checkpointParent", &UIGameplay::checkpointParent);
     f("bulletCount", &UIGameplay::bulletCount);
+    f("killCount", &UIGameplay::killCount);
     f("ammoHolderCollector", &UIGameplay::ammoHolderCollector);
 }
 
@@ -136,6 +137,10 @@ void UIGameplay::RefreshRoundCount() {
     const bool shown = magazine_ > MAX_ROW_ICONS && (!row || row->GetSceneObject().ActiveSelf());
     label->GetSceneObject().SetActive(shown);
     if (shown) label->SetText("x" + std::to_string(rounds_));
+}
+
+void UIGameplay::ShowKills(int kills) {
+    if (Text* label = killCount.Get()) label->SetText("KILLS " + std::to_string(kills));
 }
 
 void UIGameplay::UIShootBullet(int currBullet) {

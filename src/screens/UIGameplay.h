@@ -38,6 +38,8 @@ public:
     platform::Ref<platform::Transform> checkpointParent;
     // "x N", the rounds left, shown while the magazine is larger than the row; may be unset.
     platform::Ref<platform::Text> bulletCount;
+    // "KILLS N", the stage's kills so far; may be unset.
+    platform::Ref<platform::Text> killCount;
     // Icon look per weapon kind: 0 gun, 1 throwable, 2 melee.
     std::vector<std::shared_ptr<platform::Texture>> ammoHolderCollector;
 
@@ -54,6 +56,8 @@ public:
     void RefreshRoundCount();
     // currBullet: the ammunition before the shot.
     void UIShootBullet(int currBullet);
+    // The kill counter: `kills` in the stage so far.
+    void ShowKills(int kills);
     void SpawnBulletHolder();
     void HideBulletHolder();
     void UISpawnCheckpoint(int checkpointNeeded);

@@ -1,6 +1,9 @@
 #include "screens/UILoading.h"
 
+#include <algorithm>
+
 #include "platform/animation/Animator.h"
+#include "platform/loop/Time.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
@@ -29,7 +32,27 @@ Task UILoading::LabelCycle() {
 
 void UILoading::SetLoadingValue(float value) {
     barSteps.push_back(value);
-    if (Image* fill = loading_fill.Get()) UITweens::FillAmount(fill, value, BAR_SECONDS);
+    stepValue_ = value;
+    stepSettles_ = 0;
+    Image* fill = loading_fill.Get();
+    // A bar that crept past the step stays where it is and creeps on.
+    if (!fill || fill->FillAmount() >= value) return;
+    stepSettles_ = BAR_SECONDS;
+    UITweens::FillAmount(fill, value, BAR_SECONDS);
+}
+
+void UILoading::Update() {
+    Image* fill = loading_fill.Get();
+    if (!fill) return;
+    const float dt = Time::UnscaledDeltaTime();
+    if (stepSettles_ > 0) {
+        stepSettles_ -= dt;
+        return;
+    }
+    const float end = stepValue_ + (1 - stepValue_) * CREEP_SHARE;
+    const float now = fill->FillAmount();
+    if (now >= end) return;
+    fill->SetFillAmount(now + (end - now) * std::min(1.0f, CREEP_RATE * dt));
 }
 
 void UILoading::ExitTransition() {

@@ -209,6 +209,7 @@ private:
     void OnReload(int rounds);
     void OnShot(int ammoBefore);
     void OnLaserOnEnemy();
+    void OnAimEnded();
     void OnPlayerStarted(Player* player);
     void OnStageLoading(int level);
     void OnStageLoaded(int level);

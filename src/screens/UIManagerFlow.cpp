@@ -66,6 +66,7 @@ void UIManager::LoseGame() {
 void UIManager::ResetGameplay() {
     tempCash = 0;
     tempKill = 0;
+    if (::UIGameplay* hud = uiGameplay.Get()) hud->ShowKills(0);
     if (RunState* run = RunState::Instance()) {
         for (auto& b : run->bulletHolder)
             if (Bullet* bullet = b.Get()) Destroy(&bullet->GetSceneObject());

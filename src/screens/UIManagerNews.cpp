@@ -2,11 +2,16 @@
 #include "screens/UIManager.h"
 
 #include "combat/Enemy.h"
+#include "combat/Player.h"
+#include "combat/RunState.h"
 #include "core/CallbackManager.h"
 #include "core/log/Vantor.h"
 #include "flow/GameManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "screens/UIGameplay.h"
 #include "screens/UILevel.h"
+#include "screens/UIVFX.h"
 
 using namespace platform;
 
@@ -19,6 +24,7 @@ void UIManager::Subscribe() {
     hub->OnReload.Subscribe(this, &UIManager::OnReload);
     hub->OnShot.Subscribe(this, &UIManager::OnShot);
     hub->OnLaserOnEnemy.Subscribe(this, &UIManager::OnLaserOnEnemy);
+    hub->OnAimEnded.Subscribe(this, &UIManager::OnAimEnded);
     hub->OnPlayerStarted.Subscribe(this, &UIManager::OnPlayerStarted);
     hub->OnStageLoading.Subscribe(this, &UIManager::OnStageLoading);
     hub->OnStageLoaded.Subscribe(this, &UIManager::OnStageLoaded);
@@ -32,9 +38,23 @@ void UIManager::Subscribe() {
     hub->OnLoadingComplete.Subscribe(this, &UIManager::LoadingComplete);
 }
 
+namespace {
+// World units from the runner beyond which a fallen enemy is small on screen and gets a mark.
+constexpr float FAR_KILL_DISTANCE = 12.0f;
+constexpr float MARK_HEIGHT = 1.0f;  // world units above the enemy's feet: its middle
+}  // namespace
+
 void UIManager::OnEnemyKilled(Enemy* enemy) {
     tempKill += 1;
     if (enemy) tempCash = SaturatingAdd(tempCash, enemy->gem);
+    if (::UIGameplay* hud = uiGameplay.Get()) hud->ShowKills(tempKill);
+    RunState* run = RunState::Instance();
+    const Player* p = run ? run->player.Get() : nullptr;
+    if (enemy && p) {
+        const Vec3 at = enemy->GetTransform().Position();
+        if (glm::length(at - p->GetTransform().Position()) >= FAR_KILL_DISTANCE)
+            if (::UIVFX* vfx = uiVFX.Get()) vfx->MarkKill(at + Vec3(0, MARK_HEIGHT, 0));
+    }
 }
 
 void UIManager::OnEnemyBlasted(Enemy* enemy) {
@@ -52,6 +72,10 @@ void UIManager::OnLaserOnEnemy() {
     if (!isTutorial || Level() != 1) return;
     Show(UITutorial.Get(), true);
 }
+
+// The hint asks for a tap that only an open window takes: it goes with its window (the
+// tutorial stays armed for the next one).
+void UIManager::OnAimEnded() { Show(UITutorial.Get(), false); }
 
 void UIManager::OnPlayerStarted(Player* /*player*/) { ChangeWeapon(EquippedWeapon()); }
 

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "combat/Player.h"
+#include "combat/RunState.h"
 #include "content/SkinSO.h"
 #include "core/log/Vantor.h"
 #include "platform/loop/Time.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -18,6 +24,57 @@ void UIVFX::Fields(FieldSink& f) {
     f("skinNotification", &UIVFX::skinNotification);
     f("lbl_textType", &UIVFX::lbl_textType);
     f("icon", &UIVFX::icon);
+    f("burst", &UIVFX::burst);
+    f("killMark", &UIVFX::killMark);
+}
+
+namespace {
+
+// Screen pixels per canvas unit of the canvas above `rect`, and the canvas's height in units.
+bool CanvasOf(const RectTransform& rect, float& scale, float& height) {
+    const Canvas* canvas = rect.GetSceneObject().GetComponentInParent<Canvas>();
+    if (!canvas) return false;
+    scale = canvas->ScaleFactor();
+    height = canvas->Size().y;
+    return scale > 0 && height > 0;
+}
+
+}  // namespace
+
+void UIVFX::MarkKill(const Vec3& world) {
+    RectTransform* mark = killMark.Get();
+    const Camera* cam = Camera::Main();
+    float scale = 1, height = 0;
+    if (!mark || !cam || !CanvasOf(*mark, scale, height)) return;
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    if (s.z <= 0) return;
+    mark->SetAnchoredPosition(Vec2(s.x, s.y) / scale);
+    markedAt_ = Time::RealTime();
+    mark->GetSceneObject().SetActive(true);
+}
+
+void UIVFX::PlaceBurst() {
+    RectTransform* b = burst.Get();
+    float scale = 1, height = 0;
+    if (!b || !CanvasOf(*b, scale, height)) return;
+    // The bands' centres, from the bottom: the upper one is under the top bar.
+    const float upper = height * 0.78f, lower = height * 0.3f, half = b->SizeDelta().y * 0.5f;
+    float y = upper;
+    const Camera* cam = Camera::Main();
+    RunState* run = RunState::Instance();
+    const Player* p = run ? run->player.Get() : nullptr;
+    if (cam && p) {
+        const Vec3 feet = p->GetTransform().Position();
+        const Vec3 a = cam->WorldToScreenPoint(feet), c = cam->WorldToScreenPoint(feet + Vec3(0, RUNNER_HEIGHT, 0));
+        if (a.z > 0 && c.z > 0) {
+            const float lo = std::min(a.y, c.y) / scale, hi = std::max(a.y, c.y) / scale;
+            const auto gap = [&](float centre) {
+                return std::max(lo - (centre + half), (centre - half) - hi);  // < 0 where they overlap
+            };
+            if (gap(upper) < 0 && gap(lower) > gap(upper)) y = lower;
+        }
+    }
+    b->SetAnchoredPosition(Vec2(0, y));
 }
 
 void UIVFX::SpawnVFX(int spawn) { queue.push_back(spawn); }
@@ -42,6 +99,9 @@ void UIVFX::ShowOverlay(SceneObject* overlay) {
 }
 
 void UIVFX::Update() {
+    if (RectTransform* mark = killMark.Get())
+        if (mark->GetSceneObject().ActiveSelf() && Time::RealTime() - markedAt_ >= MARK_SECONDS)
+            mark->GetSceneObject().SetActive(false);
     if (CanvasGroup* g = fading_.Get())
         if (g->GetSceneObject().ActiveSelf())
             g->SetAlpha(OverlayStrength(static_cast<float>(Time::RealTime() - shownAt_)));
@@ -57,7 +117,10 @@ Task UIVFX::Effect(int spawn) {
     for (;;) {
         SceneObject* overlay = spawn >= 0 && spawn < static_cast<int>(uiVFX.size()) ? uiVFX[spawn].Get() : nullptr;
         if (!overlay) Vantor::LogWarning("UIVFX: no hit overlay " + std::to_string(spawn));
-        if (overlay) ShowOverlay(overlay);
+        if (overlay) {
+            PlaceBurst();
+            ShowOverlay(overlay);
+        }
         co_await WaitForSecondsRealtime(EFFECT_SECONDS);
         if (SceneObject* o = spawn >= 0 && spawn < static_cast<int>(uiVFX.size()) ? uiVFX[spawn].Get() : nullptr)
             o->SetActive(false);

@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Time.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/scene/Transform.h"
 #include "scripting/Commander.h"
 #include "scripting/Commanders.h"
@@ -423,6 +424,34 @@ TEST(ShippedStages, EveryStageFileLoadsCleanly) {
         EXPECT_EQ(world.player->GetTransform().Position(),
                   world.game->commanders->agentStand->GetTransform().LocalPosition());
         EXPECT_FALSE(world.resources->airDrop);  // not preloaded in this world
+    }
+}
+
+// The stage's look (its sky: fog, far ground and light) is up with the root, before any piece
+// the loader places after it, so no frame shows a stage's ground under the start scene's sky.
+TEST(ShippedStages, TheLookComesBeforeTheGround) {
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE(level);
+        GameWorld world;
+        world.game->LoadStage(level);
+        struct Watch : Component {
+            Ref<SceneObject> root;
+            int piecesWithoutLook = 0, steps = 0;
+            void FixedUpdate() override {
+                SceneObject* env = root.Get();
+                if (!env) return;
+                ++steps;
+                const bool look = env->GetComponentInChildren<RenderSettings>() != nullptr;
+                if (env->Children().size() > 1 && !look) ++piecesWithoutLook;
+            }
+        };
+        auto* watch = world.Create("Watch")->AddComponent<Watch>();
+        world.PhysicsSteps(2);  // the file arrives and the root goes up
+        watch->root = world.game->environment;
+        world.PhysicsSteps(400);
+        EXPECT_GT(watch->steps, 10);
+        EXPECT_EQ(watch->piecesWithoutLook, 0);
+        ASSERT_TRUE(world.game->commanders);
     }
 }
 

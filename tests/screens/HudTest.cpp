@@ -5,12 +5,18 @@
 #include <cmath>
 #include <filesystem>
 
+#include "combat/Enemy.h"
 #include "platform/animation/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
 #include "screens/ScreensWorld.h"
 #include "screens/StageButton.h"
 #include "screens/UIBullet.h"
@@ -207,6 +213,110 @@ TEST(Hud, TheTutorialShowsOnStageOneAndTheFirstTapEndsItASecondLater) {
     EXPECT_FALSE(later.Shown(later.ui->UITutorial));
 }
 
+// The hint asks for a tap: it goes when its window closes untapped, and comes back with the
+// laser on an enemy in the next window.
+TEST(Hud, TheTutorialHintGoesWithItsWindow) {
+    ScreensWorld w;
+    w.Playing(1);
+    ASSERT_TRUE(w.player);
+    w.hub->OnLaserOnEnemy.Raise();
+    ASSERT_TRUE(w.Shown(w.ui->UITutorial));
+    w.player->SetMetaTarget(nullptr);
+    w.Frames(1);
+    EXPECT_FALSE(w.Shown(w.ui->UITutorial));
+    EXPECT_TRUE(w.ui->isTutorial);
+    w.hub->OnLaserOnEnemy.Raise();
+    EXPECT_TRUE(w.Shown(w.ui->UITutorial));
+}
+
+// The kill counter counts the stage's kills and starts from zero with every stage.
+TEST(Hud, KillCounterCountsTheStagesKills) {
+    ScreensWorld w;
+    w.Playing(2);
+    Text* counter = w.ui->uiGameplay->killCount.Get();
+    ASSERT_TRUE(counter);
+    EXPECT_TRUE(counter->GetSceneObject().ActiveInHierarchy());
+    EXPECT_EQ(counter->text, "KILLS 0");
+    for (int i = 0; i < 3; ++i) w.hub->OnEnemyKilled.Raise(nullptr);
+    EXPECT_EQ(counter->text, "KILLS 3");
+    w.hub->OnStageLoading.Raise(3);
+    EXPECT_EQ(counter->text, "KILLS 0");
+}
+
+// The follow camera's pose over a runner at the origin heading +x: 12 behind and 3 on, 5 up,
+// 13 degrees down.
+Camera* FollowCamera() {
+    Camera* cam = Camera::Main();
+    if (!cam) return nullptr;
+    Transform& t = cam->GetTransform();
+    t.SetPosition({-9, 5, 0});
+    t.LookAt({-9 + std::cos(glm::radians(13.0f)), 5 - std::sin(glm::radians(13.0f)), 0});
+    return cam;
+}
+
+// A head shot's burst sits in a band of the screen the runner is not in: on the ground, on a
+// rooftop and mid-leap, the runner (feet to head) and the burst do not overlap.
+TEST(Hud, HeadShotBurstKeepsClearOfTheRunner) {
+    ScreensWorld w;
+    w.Playing(2);
+    Camera* cam = FollowCamera();
+    ASSERT_TRUE(cam && w.player);
+    UIVFX* vfx = w.ui->uiVFX.Get();
+    ASSERT_TRUE(vfx && vfx->burst);
+    RectTransform* burst = vfx->burst.Get();
+    const Canvas* canvas = burst->GetSceneObject().GetComponentInParent<Canvas>();
+    ASSERT_TRUE(canvas);
+    const float scale = canvas->ScaleFactor();
+    std::vector<float> placed;
+    for (float height : {0.0f, 2.5f, 5.0f}) {
+        SCOPED_TRACE(height);
+        w.player->GetTransform().SetPosition({0, height, 0});
+        w.ui->UIEffect(true);
+        w.Frames(2);
+        ASSERT_TRUE(vfx->uiVFX[5]->ActiveSelf());
+        const float feet = cam->WorldToScreenPoint({0, height, 0}).y / scale;
+        const float head = cam->WorldToScreenPoint({0, height + 1.8f, 0}).y / scale;
+        ASSERT_GT(head, feet);
+        ASSERT_LT(feet, canvas->Size().y) << "the runner is on screen";
+        const float centre = burst->AnchoredPosition().y, half = burst->SizeDelta().y / 2;
+        EXPECT_TRUE(centre - half >= head || centre + half <= feet)
+            << "burst " << centre - half << ".." << centre + half << ", runner " << feet << ".." << head;
+        EXPECT_LE(centre + half, canvas->Size().y);
+        EXPECT_GE(centre - half, 0);
+        placed.push_back(centre);
+        w.RealSeconds(1);
+    }
+    EXPECT_NE(placed.front(), placed.back()) << "the burst moves with the runner";
+}
+
+// A kill far off is marked where the enemy fell, for a moment; a near one needs no mark.
+TEST(Hud, AFarKillIsMarkedWhereTheEnemyFell) {
+    ScreensWorld w;
+    w.Playing(2);
+    Camera* cam = FollowCamera();
+    ASSERT_TRUE(cam && w.player);
+    UIVFX* vfx = w.ui->uiVFX.Get();
+    ASSERT_TRUE(vfx && vfx->killMark);
+    RectTransform* mark = vfx->killMark.Get();
+    const float scale = mark->GetSceneObject().GetComponentInParent<Canvas>()->ScaleFactor();
+    w.player->GetTransform().SetPosition({0, 0, 0});
+    Enemy* near = w.Create("Near")->AddComponent<Enemy>();
+    Enemy* far = w.Create("Far")->AddComponent<Enemy>();
+    near->GetTransform().SetPosition({6, 0, 0});
+    far->GetTransform().SetPosition({30, 0, 2});
+    w.hub->OnEnemyKilled.Raise(near);
+    w.Frames(1);
+    EXPECT_FALSE(mark->GetSceneObject().ActiveSelf());
+    w.hub->OnEnemyKilled.Raise(far);
+    w.Frames(1);
+    ASSERT_TRUE(mark->GetSceneObject().ActiveSelf());
+    const Vec3 at = cam->WorldToScreenPoint({30, 1, 2});
+    EXPECT_NEAR(mark->AnchoredPosition().x * scale, at.x, 1);
+    EXPECT_NEAR(mark->AnchoredPosition().y * scale, at.y, 1);
+    w.RealSeconds(1);
+    EXPECT_FALSE(mark->GetSceneObject().ActiveSelf());
+}
+
 TEST(StageSelect, TwentyButtonsOnPagesOfNineNineAndTwoOnlyTheFirstUnlocked) {
     ScreensWorld w;
     UIStageSelect& select = *w.ui->uiStageSelect;
@@ -246,6 +356,39 @@ TEST(StageSelect, LayoutUnlocksTheReachedStagesAndSelectsTheCurrentOne) {
             }
         }
         EXPECT_EQ(w.ui->stageBtn[c.selected - 1]->levelText->color, w.ui->stageBtn[c.selected - 1]->colorChange[1]);
+    }
+}
+
+// A locked stage shows its number over the lock cover, the padlock beside it and not on it.
+TEST(StageSelect, ALockedStageShowsItsNumberBesideThePadlock) {
+    ScreensWorld w;
+    w.ui->SetLevel(1);
+    w.ui->SetUIState(UISTATE::STAGESELECT);
+    w.Frames(1);
+    for (int stage : {2, 9}) {
+        SCOPED_TRACE(stage);
+        StageButton& b = *w.ui->stageBtn[stage - 1];
+        ASSERT_TRUE(b.locked->ActiveSelf());
+        Text* number = b.levelText.Get();
+        ASSERT_TRUE(number);
+        EXPECT_EQ(number->text, std::to_string(stage));
+        EXPECT_GT(number->GetTransform().GetSiblingIndex(), b.locked->GetTransform().GetSiblingIndex())
+            << "drawn after the cover";
+        Transform* lockT = b.locked->GetTransform().Find("Lock");
+        ASSERT_TRUE(lockT);
+        const Rect lock = lockT->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+        const auto* rect = number->GetSceneObject().GetComponent<RectTransform>();
+        const Canvas* canvas = number->GetSceneObject().GetComponentInParent<Canvas>();
+        ASSERT_TRUE(rect && canvas);
+        const Mat4 toScreen = rect->LocalToScreen();
+        const TextLayout& layout = number->Layout(canvas->ScaleFactor());
+        ASSERT_FALSE(layout.glyphs.empty());
+        for (const auto& g : layout.glyphs) {
+            const Vec4 lo = toScreen * Vec4(g.quad.x, g.quad.y, 0, 1);
+            const Vec4 hi = toScreen * Vec4(g.quad.XMax(), g.quad.YMax(), 0, 1);
+            const float x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x);
+            EXPECT_TRUE(x0 >= lock.XMax() || x1 <= lock.x) << "a digit lies on the padlock";
+        }
     }
 }
 

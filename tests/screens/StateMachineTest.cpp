@@ -2,6 +2,7 @@
 // and the two dialogs, over the real screen templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -40,6 +41,35 @@ TEST(Screens, PreloadCreatesEveryScreenInTheTablesOrder) {
     EXPECT_EQ(ui->UIFade->GetTransform().GetSiblingIndex(), w.canvasObj->GetTransform().ChildCount() - 1);
     EXPECT_TRUE(ui->uiGameplay && ui->uiPause && ui->uiLeaveConfirm && ui->uiFade && ui->uiTransition && ui->uiCash &&
                 ui->uiLevel && ui->uiVFX && ui->uiWin && ui->uiLose && ui->uiStageSelect);
+}
+
+// While a start-up step takes long (the content preloads between the screens and UIInit take
+// over a second), the bar keeps moving: it never goes back and never stands still for more
+// than a fifth of a second before it is full.
+TEST(Screens, LoadingBarFillsOnThroughALongStep) {
+    ScreensWorld w;
+    UILoading* loading = w.ui->uiLoading.Get();
+    ASSERT_TRUE(loading && loading->loading_fill);
+    Image* fill = loading->loading_fill.Get();
+    float last = fill->FillAmount(), stillFor = 0, longestStill = 0;
+    const auto sample = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 30) {
+            w.Frames(1);
+            const float now = fill->FillAmount();
+            EXPECT_GE(now, last) << "the bar never goes back";
+            stillFor = now - last < 0.002f && now < 1 ? stillFor + 1.0f / 30 : 0;
+            longestStill = std::max(longestStill, stillFor);
+            last = now;
+        }
+    };
+    sample(1.5);  // the content preloads
+    const float beforeInit = fill->FillAmount();
+    EXPECT_GT(beforeInit, 0.55f);
+    EXPECT_LT(beforeInit, 0.8f);
+    w.ui->UIInit();
+    sample(1.0);
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 1.0f);
+    EXPECT_LE(longestStill, 0.2f);
 }
 
 TEST(Screens, LoadingBarStepsThroughItsValuesInOrderAndTheLabelCycles) {

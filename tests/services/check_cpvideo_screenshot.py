@@ -22,8 +22,8 @@ import zlib
 # The sample's bars, left to right (75 % SMPTE colours).
 BARS = [(191, 191, 191), (191, 191, 0), (0, 191, 191), (0, 191, 0), (191, 0, 191), (191, 0, 0), (0, 0, 191)]
 # The panel's picture on the 1080 x 1920 reference canvas (tools/make_ui_art.py): 560 x 315,
-# centred, top edge 1282 above the bottom; the bars fill its upper two thirds.
-PICTURE_LEFT, PICTURE_WIDTH, PICTURE_TOP, PICTURE_HEIGHT = 260, 560, 1920 - 1282, 315
+# centred, top edge 1242 above the bottom; the bars fill its upper two thirds.
+PICTURE_LEFT, PICTURE_WIDTH, PICTURE_TOP, PICTURE_HEIGHT = 260, 560, 1920 - 1242, 315
 
 
 def read_png(path):

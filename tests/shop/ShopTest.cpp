@@ -2,7 +2,12 @@
 // purchases against the gem count, the two equipment slots, and previews undone on leaving.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +21,10 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/device/Input.h"
+#include "platform/device/Screen.h"
 #include "platform/device/Vibration.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
@@ -397,6 +405,125 @@ TEST(Shop, TabsShowOnePressedLookAndTheStatsPanelComesInOnWeaponPages) {
     EXPECT_EQ(w.shop->currSkin, SKIN::Outfit);
     EXPECT_TRUE(w.shop->animData->IsInState("IdleData"));
     EXPECT_FALSE(w.shop->damageHolder->ActiveInHierarchy());
+}
+
+// The shop's preview shows the runner whole: with the start scene's shop view, in the desktop
+// window, the turned character (feet to head) stands between the title and the item panel.
+TEST(Shop, ThePreviewShowsTheRunnerWhole) {
+    ScreensWorld w;
+    Screen::SetSize(540, 960);
+    std::ifstream in(std::filesystem::path(SLOWFIRE_SOURCE_ASSETS) / "Scenes" / "Start.json");
+    const nlohmann::json start = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(start.is_discarded());
+    nlohmann::json settings, lens;
+    for (const auto& o : start.at("children"))
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") == "UIManager") settings = c;
+            if (c.value("type", "") == "Camera") lens = c;
+        }
+    ASSERT_TRUE(settings.contains("shopCameraOffset") && settings.contains("shopCameraAngles"));
+    const auto vec = [](const nlohmann::json& v) {
+        return Vec3(v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>());
+    };
+    w.ui->shopCameraOffset = vec(settings["shopCameraOffset"]);
+    w.ui->shopCameraAngles = vec(settings["shopCameraAngles"]);
+    Camera* cam = Camera::Main();
+    ASSERT_TRUE(cam && w.player);
+    cam->fieldOfView = lens.value("fieldOfView", 60.0f);
+    w.player->GetTransform().SetPosition({0, 0, 0});
+    w.ui->SetUIState(UISTATE::MAINMENU);
+    w.Frames(1);
+    w.ui->SetUIState(UISTATE::SHOP);
+    w.RealSeconds(1);
+    float lo = 1e9f, hi = -1e9f;
+    for (float x : {-0.3f, 0.3f})
+        for (float y : {0.0f, 1.9f})
+            for (float z : {-0.3f, 0.3f}) {
+                const Vec3 p = cam->WorldToScreenPoint({x, y, z});
+                ASSERT_GT(p.z, 0);
+                lo = std::min(lo, p.y);
+                hi = std::max(hi, p.y);
+            }
+    Transform* panel = w.ui->UIShop->GetTransform().Find("Panel");
+    Transform* title = w.ui->UIShop->GetTransform().Find("Title");
+    ASSERT_TRUE(panel && title);
+    const Rect p = panel->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+    const Rect t = title->GetSceneObject().GetComponent<RectTransform>()->ScreenRect();
+    EXPECT_GE(lo, p.YMax()) << "the feet stand above the item panel";
+    EXPECT_LE(hi, t.y) << "the head stays under the title";
+}
+
+// Relative luminance of an 8-bit sRGB pixel.
+double Luminance(const uint8_t* p) {
+    const auto ch = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(p[0]) + 0.7152 * ch(p[1]) + 0.0722 * ch(p[2]);
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Every weapon's card reads on its tile: the icon's own light card contrasts with the navy tile
+// by 3 : 1 or more, the weapon's rim (its outline) with that card likewise, and no weapon is a hairline
+// (its silhouette is at least 8 of the icon's 128 pixels thick somewhere).
+TEST(Shop, WeaponIconsReadOnTheirTiles) {
+    ShopWorld w;
+    ASSERT_TRUE(w.shop);
+    int checked = 0;
+    for (int i = 0; UISkinButton* card = w.shop->Card(i); ++i) {
+        if (card->Type() == SKIN::Outfit) continue;
+        SCOPED_TRACE(card->GetSceneObject().Name() + " " + std::to_string(i));
+        ASSERT_TRUE(card->imageSkin && card->imageSkin->sprite && card->buttonImage && card->buttonImage->sprite);
+        const Texture& icon = *card->imageSkin->sprite;
+        const Texture& tileSprite = *card->buttonImage->sprite;
+        const int w0 = icon.Width(), h0 = icon.Height();
+        ASSERT_GE(w0, 64);
+        const auto px = [&](const Texture& t, int x, int y) {
+            return t.Pixels().data() +
+                   (static_cast<size_t>(y) * static_cast<size_t>(t.Width()) + static_cast<size_t>(x)) * 4;
+        };
+        const uint8_t* tileCentre = px(tileSprite, tileSprite.Width() / 2, tileSprite.Height() / 2);
+        const Color tint = card->buttonImage->GetColor();
+        const uint8_t tile[3] = {static_cast<uint8_t>(tileCentre[0] * tint.r),
+                                 static_cast<uint8_t>(tileCentre[1] * tint.g),
+                                 static_cast<uint8_t>(tileCentre[2] * tint.b)};
+        // The icon's card: the lightest of the points just inside its four (rounded) corners.
+        const uint8_t* back = px(icon, 14, 14);
+        for (const auto& [x, y] : {std::pair{w0 - 15, 14}, std::pair{14, h0 - 15}, std::pair{w0 - 15, h0 - 15}})
+            if (Luminance(px(icon, x, y)) > Luminance(back)) back = px(icon, x, y);
+        ASSERT_EQ(back[3], 255) << "the weapon sits on a card of its own";
+        EXPECT_GE(Contrast(Luminance(back), Luminance(tile)), 3.0) << "its card against the tile";
+        const auto differs = [&](const uint8_t* p) {
+            return std::abs(p[0] - back[0]) + std::abs(p[1] - back[1]) + std::abs(p[2] - back[2]);
+        };
+        const auto isCard = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= w0 || y >= h0) return false;
+            const uint8_t* p = px(icon, x, y);
+            return p[3] >= 250 && differs(p) < 12;
+        };
+        // The weapon's rim: its pixels within two of the card.
+        std::vector<double> rim;
+        std::vector<int> rows(static_cast<size_t>(h0)), cols(static_cast<size_t>(w0));
+        for (int y = 0; y < h0; ++y)
+            for (int x = 0; x < w0; ++x) {
+                const uint8_t* p = px(icon, x, y);
+                if (p[3] < 250 || differs(p) < 40) continue;
+                ++rows[static_cast<size_t>(y)];
+                ++cols[static_cast<size_t>(x)];
+                bool nearCard = false;
+                for (int dy = -2; dy <= 2 && !nearCard; ++dy)
+                    for (int dx = -2; dx <= 2 && !nearCard; ++dx) nearCard = isCard(x + dx, y + dy);
+                if (nearCard) rim.push_back(Luminance(p));
+            }
+        ASSERT_GT(rim.size(), 20u);
+        std::sort(rim.begin(), rim.end());
+        EXPECT_GE(Contrast(rim[rim.size() / 2], Luminance(back)), 3.0) << "the weapon's outline against its card";
+        const int thick =
+            std::min(*std::max_element(rows.begin(), rows.end()), *std::max_element(cols.begin(), cols.end()));
+        EXPECT_GE(thick, 8) << "the weapon is thick enough to read";
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
 }
 
 }  // namespace

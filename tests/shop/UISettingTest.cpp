@@ -6,7 +6,10 @@
 #include "core/UserData.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Vibration.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "screens/ScreensWorld.h"
 #include "screens/StageButton.h"
 #include "screens/UIStageSelect.h"
@@ -18,14 +21,18 @@ using testing_support::ScreensWorld;
 
 namespace {
 
-TEST(Settings, SwitchesAreSavedAtOnceAndApplied) {
-    ScreensWorld w;
+// The settings screen, opened from the main menu.
+UISetting* OpenSettings(ScreensWorld& w) {
     w.ui->SetUIState(UISTATE::MAINMENU);
     w.Frames(1);
     w.ui->SetUIState(UISTATE::SETTING);
     w.Frames(1);
-    ASSERT_TRUE(w.ui->UISetting);
-    UISetting* settings = w.ui->UISetting->GetComponent<UISetting>();
+    return w.ui->UISetting ? w.ui->UISetting->GetComponent<UISetting>() : nullptr;
+}
+
+TEST(Settings, SwitchesAreSavedAtOnceAndApplied) {
+    ScreensWorld w;
+    UISetting* settings = OpenSettings(w);
     ASSERT_TRUE(settings && settings->sound && settings->music && settings->vibrate);
     struct Case {
         const char* name;
@@ -78,6 +85,29 @@ TEST(Settings, VibrationOffStopsEveryVibration) {
         w.ui->uiStageSelect->PlayGame();       // and its play button
         const std::vector<int> expected = on ? std::vector<int>{50, 50, 50} : std::vector<int>();
         EXPECT_EQ(Vibration::Recorded(), expected);
+    }
+}
+
+// Each switch's knob sits at the right end while its flag is on and slides to the left end
+// when it is turned off, and back.
+TEST(Settings, SwitchKnobSitsOnTheSideOfItsFlag) {
+    ScreensWorld w;
+    UISetting* settings = OpenSettings(w);
+    ASSERT_TRUE(settings && settings->sound && settings->music && settings->vibrate);
+    for (Button* b : {settings->sound.Get(), settings->music.Get(), settings->vibrate.Get()}) {
+        SCOPED_TRACE(b->GetSceneObject().GetTransform().Parent()->GetSceneObject().Name());
+        Transform* knobT = b->GetSceneObject().GetTransform().Find("Knob");
+        ASSERT_TRUE(knobT);
+        auto* knob = knobT->GetSceneObject().GetComponent<RectTransform>();
+        ASSERT_TRUE(knob);
+        const float on = knob->AnchoredPosition().x;
+        b->Press();
+        w.RealSeconds(0.5);
+        const float off = knob->AnchoredPosition().x;
+        EXPECT_LE(off, on - 100) << "turned off, the knob moves to the left end";
+        b->Press();
+        w.RealSeconds(0.5);
+        EXPECT_FLOAT_EQ(knob->AnchoredPosition().x, on);
     }
 }
 

@@ -63,7 +63,7 @@ int CheckPng(const char* file, int width, int height) {
     Check(colours.size() >= 64, "not blank: " + std::to_string(colours.size()) + " distinct colours");
 
     // The main menu over the stage: the white title near the top, the green hills of the stage
-    // between the title and the stage pictures, the orange play button below them.
+    // below the title, the orange play button to the right of the runner.
     auto light = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
     const double title = Share(img, 0.2, 0.18, 0.8, 0.24, light);
     Check(title > 0.08, "light title text near the top: " + std::to_string(title));
@@ -71,7 +71,7 @@ int CheckPng(const char* file, int width, int height) {
     const double ground = Share(img, 0.0, 0.42, 0.35, 0.52, green);
     Check(ground > 0.5, "green hills of the stage behind the menu: " + std::to_string(ground));
     auto orange = [](int r, int g, int b) { return r > 200 && g > 100 && g < 170 && b < 80; };
-    const double button = Share(img, 0.3, 0.72, 0.7, 0.78, orange);
+    const double button = Share(img, 0.58, 0.72, 0.9, 0.78, orange);
     Check(button > 0.3, "orange play button: " + std::to_string(button));
     stbi_image_free(data);
     return failures ? 1 : 0;

@@ -1,7 +1,5 @@
 // The GL backend drawn through SDL's offscreen driver (EGL + Mesa), read back pixel by pixel.
 // Skipped where no GL 3.3 context can be made.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -31,9 +29,11 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "support/FigureRig.h"
+#include "support/GLContext.h"
 #include "support/TestWorld.h"
 
 using namespace platform;
+using testing_support::GLContext;
 using testing_support::TestWorld;
 
 namespace {
@@ -47,16 +47,8 @@ struct Pixel {
 class GLBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("test", 0, 0, 2 * W, 2 * H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL 3.3 context: " << SDL_GetError();
-        SDL_GL_MakeCurrent(window_, context_);
+        gl_ = std::make_unique<GLContext>(2 * W, 2 * H);
+        if (!gl_->Ok()) GTEST_SKIP() << gl_->Why();
 
         RegisterRenderComponents();
         world_ = std::make_unique<TestWorld>();
@@ -82,9 +74,7 @@ protected:
     void TearDown() override {
         if (world_) Render().SetBackend(nullptr);  // GL objects go while the context lives
         world_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl_.reset();
     }
     RenderSystem& Render() { return world_->GetEngine().GetSystem<RenderSystem>(); }
     SceneObject* AddQuad(float yawDegrees, Color color) {
@@ -133,8 +123,7 @@ protected:
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<GLContext> gl_;
     std::unique_ptr<TestWorld> world_;
     GLRenderBackend* backend_ = nullptr;
 };
