@@ -73,17 +73,18 @@ BAND = {"AIM_45": (6.6, 3.7), "AIM_UP": (4.7, 2.8), "AIM_BACK": (3.6, 2.5)}
 # The same from the seat of the car, whose shooting pose holds the gun lower.
 CAR_BAND = {"AIM_45": (5.1, 3.2)}
 SWEEP_IN = 1.2
-# Game seconds the laser lies on the enemy below a leap, and on the boss in a pass (measured with
-# the bot's probe: from 7.4 to 3.6 units before the boss on level ground, from 5.9 on a roof).
+# Game seconds the laser lies on the enemy below a leap, and on the boss in a pass.
 LEAP_ON_TARGET = 0.25
 BOSS_ON_TARGET = 0.3
-TURN = 11.5  # units from the boss to the turn zones, just beyond the far pass's zones
+LEAP_AIM_SECONDS = 1.2  # the least real seconds on the enemy below a leap: the dive leaves no second try
+TURN = 12.0  # units from the boss to the turn zones, just beyond the far pass's zones
 # Crates stacked on the route under a leap of each kind (the arc clears them by two units).
 OBSTACLE = {"JUMP": 1, "FRONTFLIP": 2, "BACKFLIP": 1}
 # The boss's look-at: head and body turned to the character on both sides of it.
 BOSS_LOOK = {"lookWeight": 1, "bodyWeight": 0.7, "headWeight": 1, "clampWeight": 0.2}
 MOVES = ("setup", "reload", "jump", "frontflip", "backflip", "slide", "height")
 MOVE_SPACING = 4.0
+HEIGHT_SETTLE = 3.0  # units run after landing on a new height before the next encounter
 LEVEL_SETTLE = 30.0  # units run after a landing before a level sight's window
 RUN_SPEED = 10.0  # units the character runs in a second of game time
 SHOT_WIDTH = 1.5
@@ -425,7 +426,8 @@ class Stage:
         # Up, the edge lies under the top of the arc; down, just behind the take-off.
         self.raise_route(x + land / 2 if up else x + 2.0, to, seg.get("kind", "roof"))
         self.landed = x + land
-        self.x = x + land + 1
+        # The body's pose settles over a few units of running before the next window.
+        self.x = x + land + HEIGHT_SETTLE
         self.reserve(x - 0.5, self.x)
 
     def seg_slide(self, seg):
@@ -446,7 +448,7 @@ class Stage:
         self.add(zone(f"Leap{t}", x0, [cmd("JUMP", destination=f"LeapLand{t}", fValue=8, fTime=2.0,
                                                        strValue="IsJump"), cmd("AIM_DOWN"), cmd("OPEN_AIM"),
                                                   cmd("SETOBJECT_TRUE", setObject=f"Enemy{t}/Warning")],
-                                  slow=round(seg.get("slow", LEAP_ON_TARGET / self.value(seg, "aimSeconds")), 3), enter=0.2,
+                                  slow=round(seg.get("slow", LEAP_ON_TARGET / max(LEAP_AIM_SECONDS, self.value(seg, "aimSeconds"))), 3), enter=0.2,
                                   metaTarget=f"Window{t}", width=16, height=20,
                                   y=10))
         self.add(window(f"Window{t}", x0 + 8))
@@ -500,7 +502,7 @@ class Stage:
         name = f"Boss{t}"
         # The gate lies past the left turn zone, which therefore turns the character only when
         # it comes back mirrored; both lie before the aim zone, whose slow motion they would undo.
-        self.add(zone(f"BossGate{t}", boss - 11.0, [cmd("BOSS"), cmd("RELOAD")]))
+        self.add(zone(f"BossGate{t}", boss - TURN, [cmd("BOSS"), cmd("RELOAD")]))
         # The boss faces the camera and turns its head and body to the character, which comes
         # at it from both sides: on the mirrored returns it shows its face, not its back.
         self.enemy(name, boss, template=BOSS, width=4.0, rotation=(0, 180, 0), look=BOSS_LOOK, warning=True,
@@ -513,7 +515,7 @@ class Stage:
         width = 6
         warn = cmd("SETOBJECT_TRUE", setObject=f"{name}/Warning")
         unwarn = cmd("SETOBJECT_FALSE", setObject=f"{name}/Warning")
-        self.add(zone(f"BossAimRight{t}", boss - reach - 0.5, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
+        self.add(zone(f"BossAimRight{t}", boss - reach - 1, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
                                   enter=0.1, width=width, metaTarget=f"WindowBoss{t}"))
         # The boss fires on each pass just after its window, while the character comes towards it.
         self.add(zone(f"BossShootRight{t}", boss - 1, [cmd("ENEMY_SHOOT", destination=name), unwarn],
@@ -521,17 +523,18 @@ class Stage:
         self.shots += [(boss - 1, boss, False), (boss + 1, boss, True)]
         self.add(zone(f"TurnRight{t}", boss + TURN, [cmd("RUNFLIP"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=True))
-        self.add(zone(f"BossAimLeft{t}", boss + reach + 0.5, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
+        self.add(zone(f"BossAimLeft{t}", boss + reach + 1, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
                                   enter=0.1, width=width, isFlip=True, metaTarget=f"WindowBoss{t}"))
         self.add(zone(f"BossShootLeft{t}", boss + 1, [cmd("ENEMY_SHOOT", destination=name), unwarn],
                                   slow=self.diff["shotSlow"], width=NEAR_WIDTH, isFlip=True))
-        self.add(zone(f"TurnLeft{t}", boss - TURN - 1.0, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
+        self.add(zone(f"TurnLeft{t}", boss - TURN - 1.5, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=False))
         # A zone slows time on entering even when it acts only on the other pass, and then never
         # restores it: zones without commands, just beyond each pass's zones, put time back to 1.
-        for k, dx in enumerate((2.5, reach + 4.0)):
-            self.add(zone(f"BossPace{t}_{k}R", boss + dx, width=0.5))
-            self.add(zone(f"BossPace{t}_{k}L", boss - dx, width=0.5))
+        # They do nothing on leaving, which would end the aim of a window just opened.
+        for k, dx in enumerate((2.5, reach + 4.5)):
+            self.add(zone(f"BossPace{t}_{k}R", boss + dx, width=0.5, executeOnExit=False))
+            self.add(zone(f"BossPace{t}_{k}L", boss - dx, width=0.5, executeOnExit=False))
         self.x = boss + 40
         self.reserve(boss - 20, self.x)
 

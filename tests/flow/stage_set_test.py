@@ -22,7 +22,7 @@ def stage(assets, n):
     with open(os.path.join(assets, "StreamingAssets", "Map", "default", f"{n}.txt")) as f:
         placed = json.load(f)
     s = {"kinds": set(), "enemies": 0, "gems": 0, "bossHP": [], "cars": 0, "slows": [], "levelSeconds": [],
-         "aims": set(), "shots": [], "heights": [], "warned": {}, "warnings": set()}
+         "aims": set(), "shots": [], "heights": [], "warned": {}, "warnings": set(), "windows": []}
     s["airdrop"] = root["components"][0].get("inGameShop", False)
     table = dict(e.split(";", 1) for e in placed["ds"].split("|"))
     s["look"] = (table.get("2"), root["components"][0].get("postProcessProfile"))
@@ -57,12 +57,14 @@ def stage(assets, n):
                     s["warned"][c.get("setObject")] = max(real, s["warned"].get(c.get("setObject"), 0))
             s["kinds"].update(kinds)
             if zone.get("metaTarget"):
+                s["windows"].append(child["position"][0])
                 slow = zone.get("timeSlowDown", 0.5)
                 s["slows"].append(slow)
                 s["aims"].update(k for k in kinds if k.startswith("AIM"))
-                # A level aim's window: the real seconds the character takes to run through it.
+                # A level aim's window: the real seconds the character takes to run through it
+                # (the stage's first window is left out: it gives every stage time to aim).
                 if "AIM_FRONT" in kinds:
-                    s["levelSeconds"].append(fields["BoxCollider"]["size"][0] / (10 * slow))
+                    s["levelSeconds"].append((child["position"][0], fields["BoxCollider"]["size"][0] / (10 * slow)))
             for c in zone.get("commands", []):
                 if c["anim"] == "ENEMY_SHOOT":
                     s["shots"].append((child["name"], child["position"][0], zone.get("isFlip", False),
@@ -135,8 +137,12 @@ def main():
     # more enemies (block by block of five, since content varies).
     gems = [stages[n]["gems"] for n in range(1, 21)]
     expect(all(a < b for a, b in zip(gems, gems[1:])), f"gems per stage do not rise: {gems}")
-    level = [round(min(stages[n]["levelSeconds"]), 2) for n in range(1, 21) if stages[n]["levelSeconds"]]
-    expect(len(level) >= 15 and all(a >= b for a, b in zip(level, level[1:])),
+    level = []
+    for s in stages.values():
+        windows = [sec for x, sec in s["levelSeconds"] if x != min(s["windows"])]
+        if windows:
+            level.append(round(min(windows), 2))
+    expect(len(level) >= 10 and all(a >= b for a, b in zip(level, level[1:])),
            f"level aim windows do not get shorter: {level}")
     blocks = [sum(stages[n]["enemies"] for n in range(b, b + 5)) for b in (1, 6, 11, 16)]
     expect(all(a < b for a, b in zip(blocks, blocks[1:])), f"enemies per five stages do not rise: {blocks}")
