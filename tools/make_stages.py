@@ -5,7 +5,9 @@
                (a RenderSettings), the stage root's post-processing profile
   NN.json      one stage: its look, its difficulty and its route, a list of segments in order
 
-For each stage N it writes the stage root template with its trigger zones, markers, aim windows
+For each stage N it also draws a side view of the route (tools/stages/plots/NN.png: what the
+character runs on, obstacles, enemies, aim windows along the bottom). For each stage N it writes
+the stage root template with its trigger zones, markers, aim windows
 and enemies (assets/Resources/Prefabs/Stage/Stage<N>.json) and the stage file
 assets/StreamingAssets/Map/default/<N>.txt that places the root with ground, scenery and the
 bridges the enemies stand on.
@@ -18,7 +20,8 @@ ended. Segments (the "do" of a route entry):
   group     several enemies back to back in slow motion         aims: [...]
   blast     enemies close together behind an explosive in the   enemies, window, aimSeconds
             laser's line: one shot into it takes out the group
-  jump / frontflip / backflip / slide
+  jump / frontflip / backflip / slide   (crates on the route under a jump or a flip, a bar to slide under)
+  height    a leap up onto a roof or a bridge, or down from one     to (units above the ground), kind
   leap      a high leap over a gap, aiming down at an enemy     slow (else from "aimSeconds")
   car       the car ride (15 s) with enemies over its road      aims: [...] (five AIM_45 unless told)
   boss      the boss fight in mirrored zones                    hp, slow (else "bossSlow", else from
