@@ -335,7 +335,10 @@ TEST_F(CullingTest, SkinnedBoundsStayThoseOfTheBonesAsTheyAreNow) {
         EXPECT_FALSE(now.empty);
         EXPECT_EQ(now.min, fresh.min);
         EXPECT_EQ(now.max, fresh.max);
-        if (std::string(c.what) == "nothing moves") EXPECT_EQ(now.min, first.min);
-        if (std::string(c.what) != "nothing moves") EXPECT_NE(now.min, first.min);
+        if (std::string(c.what) == "nothing moves") {
+            EXPECT_EQ(now.min, first.min);
+        } else {
+            EXPECT_NE(now.min, first.min);
+        }
     }
 }
