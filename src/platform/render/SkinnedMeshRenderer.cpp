@@ -1,5 +1,6 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/log/Log.h"
@@ -61,6 +62,11 @@ bool SkinnedMeshRenderer::Bind() {
             }
         }
         bound_ = std::move(found);
+        boneParent_.assign(bound_.size(), -1);
+        for (size_t i = 0; i < bound_.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (bound_[j].Get() == bound_[i]->Parent()) boneParent_[i] = static_cast<int>(j);
+        boundsVersion_ = ~0ull;
     }
     if (bound_.empty()) return false;
     for (const Ref<Transform>& t : bound_)
@@ -80,11 +86,31 @@ std::vector<Mat4> SkinnedMeshRenderer::JointMatrices() {
 BoundingBox SkinnedMeshRenderer::WorldBounds() {
     if (!mesh) return {};
     if (!Bind()) return BoundingBox::Around(mesh->BoundsMin(), mesh->BoundsMax(), GetTransform().LocalToWorldMatrix());
+    // Each bone's world version from its parent's, instead of a walk to the root per bone.
+    boneVersions_.resize(bound_.size());
+    uint64_t newest = 0;
+    for (size_t i = 0; i < bound_.size(); ++i) {
+        const Transform& t = *bound_[i];
+        const int p = boneParent_[i];
+        // A bone moved under another parent since it was bound walks its own chain.
+        const bool parentStands = p >= 0 && t.Parent() == bound_[p].Get();
+        boneVersions_[i] = parentStands ? std::max(t.Version(), boneVersions_[p]) : t.WorldVersion();
+        newest = std::max(newest, boneVersions_[i]);
+    }
+    if (newest == boundsVersion_) return bounds_;
     const std::vector<BoundingBox>& boxes = mesh->JointBounds();
     BoundingBox world;
-    for (size_t i = 0; i < bound_.size() && i < boxes.size(); ++i)
-        if (!boxes[i].empty)
-            world.Add(BoundingBox::Around(boxes[i].min, boxes[i].max, bound_[i]->LocalToWorldMatrix()));
+    boneWorld_.resize(bound_.size());
+    for (size_t i = 0; i < bound_.size(); ++i) {
+        const Transform& t = *bound_[i];
+        const int p = boneParent_[i];
+        boneWorld_[i] = p >= 0 && t.Parent() == bound_[p].Get() ? t.LocalToWorldMatrix(boneWorld_[p], boneVersions_[i])
+                                                                : t.LocalToWorldMatrix();
+        if (i < boxes.size() && !boxes[i].empty)
+            world.Add(BoundingBox::Around(boxes[i].min, boxes[i].max, boneWorld_[i]));
+    }
+    bounds_ = world;
+    boundsVersion_ = newest;
     return world;
 }
 

@@ -46,6 +46,14 @@ private:
     const Mesh* boundMesh_ = nullptr;
     uint64_t boundVersion_ = 0;
     std::vector<Ref<Transform>> bound_;  // the bones found for boundMesh_, empty when not all were
+    // For each bound bone, the index of its parent among the bones before it, or -1.
+    std::vector<int> boneParent_;
+    std::vector<uint64_t> boneVersions_;  // scratch: each bone's WorldVersion
+    std::vector<Mat4> boneWorld_;         // scratch: each bone's LocalToWorldMatrix
+    // The bounds as last computed and the newest world version of the bones then: versions only
+    // grow, so while no bone's is newer, every bone is placed as it was.
+    BoundingBox bounds_;
+    uint64_t boundsVersion_ = ~0ull;
 };
 
 }  // namespace platform

@@ -58,15 +58,26 @@ Transform* Transform::Parent() const {
     return p ? &p->GetTransform() : nullptr;
 }
 
+Mat4 Transform::LocalMatrix() const {
+    return glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+           glm::scale(Mat4(1.0f), localScale_);
+}
+
 Mat4 Transform::LocalToWorldMatrix() const {
     const uint64_t stamp = WorldVersion();
     if (stamp == matrixStamp_) return worldMatrix_;
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    Mat4 local = LocalMatrix();
     if (Transform* p = Parent()) local = p->LocalToWorldMatrix() * local;
     worldMatrix_ = local;
     matrixStamp_ = stamp;
     return local;
+}
+
+Mat4 Transform::LocalToWorldMatrix(const Mat4& parentWorld, uint64_t worldVersion) const {
+    if (worldVersion == matrixStamp_) return worldMatrix_;
+    worldMatrix_ = parentWorld * LocalMatrix();
+    matrixStamp_ = worldVersion;
+    return worldMatrix_;
 }
 
 Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }

@@ -45,6 +45,9 @@ public:
     void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
 
     Mat4 LocalToWorldMatrix() const;
+    // The same, for a caller that already holds the parent's LocalToWorldMatrix() and this
+    // transform's WorldVersion() (a walk down a hierarchy), without reading them again.
+    Mat4 LocalToWorldMatrix(const Mat4& parentWorld, uint64_t worldVersion) const;
     Mat4 WorldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
@@ -88,6 +91,7 @@ private:
     void TurnTo(const Quat& world);
     // A new version without listing: the object was linked under another parent by the scene.
     void Relinked();
+    Mat4 LocalMatrix() const;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};

@@ -2,6 +2,7 @@
 // map only the casters whose shadow can fall where the view sees it; headless counting agrees
 // with the frame it would build.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/render/RegisterRender.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "support/TestWorld.h"
@@ -62,6 +64,21 @@ struct CullingTest : ::testing::Test {
         const DrawCounts counted = Render().CountDraws();
         EXPECT_EQ(counted.view, built.view);
         EXPECT_EQ(counted.shadow, built.shadow);
+    }
+    // Two quads, one on each joint; joint B bound one unit above A.
+    static std::shared_ptr<Mesh> TwoJointMesh() {
+        auto mesh = std::make_shared<Mesh>();
+        std::vector<MeshVertex> vertices(8);
+        for (int i = 0; i < 8; ++i)
+            vertices[static_cast<size_t>(i)].position = {i & 1 ? 0.5f : -0.5f, (i & 2 ? 0.5f : 0.0f) + (i / 4), 0};
+        mesh->SetGeometry(vertices, {0, 2, 1, 1, 2, 3, 4, 6, 5, 5, 6, 7});
+        MeshSkin skin;
+        skin.joints = {"A", "B"};
+        skin.inverseBind = {Mat4(1.0f), glm::translate(Mat4(1.0f), Vec3(0, -1, 0))};
+        skin.vertices.resize(8);
+        for (int i = 4; i < 8; ++i) skin.vertices[static_cast<size_t>(i)].joints = Vec4(1, 0, 0, 0);
+        mesh->SetSkin(skin);
+        return mesh;
     }
     std::vector<SceneObject*> objects;
 };
@@ -239,18 +256,7 @@ TEST_F(CullingTest, ShadowMapDrawsRunsOfOpaqueSectionsAsOne) {
 // A skinned mesh lies where its bones put it, wherever the renderer's own object is.
 TEST_F(CullingTest, SkinnedBoundsFollowTheBones) {
     world.FromJson(R"({"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]})");
-    // Two quads, one on each joint; joint B bound one unit above A.
-    auto mesh = std::make_shared<Mesh>();
-    std::vector<MeshVertex> vertices(8);
-    for (int i = 0; i < 8; ++i)
-        vertices[static_cast<size_t>(i)].position = {i & 1 ? 0.5f : -0.5f, (i & 2 ? 0.5f : 0.0f) + (i / 4), 0};
-    mesh->SetGeometry(vertices, {0, 2, 1, 1, 2, 3, 4, 6, 5, 5, 6, 7});
-    MeshSkin skin;
-    skin.joints = {"A", "B"};
-    skin.inverseBind = {Mat4(1.0f), glm::translate(Mat4(1.0f), Vec3(0, -1, 0))};
-    skin.vertices.resize(8);
-    for (int i = 4; i < 8; ++i) skin.vertices[static_cast<size_t>(i)].joints = Vec4(1, 0, 0, 0);
-    mesh->SetSkin(skin);
+    const std::shared_ptr<Mesh> mesh = TwoJointMesh();
     ASSERT_TRUE(mesh->Skin());
 
     SceneObject* figure = world.Create("Figure");
@@ -278,5 +284,61 @@ TEST_F(CullingTest, SkinnedBoundsFollowTheBones) {
         world.Frames(1);
         EXPECT_EQ(Render().LastDrawCounts().view, c.drawn ? 1 : 0);
         ExpectCountingAgrees();
+    }
+}
+
+// A renderer's bounds stay those a new renderer of the same bones finds, whatever moved: a bone,
+// an ancestor that is no bone, or a bone taken from under its parent bone.
+TEST_F(CullingTest, SkinnedBoundsStayThoseOfTheBonesAsTheyAreNow) {
+    const std::shared_ptr<Mesh> mesh = TwoJointMesh();
+
+    // Rig (no bone) > A > B, the renderer finding its bones by name under Rig.
+    SceneObject* rig = world.Create("Rig");
+    SceneObject* a = world.GetScene().CreateObject("A", &rig->GetTransform());
+    SceneObject* b = world.GetScene().CreateObject("B", &a->GetTransform());
+    b->GetTransform().SetLocalPosition({0, 1, 0});
+    const auto renderer = [&](const char* name) {
+        auto* r = world.GetScene().CreateObject(name, &rig->GetTransform())->AddComponent<SkinnedMeshRenderer>();
+        r->mesh = mesh;
+        return r;
+    };
+    SkinnedMeshRenderer* kept = renderer("Kept");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing moves", [] {}},
+        {"the rig moves",
+         [&] {
+             rig->GetTransform().SetPosition({3, 0, 2});
+         }},
+        {"the parent bone turns",
+         [&] {
+             a->GetTransform().SetLocalEulerAngles({0, 0, 90});
+         }},
+        {"the child bone moves",
+         [&] {
+             b->GetTransform().SetLocalPosition({0, 2, 1});
+         }},
+        {"the child bone leaves its parent", [&] { b->GetTransform().SetParent(&rig->GetTransform(), false); }},
+        {"the former parent moves alone",
+         [&] {
+             a->GetTransform().SetLocalPosition({-4, 0, 0});
+         }},
+    };
+    const BoundingBox first = kept->WorldBounds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const BoundingBox now = kept->WorldBounds();
+        const BoundingBox fresh = renderer("Fresh")->WorldBounds();
+        EXPECT_FALSE(now.empty);
+        EXPECT_EQ(now.min, fresh.min);
+        EXPECT_EQ(now.max, fresh.max);
+        if (std::string(c.what) == "nothing moves") {
+            EXPECT_EQ(now.min, first.min);
+        } else {
+            EXPECT_NE(now.min, first.min);
+        }
     }
 }
