@@ -19,7 +19,7 @@ export class Browser {
       '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
       '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required',
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-      '--disable-backgrounding-occluded-windows', 'about:blank',
+      '--disable-backgrounding-occluded-windows', '--disable-dev-shm-usage', 'about:blank',
     ];
     // Chromium refuses to start as root without it; it turns off Chromium's own sandbox.
     if (process.getuid?.() === 0) flags.unshift('--no-sandbox');
