@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 
 // name pattern (gtest filter syntax) -> why it does not run under node in the browser build
 const SOCKETS = 'starts a server on a loopback socket (node gives wasm no sockets)';
-const VIDEO = 'decodes video with FFmpeg (videos are left out of the browser build)';
+const VIDEO = "plays video through the browser's <video> element, which node has not (tools/web/test.mjs covers it)";
 const SKIPPED = {
   'Http.StatusCodesDecideSuccess': SOCKETS,
   'Http.SchemeIsCaseInsensitive': SOCKETS,
