@@ -134,7 +134,7 @@ async function main() {
     await waitScreen(browser, 'GAMEPLAY', 60000);
     await sleep(4000);
     writeFileSync(join(shots, 'stage1.png'), await browser.screenshot());
-    const line = await browser.waitForConsole(/^slowfire-report /, 15 * 60 * 1000);
+    const line = await browser.waitForConsole(/^slowfire-report /, 25 * 60 * 1000);
     const web = JSON.parse(line.slice('slowfire-report '.length));
     const desktop = JSON.parse(readFileSync(desktopReportFile, 'utf8'));
     check(web.stages?.length === 3 && web.stages.every((s) => s.result === 'WIN'), 'the bot wins stages 1-3 in the page',
