@@ -154,6 +154,19 @@ export class Browser {
       await exited;
       clearTimeout(timer);
     }
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // Chromium's helpers may still write into the profile for a moment after it exits; a
+    // profile left behind in the temporary folder is no test failure.
+    for (let i = 0; ; ++i) {
+      try {
+        rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+        break;
+      } catch (e) {
+        if (i >= 10) {
+          console.error(`cdp: left the profile ${this.profile} behind (${e.code || e.message})`);
+          break;
+        }
+        await sleep(500);
+      }
+    }
   }
 }
