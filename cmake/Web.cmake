@@ -33,7 +33,7 @@ add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::STB INTERFACE sf_web_headers)
 
 # HTTP through the browser's fetch; GL is WebGL2; no threads, no notifications library, no
-# FFmpeg (videos are left out of the browser build).
+# FFmpeg (the browser's <video> element decodes: render/web/BrowserVideo.cpp).
 add_library(CURL::libcurl INTERFACE IMPORTED)
 target_link_options(CURL::libcurl INTERFACE "SHELL:-s FETCH=1")
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)

@@ -275,6 +275,9 @@ Task GameManager::LoadStageTask(int level) {
         co_await WaitForFixedUpdate();
         if (superseded()) co_return;
     }
+    // The stage left behind no longer holds its prefabs and models: the cache keeps what is
+    // still in use, so memory stays flat over a long run of stages.
+    Engine::Current()->GetResources().ReleaseUnused();
     Scene& scene = *GetSceneObject().GetScene();
     SceneObject* root = scene.CreateObject("Environment");
     environment = Ref<SceneObject>(root);

@@ -96,8 +96,9 @@ try {
   if (perStage.length >= 2) {
     const first = perStage[0], last = perStage[perStage.length - 1];
     const growth = (last - first) / first;
-    row(`wasm heap in use after stage 1 / ${perStage.length}`, `${fmtMB(first)} / ${fmtMB(last)} (${(growth * 100).toFixed(1)} %), max ${fmtMB(Math.max(...perStage))}; memory ${fmtMB(memory)}`,
-      'flat', Math.abs(growth) < 0.10);
+    const marks = [...new Set([1, Math.min(10, perStage.length), perStage.length])];
+    row(`wasm heap in use after stage ${marks.join(' / ')}`, `${marks.map((n) => fmtMB(perStage[n - 1])).join(' / ')} (${growth >= 0 ? '+' : ''}${(growth * 100).toFixed(1)} %); memory ${fmtMB(memory)}`,
+      'flat (within 5 %)', perStage.length >= stages && Math.abs(growth) <= 0.05);
   } else {
     row('wasm heap over the stages', `only ${perStage.length} stage(s) finished`, 'flat', false);
   }

@@ -19,7 +19,7 @@ export class Browser {
       '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
       '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required',
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-      '--disable-backgrounding-occluded-windows', 'about:blank',
+      '--disable-backgrounding-occluded-windows', '--disable-dev-shm-usage', 'about:blank',
     ];
     // Chromium refuses to start as root without it; it turns off Chromium's own sandbox.
     if (process.getuid?.() === 0) flags.unshift('--no-sandbox');
@@ -154,6 +154,19 @@ export class Browser {
       await exited;
       clearTimeout(timer);
     }
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // Chromium's helpers may still write into the profile for a moment after it exits; a
+    // profile left behind in the temporary folder is no test failure.
+    for (let i = 0; ; ++i) {
+      try {
+        rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+        break;
+      } catch (e) {
+        if (i >= 10) {
+          console.error(`cdp: left the profile ${this.profile} behind (${e.code || e.message})`);
+          break;
+        }
+        await sleep(500);
+      }
+    }
   }
 }

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/log/Log.h"
 #include "platform/loop/Engine.h"
 
@@ -53,12 +57,26 @@ void Vibration::Vibrate(int milliseconds) {
         return;
     }
     s->record.push_back(milliseconds);
+#ifdef __EMSCRIPTEN__
+    // A phone browser's own motor; game controllers are not what vibrates there.
+    if (s->useDevice) {
+        const int started = EM_ASM_INT(
+            {
+                if (typeof navigator == 'undefined' || !navigator.vibrate) return 0;
+                return navigator.vibrate($0) ? 1 : 0;
+            },
+            milliseconds);
+        if (started) return;
+        Log::Info("Vibration: the browser does not vibrate");
+    }
+#else
     if (s->useDevice) {
         if (SDL_GameController* pad = s->Pad()) {
             if (SDL_GameControllerRumble(pad, 0xFFFF, 0xFFFF, static_cast<Uint32>(milliseconds)) == 0) return;
             Log::Info(std::string("Vibration: the controller cannot rumble: ") + SDL_GetError());
         }
     }
+#endif
     Log::Info("Vibration: " + std::to_string(milliseconds) + " ms");
 }
 
@@ -70,6 +88,7 @@ void Vibration::UseDevice(bool on) {
         s->Release();
         return;
     }
+#ifndef __EMSCRIPTEN__
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             Log::Warning(std::string("Vibration: no game controller support: ") + SDL_GetError());
@@ -78,6 +97,7 @@ void Vibration::UseDevice(bool on) {
         }
         s->ownsSubsystem = true;
     }
+#endif
 }
 
 const std::vector<int>& Vibration::Recorded() {

@@ -1,6 +1,7 @@
 #pragma once
 // Device vibration. On the desktop a game controller's rumble stands in for the phone's
-// motor when the app allows device use and a controller is attached. Every request is also
+// motor when the app allows device use and a controller is attached; in the browser it is the
+// phone's own (navigator.vibrate, where the browser has it). Every request is also
 // kept in a record of the current engine, which headless runs and tests read.
 #include <vector>
 

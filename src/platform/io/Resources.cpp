@@ -1,6 +1,7 @@
 #include "platform/io/Resources.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -48,6 +49,16 @@ std::vector<std::string> Resources::ListUnder(const std::string& folder) const {
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+size_t Resources::ReleaseUnused() {
+    size_t released = 0;
+    // An asset may hold another (a template its base): freeing one can free the next.
+    for (size_t before = SIZE_MAX; before != released;) {
+        before = released;
+        released += std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    }
+    return released;
 }
 
 void Resources::BeginFrame(uint64_t frame) {

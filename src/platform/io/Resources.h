@@ -73,6 +73,10 @@ public:
     // Resource paths (without extension) of the files under a folder, sorted.
     std::vector<std::string> ListUnder(const std::string& folder) const;
     void ClearCache() { cache_.clear(); }
+    // Drops the cached assets only the cache still holds (those of a stage just left, say), so
+    // the cache does not grow with every asset ever loaded; they load again when asked for.
+    // Returns how many went.
+    size_t ReleaseUnused();
 
     // Engine: called at the start of every frame.
     void BeginFrame(uint64_t frame);

@@ -107,6 +107,7 @@ void VideoPlayer::Fail(const std::string& why) {
 void VideoPlayer::Update() {
     std::erase_if(retiring_, [](const std::unique_ptr<VideoDecoder>& d) { return d->Finished(); });
     if (!playing_ || !decoder_) return;
+    decoder_->Poll();
     if (std::string why = decoder_->Error(); !why.empty()) {
         Fail(why);
         return;

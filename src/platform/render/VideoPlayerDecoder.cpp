@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "platform/render/web/BrowserVideo.h"
+#else
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -166,11 +168,17 @@ struct FrameClock {
 
 VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), loop_(loop) {
 #ifdef __EMSCRIPTEN__
-    // FFmpeg has no browser build and the page has no threads: videos are left out there, and
-    // the player shows what it shows for a video that cannot play.
-    Fail("videos do not play in the browser build");
-    ended_ = true;
-    finished_.store(true);
+    // FFmpeg has no browser build and the page has no threads: the browser's own decoder plays
+    // it, and Poll takes its pictures on the main loop.
+    const std::string path = FilePath(url_);
+    if (url_.compare(0, 7, "file://") == 0 && path.empty())
+        Fail("not a local file URL");
+    else if (!(element_ = browser_video::Open(url_, path, loop_)))
+        Fail("no browser to play it");
+    if (!element_) {
+        ended_ = true;
+        finished_.store(true);
+    }
 #else
     thread_ = std::thread([this] {
         Run();
@@ -182,6 +190,45 @@ VideoDecoder::VideoDecoder(std::string url, bool loop) : url_(std::move(url)), l
 VideoDecoder::~VideoDecoder() {
     RequestStop();
     if (thread_.joinable()) thread_.join();
+}
+
+void VideoDecoder::Poll() {
+#ifdef __EMSCRIPTEN__
+    if (!element_) return;
+    const browser_video::Status s = browser_video::Query(element_, kMaxEdgePixels);
+    if (s.error) Fail(browser_video::ErrorText(s.error));
+    if (!s.error && s.time >= 0) {
+        bool room = false;
+        {
+            std::lock_guard lock(mutex_);
+            room = queue_.size() < kQueueFrames;
+        }
+        if (!room) {
+            ++skipped_;  // the player is behind; the element does not wait
+        } else {
+            VideoFrame frame;
+            frame.time = s.time;
+            frame.width = s.width;
+            frame.height = s.height;
+            frame.rgba.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4);
+            if (const int error = browser_video::Take(element_, s.width, s.height, frame.rgba.data())) {
+                Fail(browser_video::ErrorText(error));
+            } else {
+                std::lock_guard lock(mutex_);
+                queue_.push_back(std::move(frame));
+            }
+        }
+    }
+    if (s.error || s.ended || !Error().empty()) {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        browser_video::Close(element_);
+        element_ = 0;
+        finished_.store(true);
+    }
+#endif
 }
 
 void VideoDecoder::Abandon(std::unique_ptr<VideoDecoder> decoder) {
@@ -205,6 +252,11 @@ void VideoDecoder::Abandon(std::unique_ptr<VideoDecoder> decoder) {
 void VideoDecoder::RequestStop() {
     stop_.store(true);
     space_.notify_all();
+#ifdef __EMSCRIPTEN__
+    if (element_) browser_video::Close(element_);
+    element_ = 0;
+    finished_.store(true);
+#endif
 }
 
 std::string VideoDecoder::FilePath(const std::string& url) {

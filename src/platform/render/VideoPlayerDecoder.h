@@ -62,6 +62,9 @@ public:
     void SetPlaybackTime(double seconds) { playback_.store(seconds); }
     // Pictures skipped that way since the last call.
     int TakeSkipped() { return skipped_.exchange(0); }
+    // The browser build has no worker: the player calls this once a frame, and the browser's
+    // <video> element hands over its newest picture. Nothing on the desktop.
+    void Poll();
 
     // A local path for a file:// URL ("" when `url` is not one or is not a local file URL).
     static std::string FilePath(const std::string& url);
@@ -86,6 +89,7 @@ private:
     std::string error_;
     bool ended_ = false;
     std::thread thread_;
+    int element_ = 0;  // the browser build's <video> element (render/web/BrowserVideo.h); 0: none
 };
 
 }  // namespace platform

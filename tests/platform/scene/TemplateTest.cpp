@@ -156,4 +156,24 @@ TEST_F(TemplateFixture, ResourcePathsLoadNestedTemplatesAndRefuseEscapes) {
               (std::vector<std::string>{"Prefabs/Inner", "Prefabs/Outer"}));
 }
 
+TEST_F(TemplateFixture, ReleasingUnusedAssetsFreesOnlyWhatNothingElseHolds) {
+    testing_support::TempDir assets;
+    std::filesystem::create_directories(assets.Path() / "Resources/Prefabs");
+    auto write = [&](const char* rel, const char* text) { std::ofstream(assets.Path() / "Resources" / rel) << text; };
+    write("Prefabs/Kept.json", R"({"name": "Kept"})");
+    write("Prefabs/Left.json", R"({"name": "Left"})");
+    TestWorld w(assets.Path());
+    Resources& res = w.GetEngine().GetResources();
+    std::shared_ptr<Template> kept = res.Load<Template>("Prefabs/Kept");
+    std::weak_ptr<Template> left = res.Load<Template>("Prefabs/Left");
+    ASSERT_TRUE(kept);
+    ASSERT_FALSE(left.expired()) << "the cache holds a loaded asset";
+    EXPECT_EQ(res.ReleaseUnused(), 1u);
+    EXPECT_TRUE(left.expired());
+    EXPECT_EQ(res.Load<Template>("Prefabs/Kept"), kept);
+    std::shared_ptr<Template> again = res.Load<Template>("Prefabs/Left");
+    ASSERT_TRUE(again) << "a released asset loads again";
+    EXPECT_EQ(again->Root()->Name(), "Left");
+}
+
 }  // namespace
