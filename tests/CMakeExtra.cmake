@@ -22,6 +22,17 @@ add_test(NAME video_without_ffmpeg COMMAND test_platform_render --gtest_filter=V
 set_tests_properties(video_without_ffmpeg PROPERTIES TIMEOUT 120
   ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/no-ffmpeg;SLOWFIRE_DECOY_FFMPEG=1")
 
+# The same for reminders: a libnotify without its functions, so a due reminder fails with a
+# clear line, is kept, and the game goes on, as on a machine without libnotify.
+add_library(decoy_libnotify SHARED ${CMAKE_CURRENT_SOURCE_DIR}/platform/render/decoy/EmptyLibrary.cpp)
+set_target_properties(decoy_libnotify PROPERTIES OUTPUT_NAME notify SUFFIX ".so.4"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/no-libnotify)
+add_dependencies(test_platform_sdk decoy_libnotify)
+add_test(NAME reminders_without_libnotify COMMAND test_platform_sdk
+  --gtest_filter=NotificationsFixture.WithoutLibnotify*)
+set_tests_properties(reminders_without_libnotify PROPERTIES TIMEOUT 120
+  ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/no-libnotify;SLOWFIRE_DECOY_LIBNOTIFY=1")
+
 # End-to-end tests of the slowfire executable: a headless run with a report, and a windowed
 # run under Xvfb with a screenshot, each checked by app_output_check.
 add_executable(app_output_check ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/check/AppOutputCheck.cpp)

@@ -8,8 +8,6 @@ std::string FfmpegLibraries::Open() { return "videos do not play in the browser 
 
 #else
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdlib>
 
@@ -23,6 +21,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/io/SharedLibraries.h"
 #include "platform/log/Log.h"
 
 // Every FFmpeg function the decoder calls: its library, result, name, parameters and the
@@ -101,36 +100,14 @@ struct Opened {
 };
 
 Opened OpenAll() {
-    // Whatever opens stays open, even when another library or a function is missing: the
-    // libraries' own set-up is not undone by closing them, and the answer is kept for the run.
-    Opened out;
-    std::array<void*, kLibraryCount> handles{};
-    for (size_t i = 0; i < handles.size(); ++i) {
-        handles[i] = dlopen(kSonames[i], RTLD_NOW | RTLD_LOCAL);
-        if (!handles[i]) {
-            const char* why = dlerror();
-            out.error =
-                std::string("FFmpeg's ") + kSonames[i] + " cannot be opened (" + (why ? why : "not found") + ")";
-            return out;
-        }
-    }
-    struct Wanted {
-        Library library;
-        const char* name;
-    };
-    static constexpr Wanted kWanted[] = {
+    static constexpr SharedFunction kWanted[] = {
 #define SLOWFIRE_WANTED(lib, ret, name, params, args) {lib, #name},
         SLOWFIRE_FFMPEG_FUNCTIONS(SLOWFIRE_WANTED)
 #undef SLOWFIRE_WANTED
     };
-    for (size_t f = 0; f < kFunctionCount; ++f) {
-        out.functions[f] = dlsym(handles[kWanted[f].library], kWanted[f].name);
-        if (!out.functions[f]) {
-            out.error = std::string("FFmpeg's ") + kSonames[kWanted[f].library] + " has no " + kWanted[f].name;
-            out.functions = {};
-            return out;
-        }
-    }
+    Opened out;
+    const std::string why = OpenSharedFunctions(kSonames, kWanted, out.functions);
+    if (!why.empty()) out.error = "FFmpeg's " + why;
     return out;
 }
 

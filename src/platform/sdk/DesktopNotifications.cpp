@@ -1,6 +1,7 @@
 #include "platform/sdk/DesktopNotifications.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/io/SafeFile.h"
+#include "platform/io/SharedLibraries.h"
 #include "platform/log/Log.h"
 #include "platform/sdk/WallClock.h"
 
@@ -19,27 +21,86 @@ namespace platform {
 #ifndef __EMSCRIPTEN__
 namespace {
 
+// Every libnotify, GObject and GLib function the presenter calls, with its library. Each is
+// called through a pointer of its own name and type, found when the libraries are first opened;
+// the game defines none of these names itself, since GLib is also loaded for other libraries,
+// which would then call the game's.
+#define SLOWFIRE_LIBNOTIFY_FUNCTIONS(X)         \
+    X(kNotify, notify_init)                     \
+    X(kNotify, notify_uninit)                   \
+    X(kNotify, notify_notification_new)         \
+    X(kNotify, notify_notification_set_urgency) \
+    X(kNotify, notify_notification_show)        \
+    X(kNotify, notify_notification_close)       \
+    X(kGObject, g_object_unref)                 \
+    X(kGLib, g_error_free)
+
+enum Library { kNotify, kGObject, kGLib };
+
+// The sonames of the ABI these headers describe, unchanged for over a decade.
+constexpr const char* kSonames[] = {"libnotify.so.4", "libgobject-2.0.so.0", "libglib-2.0.so.0"};
+
+struct Libnotify {
+    std::string error;
+#define SLOWFIRE_POINTER(lib, name) decltype(&::name) name = nullptr;
+    SLOWFIRE_LIBNOTIFY_FUNCTIONS(SLOWFIRE_POINTER)
+#undef SLOWFIRE_POINTER
+};
+
+// Opened on the first reminder that is due, once for the run; a failure is logged once here,
+// and each reminder it keeps from being shown says so in its own line.
+const Libnotify& Library() {
+    static const Libnotify opened = [] {
+        static constexpr SharedFunction kWanted[] = {
+#define SLOWFIRE_WANTED(lib, name) {lib, #name},
+            SLOWFIRE_LIBNOTIFY_FUNCTIONS(SLOWFIRE_WANTED)
+#undef SLOWFIRE_WANTED
+        };
+        std::array<void*, std::size(kWanted)> found{};
+        Libnotify l;
+        l.error = OpenSharedFunctions(kSonames, kWanted, found);
+        if (!l.error.empty()) {
+            Log::Error("Notifications: " + l.error + "; reminders cannot be shown");
+            return l;
+        }
+        size_t i = 0;
+#define SLOWFIRE_FOUND(lib, name) l.name = reinterpret_cast<decltype(&::name)>(found[i++]);
+        SLOWFIRE_LIBNOTIFY_FUNCTIONS(SLOWFIRE_FOUND)
+#undef SLOWFIRE_FOUND
+        Log::Info(std::string("Notifications: libnotify opened (") + kSonames[kNotify] + ")");
+        return l;
+    }();
+    return opened;
+}
+
 class LibnotifyPresenter : public NotificationPresenter {
 public:
     explicit LibnotifyPresenter(std::string appName) : appName_(std::move(appName)) {}
     ~LibnotifyPresenter() override {
-        for (auto& [id, n] : shown_) g_object_unref(G_OBJECT(n));
-        if (initialised_) notify_uninit();
+        if (!initialised_) return;  // nothing was shown, so libnotify was never set up
+        const Libnotify& l = Library();
+        for (auto& [id, n] : shown_) l.g_object_unref(n);
+        l.notify_uninit();
     }
 
     bool Show(int id, const std::string& title, const std::string& text, std::string& error) override {
-        if (!initialised_ && !notify_init(appName_.c_str())) {
+        const Libnotify& l = Library();
+        if (!l.error.empty()) {
+            error = l.error;
+            return false;
+        }
+        if (!initialised_ && !l.notify_init(appName_.c_str())) {
             error = "notify_init failed";
             return false;
         }
         initialised_ = true;
-        NotifyNotification* n = notify_notification_new(title.c_str(), text.c_str(), nullptr);
-        notify_notification_set_urgency(n, NOTIFY_URGENCY_NORMAL);
+        NotifyNotification* n = l.notify_notification_new(title.c_str(), text.c_str(), nullptr);
+        l.notify_notification_set_urgency(n, NOTIFY_URGENCY_NORMAL);
         GError* gerror = nullptr;
-        if (!notify_notification_show(n, &gerror)) {
+        if (!l.notify_notification_show(n, &gerror)) {
             error = gerror && gerror->message ? gerror->message : "notify_notification_show failed";
-            if (gerror) g_error_free(gerror);
-            g_object_unref(G_OBJECT(n));
+            if (gerror) l.g_error_free(gerror);
+            l.g_object_unref(n);
             return false;
         }
         shown_[id] = n;
@@ -49,8 +110,9 @@ public:
     void Close(int id) override {
         auto it = shown_.find(id);
         if (it == shown_.end()) return;
-        notify_notification_close(it->second, nullptr);
-        g_object_unref(G_OBJECT(it->second));
+        const Libnotify& l = Library();
+        l.notify_notification_close(it->second, nullptr);
+        l.g_object_unref(it->second);
         shown_.erase(it);
     }
 

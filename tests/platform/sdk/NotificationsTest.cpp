@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/log/Log.h"
@@ -118,6 +119,68 @@ TEST_F(NotificationsFixture, AnUnknownChannelSendsNothing) {
     LogCapture capture;
     EXPECT_EQ(n->SendNotification({"T", "B", clock->Now()}, "nope"), 0);
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "no channel nope"));
+    EXPECT_TRUE(n->Scheduled().empty());
+}
+
+// The desktop's presenter over the real libnotify: every function it calls is found, and a
+// desktop without a notification service is the reminder's own failure, not the library's.
+TEST_F(NotificationsFixture, TheLibnotifyPresenterOpensLibnotifyOnTheFirstDueReminder) {
+    if (std::getenv("SLOWFIRE_DECOY_LIBNOTIFY")) GTEST_SKIP() << "libnotify is the decoy here";
+    // No session bus to reach, so nothing is put on the desktop of whoever runs the tests.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = bus ? bus : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir.Path() / "no-bus").string()).c_str(), 1);
+    {
+        LogCapture capture;
+        DesktopNotifications n(File(), clock, MakeLibnotifyPresenter("Slowfire tests"));
+        n.RegisterChannel({"ch", "Channel", NotificationImportance::High, "test"});
+        n.SendNotification({"T", "B", clock->Now()}, "ch");
+        n.Poll();
+        EXPECT_FALSE(capture.Contains("reminders cannot be shown"));
+        EXPECT_FALSE(capture.Contains("cannot be opened"));
+        EXPECT_FALSE(capture.Contains(" has no "));
+        EXPECT_EQ(n.Scheduled().size() + n.Displayed().size(), 1u);
+        n.CancelAllDisplayedNotifications();
+    }
+    if (bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST_F(NotificationsFixture, WithoutLibnotifyAReminderFailsWithAClearLineAndTheGameGoesOn) {
+    // Run by the test reminders_without_libnotify, whose libnotify has none of its functions.
+    if (!std::getenv("SLOWFIRE_DECOY_LIBNOTIFY")) GTEST_SKIP() << "runs as the test reminders_without_libnotify";
+    LogCapture capture;
+    auto n = std::make_unique<DesktopNotifications>(File(), clock, MakeLibnotifyPresenter("Slowfire tests"));
+    n->RegisterChannel({"ch", "Channel", NotificationImportance::High, "test"});
+    const int later = n->SendNotification({"Later", "B", clock->Now() + 1000}, "ch");
+    n->SendNotification({"Now", "B", clock->Now()}, "ch");
+    n->Poll();
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "libnotify.so.4 has no notify_init; reminders cannot be shown"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "could not show \"Now\" (libnotify.so.4 has no notify_init)"));
+    EXPECT_EQ(n->Scheduled().size(), 2u);
+    EXPECT_TRUE(n->Displayed().empty());
+
+    // A minute on, and after a restart, the reminders fail again with the same reason; the
+    // library is not tried again, and the reminders stay scheduled.
+    clock->Advance(DesktopNotifications::kRetrySeconds);
+    n->Poll();
+    n = std::make_unique<DesktopNotifications>(File(), clock, MakeLibnotifyPresenter("Slowfire tests"));
+    n->RegisterChannel({"ch", "Channel", NotificationImportance::High, "test"});
+    clock->Advance(1000);
+    n->Poll();
+    ASSERT_EQ(n->Scheduled().size(), 2u);
+    EXPECT_EQ(n->Scheduled()[0].id, later);
+    int cannot = 0, couldNot = 0;
+    for (const auto& line : capture.Lines()) {
+        cannot += line.text.find("reminders cannot be shown") != std::string::npos;
+        couldNot += line.text.find("could not show") != std::string::npos;
+    }
+    EXPECT_EQ(cannot, 1);
+    EXPECT_EQ(couldNot, 3);  // "Now", then both in the second run
+    n->CancelAllDisplayedNotifications();
+    n->CancelAllScheduledNotifications();
     EXPECT_TRUE(n->Scheduled().empty());
 }
 

@@ -1,2 +1,3 @@
-// A shared library that stands in for one of FFmpeg's and defines none of its functions.
+// A shared library that stands in for one of FFmpeg's or libnotify and defines none of their
+// functions.
 int slowfire_decoy_library = 0;
