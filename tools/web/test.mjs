@@ -156,7 +156,7 @@ async function main() {
       `saved ${JSON.stringify(saved)}, after reload level ${after.level} gems ${after.cash}`);
 
     // A touch tap on PLAY starts a run.
-    await browser.tap(W * 0.5, H * 0.75);
+    await browser.tap(W * 0.741, H * 0.75);
     let started = true;
     try { await waitScreen(browser, 'GAMEPLAY', 15000); } catch { started = false; }
     check(started, 'a touch tap on PLAY starts a run', started ? '' : `screen ${await screen(browser)}`);
