@@ -214,11 +214,18 @@ void GameManager::InGameShop() {
             if (Animator* a = anim.Get()) a->Play("AirDrop");
         });
     }
-    StartTask(OfferTask());
+    offer_ = StartTask(OfferTask());
 }
 
 Task GameManager::OfferTask() {
     co_await WaitForSeconds(OFFER_DELAY_SECONDS);
+    offer_ = {};
+    // A shot already in flight at the finish can still bring the character down: the lose
+    // screen is up then, and an offer over it would win the stage after all.
+    if (stageOver_) {
+        Vantor::Log("InGameShop: stage " + std::to_string(loadedLevel_) + " was lost before its offer; no offer");
+        co_return;
+    }
     RunState* run = RunState::Instance();
     if (Player* p = run ? run->player.Get() : nullptr) p->SetIdle();
     if (CallbackManager* hub = CallbackManager::Instance()) hub->OnOfferDue.Raise();
@@ -246,6 +253,9 @@ int GameManager::BeginStageLoad(int level) {
     if (p && p->rb) p->rb->SetUseGravity(false);
     // A stage starts at normal speed whatever the last one ended in (a hit slows time).
     if (interpolation_) StopTask(interpolation_);
+    // The offer of the stage being left belongs to it: it never opens over the next one.
+    if (offer_) StopTask(offer_);
+    offer_ = {};
     Time::SetTimeScale(1);
     Time::SetFixedDeltaTime(Time::PHYSICS_STEP_SECONDS);
     if (hub) hub->OnStageLoading.Raise(level);

@@ -82,9 +82,10 @@ private:
     platform::TaskHandle interpolation_;
     platform::TaskHandle loading_;
     platform::TaskHandle weaponLoad_;
-    uint64_t stageLoads_ = 0;  // counts LoadStageTask starts; an older load quits when it sees a newer
-    bool stageOver_ = false;   // the stage was won or lost
-    double runSeconds_ = 0;    // game seconds the run of this stage has been on
-    int loadedLevel_ = 0;      // the level of the last load
-    int activeLoads_ = 0;      // LoadStageTask frames alive (stopped ones included until they unwind)
+    platform::TaskHandle offer_;  // the airdrop's wait for the offer screen
+    uint64_t stageLoads_ = 0;     // counts LoadStageTask starts; an older load quits when it sees a newer
+    bool stageOver_ = false;      // the stage was won or lost
+    double runSeconds_ = 0;       // game seconds the run of this stage has been on
+    int loadedLevel_ = 0;         // the level of the last load
+    int activeLoads_ = 0;         // LoadStageTask frames alive (stopped ones included until they unwind)
 };

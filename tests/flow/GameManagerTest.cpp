@@ -169,6 +169,34 @@ TEST(Airdrop, WithoutAnOfferScreenTheStageStillEnds) {
     EXPECT_NEAR(Time::GameTime() - start, 3.0, 1.0 / 30 + 1e-6);
 }
 
+// The finish zone starts the airdrop while enemy shots may still be in flight. A stage lost in
+// the offer's wait, or left for the next one, must not open its offer: that screen's done
+// button would win the stage after all (or the next one, unplayed).
+TEST(Airdrop, AStageLostOrLeftBeforeTheOfferOpensGetsNoOffer) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "lost" : "left");
+        GameWorld world;
+        SceneObject* offer = world.Create("Offer");
+        offer->SetActive(false);
+        world.ui->UIInGameShop = Ref<SceneObject>(offer);
+        world.run->isPlaying = true;
+        world.game->InGameShop();
+        world.GameSeconds(1);
+        if (lost) {
+            CallbackManager::Instance()->PlayerHit(world.player, nullptr);
+            EXPECT_EQ(world.ui->currState, UISTATE::LOSE);
+        } else {
+            world.game->LoadStage(1);
+        }
+        world.GameSeconds(4);
+        EXPECT_FALSE(offer->ActiveSelf());
+        EXPECT_NE(world.ui->currState, UISTATE::WIN);
+        if (lost) {
+            EXPECT_EQ(world.ui->currState, UISTATE::LOSE);
+        }
+    }
+}
+
 // The shop can equip twice in quick succession: the set of the first request is still loading
 // when the second comes. Only the last request's pieces may end up on the character.
 TEST(WeaponChange, TheLastRequestWinsAndNothingElseStaysOnTheHand) {
