@@ -5,7 +5,9 @@
                (a RenderSettings), the stage root's post-processing profile
   NN.json      one stage: its look, its difficulty and its route, a list of segments in order
 
-For each stage N it writes the stage root template with its trigger zones, markers, aim windows
+For each stage N it also draws a side view of the route (tools/stages/plots/NN.png: what the
+character runs on, obstacles, enemies, aim windows along the bottom). For each stage N it writes
+the stage root template with its trigger zones, markers, aim windows
 and enemies (assets/Resources/Prefabs/Stage/Stage<N>.json) and the stage file
 assets/StreamingAssets/Map/default/<N>.txt that places the root with ground, scenery and the
 bridges the enemies stand on.
@@ -18,7 +20,8 @@ ended. Segments (the "do" of a route entry):
   group     several enemies back to back in slow motion         aims: [...]
   blast     enemies close together behind an explosive in the   enemies, window, aimSeconds
             laser's line: one shot into it takes out the group
-  jump / frontflip / backflip / slide
+  jump / frontflip / backflip / slide   (crates on the route under a jump or a flip, a bar to slide under)
+  height    a leap up onto a roof or a bridge, or down from one     to (units above the ground), kind
   leap      a high leap over a gap, aiming down at an enemy     slow (else from "aimSeconds")
   car       the car ride (15 s) with enemies over its road      aims: [...] (five AIM_45 unless told)
   boss      the boss fight in mirrored zones                    hp, slow (else "bossSlow", else from
@@ -44,6 +47,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DESCRIPTIONS = os.path.join(HERE, "stages")
 OUT = os.path.join("assets", "StreamingAssets", "Map", "default")
 PREFABS = os.path.join("assets", "Resources", "Prefabs", "Stage")
+PLOTS = os.path.join("tools", "stages", "plots")  # a side view of each route
 
 ENEMY = "Prefabs/Enemies/Enemy"
 BOSS = "Prefabs/Enemies/Boss"
@@ -51,7 +55,10 @@ CAR = "Prefabs/Vehicles/Car"
 
 # Fixed keys of every key table; a look adds its ground (2) and scenery (20 and up).
 KEY_ROOT, KEY_GROUND, KEY_CRATE, KEY_GATE, KEY_PLATFORM, KEY_EXPLOSIVE, KEY_BAR, KEY_BACKDROP, KEY_SKY = 1, 2, 3, 6, 8, 9, 10, 11, 12
-FIXED_KEYS = {KEY_CRATE: "Prefabs/Stage/Crate", KEY_GATE: "Prefabs/Stage/FinishGate",
+KEY_ROOF = 13
+# The enemies' bridges (Platform) are no "Environment": an enemy's shot crosses the deck it stands
+# on. What the character runs on (Roof) is, so that shots stop at it.
+FIXED_KEYS = {KEY_CRATE: "Prefabs/Stage/Crate", KEY_GATE: "Prefabs/Stage/FinishGate", KEY_ROOF: "Prefabs/Stage/Roof",
               KEY_PLATFORM: "Prefabs/Stage/Platform", KEY_EXPLOSIVE: "Prefabs/Stage/Explosive",
               KEY_BAR: "Prefabs/Stage/SlideBar"}
 
@@ -71,19 +78,28 @@ CAR_BAND = {"AIM_45": (5.1, 3.2)}
 SWEEP_IN = 1.2
 # Game seconds the laser lies on the enemy below a leap, and on the boss in a pass.
 LEAP_ON_TARGET = 0.25
-BOSS_ON_TARGET = 0.19
-MOVES = ("setup", "reload", "jump", "frontflip", "backflip", "slide")
+BOSS_ON_TARGET = 0.3
+LEAP_AIM_SECONDS = 1.2  # the least real seconds on the enemy below a leap: the dive leaves no second try
+TURN = 12.0  # units from the boss to the turn zones, just beyond the far pass's zones
+# Crates stacked on the route under a leap of each kind (the arc clears them by two units).
+OBSTACLE = {"JUMP": 1, "FRONTFLIP": 2, "BACKFLIP": 1}
+# The boss's look-at: head and body turned to the character on both sides of it.
+BOSS_LOOK = {"lookWeight": 1, "bodyWeight": 0.7, "headWeight": 1, "clampWeight": 0.2}
+MOVES = ("setup", "reload", "jump", "frontflip", "backflip", "slide", "height")
 MOVE_SPACING = 4.0
+HEIGHT_SETTLE = 3.0  # units run after landing on a new height before the next encounter
 LEVEL_SETTLE = 30.0  # units run after a landing before a level sight's window
 RUN_SPEED = 10.0  # units the character runs in a second of game time
 SHOT_WIDTH = 1.5
 # A near enemy fires as the character is about to pass under it, from a narrow zone: the
 # rounds fired as the laser left it land first.
 NEAR_FIRE, NEAR_WIDTH = 0.3, 0.6
+RAISED_DEPTH = 5.0  # across the route, of the roofs and bridges the character runs on
 BRIDGE = 2.4  # top of the bridges enemies stand on; the character runs underneath
 AIM_AT = 1.2  # height above its feet at which an enemy is aimed at
 AIM_TOP = 1.6  # the laser meets an enemy from this height above its feet (its head) ...
 AIM_LOW = 0.3  # ... down to this one (its shins)
+WARNING_HEIGHT = 2.4  # above an enemy's feet, of the red marker shown while it is about to fire
 LEVEL_TOP = 1.1  # where a level aim's window opens, by the same measure
 BLAST_AIM_AT = 0.6   # height above the bridge at which the laser crosses an explosive (its middle)
 BLAST_SIDE = 3.2     # units from the route (+z, away from the camera) to the blast group's bridge
@@ -137,6 +153,35 @@ class Stage:
         self.clear = []  # (from, to): no bridge there, it would stand in a level sight's way
         self.landed = 0.0  # where the character last came down from a leap, a flip or the car
         self.shots = []    # (x of a zone where an enemy fires, x of that enemy, mirrored pass)
+        self.y = 0.0  # height of the route the character runs on at the cursor
+        self.raised_from = 0.0  # where the raised stretch under the cursor begins
+        self.raised_kind = "roof"
+        self.profile = [(0.0, 0.0)]  # (x, height) where the route's height changes
+
+    def add(self, node):
+        """A child of the root, lifted to the height of the route at the cursor."""
+        if self.y:
+            node["position"][1] = round(node["position"][1] + self.y, 3)
+            for c in node.get("components", []):
+                if c["type"] == "MetaTarget":
+                    c["targetMove"][1] = round(c["targetMove"][1] + self.y, 3)
+        self.children.append(node)
+
+    def piece(self, p):
+        key, pos, rot, scale = p
+        self.pieces.append((key, (pos[0], pos[1] + self.y, pos[2]), rot, scale))
+
+    def raise_route(self, edge, height, kind):
+        """The route's height becomes `height` from `edge` on; the stretch that ends there gets
+        what it stands on: a roof (a block down to the ground) or a bridge (a deck)."""
+        if self.y > 0:
+            lo, hi, h = self.raised_from, edge, self.y
+            if self.raised_kind == "bridge":
+                self.pieces.append((KEY_ROOF, ((lo + hi) / 2, h - 0.2, 0), (0, 0, 0), (hi - lo, 0.4, RAISED_DEPTH)))
+            else:
+                self.pieces.append((KEY_ROOF, ((lo + hi) / 2, h / 2, 0), (0, 0, 0), (hi - lo, h, RAISED_DEPTH)))
+        self.y, self.raised_from, self.raised_kind = height, edge, kind
+        self.profile.append((round(edge, 2), height))
 
     def value(self, seg, name):
         return seg.get(name, self.diff[name])
@@ -149,15 +194,24 @@ class Stage:
         """Solid ground an enemy stands on above the route; its top is at BRIDGE."""
         if z == 0.0:
             self.bridges.append((x, width))
-        self.pieces.append((KEY_PLATFORM, (x, BRIDGE - 0.1, z), (0, 0, 0), (width, 0.2, 3.0)))
+        self.piece((KEY_PLATFORM, (x, BRIDGE - 0.1, z), (0, 0, 0), (width, 0.2, 3.0)))
 
-    def enemy(self, name, x, template=ENEMY, width=3.0, z=0.0, **fields):
+    def enemy(self, name, x, template=ENEMY, width=3.0, z=0.0, rotation=(0, -90, 0), look=None, warning=False,
+              **fields):
         if width > 0:
             self.bridge(x, width)
-        node = {"template": template, "name": name, "position": [round(x, 3), BRIDGE, z], "rotation": [0, -90, 0]}
-        if fields:
-            node["components"] = [dict({"type": "Enemy"}, **fields)]
-        self.children.append(node)
+        node = {"template": template, "name": name, "position": [round(x, 3), BRIDGE, z], "rotation": list(rotation)}
+        comps = ([dict({"type": "Enemy"}, **fields)] if fields else []) + ([dict({"type": "LookAt"}, **look)] if look else [])
+        if comps:
+            node["components"] = comps
+        if warning:
+            # Hidden when the stage root hides its renderers, so it keeps its own; the zone where
+            # the enemy's window opens shows it and the zone where it fires hides it again.
+            node["children"] = [{"name": "Warning", "active": False, "position": [0, WARNING_HEIGHT, 0],
+                                 "scale": [0.35, 0.35, 0.35],
+                                 "components": [{"type": "MeshRenderer", "mesh": "Sphere",
+                                                 "material": {"color": "#FF1744", "emissive": "#FF1744"}}]}]
+        self.add(node)
 
     # ------------------------------------------------------------ segments
 
@@ -178,18 +232,18 @@ class Stage:
                 cmds.append(cmd(k, strValue="RUN"))
             elif k == "SETOBJECT_TRUE":
                 cmds.append(cmd(k, setObject=f"Sign{t}"))
-                self.children.append({"name": f"Sign{t}", "active": False, "position": [self.x + 3, 3, 3]})
+                self.add({"name": f"Sign{t}", "active": False, "position": [self.x + 3, 3, 3]})
             elif k == "SETOBJECT_FALSE":
                 cmds.append(cmd(k, setObject=f"Banner{t}"))
-                self.children.append({"name": f"Banner{t}", "position": [self.x + 3, 3, -3]})
+                self.add({"name": f"Banner{t}", "position": [self.x + 3, 3, -3]})
             else:
                 cmds.append(cmd(k))
-        self.children.append(zone(f"Setup{t}", self.x, cmds))
+        self.add(zone(f"Setup{t}", self.x, cmds))
         self.x += 4
 
     def seg_reload(self, seg):
         self.spot(1.0)
-        self.children.append(zone(f"Reload{self.tag()}", self.x, [cmd("RELOAD")]))
+        self.add(zone(f"Reload{self.tag()}", self.x, [cmd("RELOAD")]))
         self.x += 3
 
     def encounter(self, aim, seg, extra=None, name=None):
@@ -233,23 +287,26 @@ class Stage:
                    self.free(ex - fire - width / 2, ex - fire + width / 2)):
             ex += 0.5
         name = name or f"Enemy{t}"
-        self.enemy(name, ex, gem=self.value(seg, "gem"))
+        harmless = seg.get("harmless", False)
+        self.enemy(name, ex, gem=self.value(seg, "gem"), warning=not harmless)
         start = ex - first
         centre = start + length / 2
         # The reload lies clear of the window: the character's body touches a zone until it is a
         # good step past it, and leaving a zone slides the time back to normal.
-        self.children.append(zone(f"Reload{t}", start - 2.0, [cmd("RELOAD")], width=0.5))
-        self.children.append(window(f"Window{t}", centre))
-        self.children.append(zone(f"Aim{t}", centre, [cmd(aim), cmd("OPEN_AIM")] + (extra or []),
+        self.add(zone(f"Reload{t}", start - 2.0, [cmd("RELOAD")], width=0.5))
+        self.add(window(f"Window{t}", centre))
+        warn = [] if harmless else [cmd("SETOBJECT_TRUE", setObject=f"{name}/Warning")]
+        self.add(zone(f"Aim{t}", centre, [cmd(aim), cmd("OPEN_AIM")] + warn + (extra or []),
                                   slow=round(slow, 3), enter=0.2, width=length, metaTarget=f"Window{t}"))
         shoot = ex - fire
-        if seg.get("harmless"):
+        if harmless:
             # Targets only: a rider's pose and the car's changing speed leave no fair shot to dodge.
             self.reserve(start - 2.5, start + length)
             self.x = start + length + 0.5
             return
-        self.children.append(zone(f"Shoot{t}", shoot, [cmd("ENEMY_SHOOT", destination=name)],
-                                  slow=self.value(seg, "shotSlow"), width=SHOT_WIDTH))
+        self.add(zone(f"Shoot{t}", shoot, [cmd("ENEMY_SHOOT", destination=name),
+                                           cmd("SETOBJECT_FALSE", setObject=f"{name}/Warning")],
+                      slow=self.value(seg, "shotSlow"), width=SHOT_WIDTH))
         self.reserve(start - 2.5, start + length)
         if level:
             # The level sight crosses bridge height 11 to 15 units ahead and an enemy's height
@@ -258,7 +315,7 @@ class Stage:
         self.reserve(shoot - SHOT_WIDTH / 2, shoot + SHOT_WIDTH / 2)
         self.shots.append((shoot, ex, False))
         if seg.get("explosive"):
-            self.pieces.append((KEY_EXPLOSIVE, (ex, 0, 2.2), (0, 0, 0), (1, 1, 1)))
+            self.piece((KEY_EXPLOSIVE, (ex, 0, 2.2), (0, 0, 0), (1, 1, 1)))
         self.x = start + length + 0.5
 
     def free_bridge(self, x, width=3.0):
@@ -312,16 +369,16 @@ class Stage:
         self.reserve(xe - reach - length / 2 - 2.5, xe - reach + length / 2 + 0.5)
         self.clear.append((xe - reach - length / 2 + 10.0, xe - 2.0))
         self.bridge(xe, 3.0)
-        self.pieces.append((KEY_EXPLOSIVE, (xe, BRIDGE, 0), (0, 0, 0), (1, 1, 1)))
+        self.piece((KEY_EXPLOSIVE, (xe, BRIDGE, 0), (0, 0, 0), (1, 1, 1)))
         first = xe - (len(names) - 1) * BLAST_SPACING / 2
         self.bridge(xe, len(names) * BLAST_SPACING + 1.0, BLAST_SIDE)
         for i, name in enumerate(names):
             self.enemy(name, first + i * BLAST_SPACING, width=0, z=BLAST_SIDE, gem=self.value(seg, "gem"))
         last = first + (len(names) - 1) * BLAST_SPACING
         centre = xe - reach
-        self.children.append(window(f"Window{t}", centre))
+        self.add(window(f"Window{t}", centre))
         slow = min(1.0, (length - SWEEP_IN) / (RUN_SPEED * self.value(seg, "aimSeconds")))
-        self.children.append(zone(f"Aim{t}", centre, [cmd("AIM_FRONT"), cmd("OPEN_AIM")],
+        self.add(zone(f"Aim{t}", centre, [cmd("AIM_FRONT"), cmd("OPEN_AIM")],
                                   slow=round(slow, 3), enter=0.2, width=length, metaTarget=f"Window{t}"))
         # The group does not fire: at this range a pose a degree off keeps the round from the
         # explosive, and the shot should not decide the stage. It is the bonus of a good eye.
@@ -330,13 +387,15 @@ class Stage:
     def leap(self, kind, param, seg, land=8.0, power=3, seconds=0.8, extra=()):
         self.spot(1.0)
         t = self.tag()
-        self.children.append(zone(f"{kind.title()}{t}", self.x,
+        self.add(zone(f"{kind.title()}{t}", self.x,
                                   [cmd(kind, destination=f"Land{t}", fValue=seg.get("power", power),
                                        fTime=seg.get("time", seconds), strValue=param)] + list(extra)))
-        self.children.append(marker(f"Land{t}", self.x + land))
+        self.add(marker(f"Land{t}", self.x + land))
         self.landed = self.x + land
         if seg.get("gapBelow", True):
-            self.pieces.append((KEY_CRATE, (self.x + land / 2, 0, 2.5), (0, 20, 0), (1, 1, 1)))
+            # The obstacle the leap clears: crates on the route under the top of the arc.
+            for k in range(OBSTACLE.get(kind, 1)):
+                self.piece((KEY_CRATE, (self.x + land / 2, k, 0), (0, 0, 0), (1, 1, 1)))
         self.x += land + 2
 
     def seg_jump(self, seg):
@@ -350,12 +409,36 @@ class Stage:
         self.leap("BACKFLIP", "IsBackflip", seg, land=7.0, extra=[cmd("RELOAD")])
         self.x += 1
 
+    def seg_height(self, seg):
+        """A leap up onto a roof or a bridge ("to" units above the ground, "kind" roof or bridge),
+        or down from one; the raised stretch runs on until the next change of height."""
+        # Past every zone, and far enough past the bridges that the edge of a roof ahead stands
+        # clear of them.
+        self.x = max([self.x] + [b + 0.5 for a, b in self.reserved] + [bx + bw / 2 - 3.0 for bx, bw in self.bridges])
+        self.spot(1.0)
+        t = self.tag()
+        to = float(seg["to"])
+        up = to > self.y
+        kind, param = ("JUMP", "IsJump") if up else ("FRONTFLIP", "IsFrontflip")
+        land = 8.0
+        power = 2.5 + 0.6 * max(0.0, to - self.y)
+        x = self.x
+        self.add(zone(f"{'Climb' if up else 'Drop'}{t}", x, [cmd(kind, destination=f"Land{t}", fValue=round(power, 2),
+                                                                fTime=0.8, strValue=param)]))
+        self.add(marker(f"Land{t}", x + land, to - self.y))
+        # Up, the edge lies under the top of the arc; down, just behind the take-off.
+        self.raise_route(x + land / 2 if up else x + 2.0, to, seg.get("kind", "roof"))
+        self.landed = x + land
+        # The body's pose settles over a few units of running before the next window.
+        self.x = x + land + HEIGHT_SETTLE
+        self.reserve(x - 0.5, self.x)
+
     def seg_slide(self, seg):
         self.spot(5.5)
         t = self.tag()
-        self.children.append(zone(f"Slide{t}", self.x, [cmd("SLIDE_FRONT", strValue="IsSlide_Front")]))
-        self.pieces.append((KEY_BAR, (self.x + 2.5, 1.7, 0), (0, 0, 0), (1, 1, 1)))
-        self.children.append(zone(f"SlideEnd{t}", self.x + 5, [cmd("RUN"), cmd("RELOAD")]))
+        self.add(zone(f"Slide{t}", self.x, [cmd("SLIDE_FRONT", strValue="IsSlide_Front")]))
+        self.piece((KEY_BAR, (self.x + 2.5, 1.7, 0), (0, 0, 0), (1, 1, 1)))
+        self.add(zone(f"SlideEnd{t}", self.x + 5, [cmd("RUN"), cmd("RELOAD")]))
         self.landed = self.x + 5
         self.x += 8
 
@@ -365,29 +448,33 @@ class Stage:
         self.seg_reload(seg)
         t = self.tag()
         x0 = self.x + 9  # the leap zone reaches 8 back: it must not cover what comes before it
-        self.children.append(zone(f"Leap{t}", x0, [cmd("JUMP", destination=f"LeapLand{t}", fValue=8, fTime=2.0,
-                                                       strValue="IsJump"), cmd("AIM_DOWN"), cmd("OPEN_AIM")],
-                                  slow=round(seg.get("slow", LEAP_ON_TARGET / self.value(seg, "aimSeconds")), 3), enter=0.2,
+        self.add(zone(f"Leap{t}", x0, [cmd("JUMP", destination=f"LeapLand{t}", fValue=8, fTime=2.0,
+                                                       strValue="IsJump"), cmd("AIM_DOWN"), cmd("OPEN_AIM"),
+                                                  cmd("SETOBJECT_TRUE", setObject=f"Enemy{t}/Warning")],
+                                  slow=round(seg.get("slow", LEAP_ON_TARGET / max(LEAP_AIM_SECONDS, self.value(seg, "aimSeconds"))), 3), enter=0.2,
                                   metaTarget=f"Window{t}", width=16, height=20,
                                   y=10))
-        self.children.append(window(f"Window{t}", x0 + 8))
-        self.children.append(marker(f"LeapLand{t}", x0 + 16))
+        self.add(window(f"Window{t}", x0 + 8))
+        self.add(marker(f"LeapLand{t}", x0 + 16))
         self.landed = x0 + 16
-        self.enemy(f"Enemy{t}", x0 + 19, gem=self.value(seg, "gem"))
-        self.children.append(zone(f"Close{t}", x0 + 17, [cmd("CLOSE_AIM")], width=0.5))
+        self.enemy(f"Enemy{t}", x0 + 19, gem=self.value(seg, "gem"), warning=True)
+        self.add(zone(f"Close{t}", x0 + 17, [cmd("CLOSE_AIM")], width=0.5))
         # The enemy fires as the character lands in front of it.
-        self.children.append(zone(f"Shoot{t}", x0 + 18, [cmd("ENEMY_SHOOT", destination=f"Enemy{t}")],
+        self.add(zone(f"Shoot{t}", x0 + 18, [cmd("ENEMY_SHOOT", destination=f"Enemy{t}"),
+                                             cmd("SETOBJECT_FALSE", setObject=f"Enemy{t}/Warning")],
                                   slow=self.diff["shotSlow"], width=SHOT_WIDTH))
         self.shots.append((x0 + 18, x0 + 19, False))
-        self.children.append(zone(f"Reload{t}", x0 + 27, [cmd("RELOAD")], width=0.5))
+        self.add(zone(f"Reload{t}", x0 + 27, [cmd("RELOAD")], width=0.5))
         self.x = x0 + 29
         self.reserve(x0 - 9, self.x)
 
     def seg_car(self, seg):
+        if self.y:
+            raise SystemExit(f"stage {self.number}: the car drives on the ground, not at height {self.y}")
         self.spot(1.0)
         t = self.tag()
-        self.children.append({"template": CAR, "name": f"Car{t}", "position": [self.x + 4, 0, 0], "rotation": [0, 0, 0]})
-        self.children.append(zone(f"CarZone{t}", self.x, [cmd("CAR", destination=f"Car{t}/Seat", fValue=2, fTime=0.6,
+        self.add({"template": CAR, "name": f"Car{t}", "position": [self.x + 4, 0, 0], "rotation": [0, 0, 0]})
+        self.add(zone(f"CarZone{t}", self.x, [cmd("CAR", destination=f"Car{t}/Seat", fValue=2, fTime=0.6,
                                                              strValue="IsJump", vehicleCar=f"Car{t}",
                                                              carScript=f"Car{t}"), cmd("RELOAD")]))
         # The car drives 60 units and the dismount lands 6 ahead of it. Enemies stand over the
@@ -418,36 +505,47 @@ class Stage:
         name = f"Boss{t}"
         # The gate lies past the left turn zone, which therefore turns the character only when
         # it comes back mirrored; both lie before the aim zone, whose slow motion they would undo.
-        self.children.append(zone(f"BossGate{t}", boss - 14, [cmd("BOSS"), cmd("RELOAD")]))
-        self.enemy(name, boss, template=BOSS, width=4.0, _baseHP=seg["hp"], gem=seg.get("gem", 3 * self.diff["gem"]))
+        self.add(zone(f"BossGate{t}", boss - TURN, [cmd("BOSS"), cmd("RELOAD")]))
+        # The boss faces the camera and turns its head and body to the character, which comes
+        # at it from both sides: on the mirrored returns it shows its face, not its back.
+        self.enemy(name, boss, template=BOSS, width=4.0, rotation=(0, 180, 0), look=BOSS_LOOK, warning=True,
+                   _baseHP=seg["hp"], gem=seg.get("gem", 3 * self.diff["gem"]))
         h, rise = SIGHT["AIM_UP"]
         reach = (BRIDGE + AIM_AT * 1.4 - h) / rise + 0.5
-        self.children.append(window(f"WindowBoss{t}", boss, BRIDGE + 4))
+        self.add(window(f"WindowBoss{t}", boss, BRIDGE + 4))
         # The aim zones reach back a little so that time has slowed before the laser meets the boss.
         slow = seg.get("slow", self.diff.get("bossSlow", round(BOSS_ON_TARGET / self.value(seg, "aimSeconds"), 3)))
         width = 6
-        self.children.append(zone(f"BossAimRight{t}", boss - reach - 1, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=slow,
+        warn = cmd("SETOBJECT_TRUE", setObject=f"{name}/Warning")
+        unwarn = cmd("SETOBJECT_FALSE", setObject=f"{name}/Warning")
+        self.add(zone(f"BossAimRight{t}", boss - reach - 1, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
                                   enter=0.1, width=width, metaTarget=f"WindowBoss{t}"))
         # The boss fires on each pass just after its window, while the character comes towards it.
-        self.children.append(zone(f"BossShootRight{t}", boss - 1, [cmd("ENEMY_SHOOT", destination=name)],
+        self.add(zone(f"BossShootRight{t}", boss - 1, [cmd("ENEMY_SHOOT", destination=name), unwarn],
                                   slow=self.diff["shotSlow"], width=NEAR_WIDTH))
         self.shots += [(boss - 1, boss, False), (boss + 1, boss, True)]
-        self.children.append(zone(f"TurnRight{t}", boss + 16, [cmd("RUNFLIP"), cmd("RELOAD")], isWantFlip=True,
+        self.add(zone(f"TurnRight{t}", boss + TURN, [cmd("RUNFLIP"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=True))
-        self.children.append(zone(f"BossAimLeft{t}", boss + reach + 1, [cmd("AIM_UP"), cmd("OPEN_AIM")], slow=slow,
+        self.add(zone(f"BossAimLeft{t}", boss + reach + 1, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
                                   enter=0.1, width=width, isFlip=True, metaTarget=f"WindowBoss{t}"))
-        self.children.append(zone(f"BossShootLeft{t}", boss + 1, [cmd("ENEMY_SHOOT", destination=name)],
+        self.add(zone(f"BossShootLeft{t}", boss + 1, [cmd("ENEMY_SHOOT", destination=name), unwarn],
                                   slow=self.diff["shotSlow"], width=NEAR_WIDTH, isFlip=True))
-        self.children.append(zone(f"TurnLeft{t}", boss - 16, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
+        self.add(zone(f"TurnLeft{t}", boss - TURN - 1.5, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=False))
+        # A zone slows time on entering even when it acts only on the other pass, and then never
+        # restores it: zones without commands, just beyond each pass's zones, put time back to 1.
+        # They do nothing on leaving, which would end the aim of a window just opened.
+        for k, dx in enumerate((2.5, reach + 4.5)):
+            self.add(zone(f"BossPace{t}_{k}R", boss + dx, width=0.5, executeOnExit=False))
+            self.add(zone(f"BossPace{t}_{k}L", boss - dx, width=0.5, executeOnExit=False))
         self.x = boss + 40
         self.reserve(boss - 20, self.x)
 
     def seg_finish(self, seg):
         self.clear_ahead()
-        self.children.append(zone("FinishZone", self.x, ([cmd("NONE")] if seg.get("idle") else []) +
+        self.add(zone("FinishZone", self.x, ([cmd("NONE")] if seg.get("idle") else []) +
                                   [cmd("FINISH_GAME")], enter=0.2))
-        self.pieces.append((KEY_GATE, (self.x, 0, 0), (0, 0, 0), (1, 1, 1)))
+        self.piece((KEY_GATE, (self.x, 0, 0), (0, 0, 0), (1, 1, 1)))
         self.x += 10
 
     # ------------------------------------------------------------ the whole stage
@@ -459,8 +557,10 @@ class Stage:
             # No run-up to the finish, nor after the car, whose ride ends in a slow roll.
             last = i + 1 < len(route) and route[i + 1]["do"] == "finish"
             # Moves on their own are short steps; "spacing" keeps apart the encounters.
-            step = 0 if last or seg["do"] == "car" else MOVE_SPACING if seg["do"] in MOVES else self.diff["spacing"]
+            step = 0 if last or seg["do"] in ("car", "height") else MOVE_SPACING if seg["do"] in MOVES else self.diff["spacing"]
             self.x += seg.get("after", step)
+        if self.y:
+            self.raise_route(self.x + 10, 0.0, "roof")
         start = [{"name": "AgentStand", "position": [0, 0.05, 0], "components": [{"type": "Commander"}]},
                  # The character is placed inside the start zone, so its first physics step stands it idle.
                  zone("StartZone", 0, [cmd("START_GAME")], width=2.0)]
@@ -512,6 +612,75 @@ class Stage:
         return keys
 
 
+# ------------------------------------------------------------ the side view of a route
+
+PLOT_X, PLOT_Y, PLOT_TOP = 2, 14, 12.0  # pixels per unit along and up the route; units shown above the ground
+PLOT_COLOURS = {"sky": (0.93, 0.95, 0.98), "ground": (0.45, 0.40, 0.33), "roof": (0.55, 0.55, 0.6),
+                "deck": (0.35, 0.35, 0.4), "crate": (0.7, 0.5, 0.25), "bar": (0.2, 0.2, 0.2),
+                "enemy": (0.85, 0.1, 0.1), "boss": (0.5, 0.0, 0.3), "window": (0.2, 0.45, 0.9),
+                "explosive": (1.0, 0.6, 0.0), "car": (0.1, 0.6, 0.2), "run": (0.1, 0.1, 0.1)}
+
+
+def plot(stage, path):
+    """A side view of the route: what the character runs on, the obstacles, the enemies, and the
+    aim windows as bars along the bottom; written as a PNG."""
+    import struct
+    import zlib
+    length = stage.x + 20
+    w, h = int(length * PLOT_X) + 1, int((PLOT_TOP + 2) * PLOT_Y)
+    px = [[PLOT_COLOURS["sky"]] * w for _ in range(h)]
+
+    def rect(x0, x1, y0, y1, colour):
+        c0, c1 = max(0, int((x0 + 10) * PLOT_X)), min(w, int((x1 + 10) * PLOT_X) + 1)
+        r0, r1 = max(0, int((PLOT_TOP - y1) * PLOT_Y)), min(h, int((PLOT_TOP - y0) * PLOT_Y) + 1)
+        for r in range(r0, r1):
+            px[r][c0:c1] = [colour] * max(0, c1 - c0)
+
+    rect(-10, length, -2, 0, PLOT_COLOURS["ground"])
+    for key, (x, y, z), _, (sx, sy, sz) in stage.pieces:
+        if key == KEY_ROOF:
+            rect(x - sx / 2, x + sx / 2, y - sy / 2, y + sy / 2, PLOT_COLOURS["roof" if sy > 0.5 else "deck"])
+        elif key == KEY_PLATFORM and z == 0:
+            rect(x - sx / 2, x + sx / 2, y - 0.1, y + 0.1, PLOT_COLOURS["deck"])
+        elif key == KEY_CRATE and z == 0:
+            rect(x - 0.5, x + 0.5, y, y + 1, PLOT_COLOURS["crate"])
+        elif key == KEY_BAR:
+            rect(x - 0.4, x + 0.4, y - 0.1, y + 0.1, PLOT_COLOURS["bar"])
+        elif key == KEY_EXPLOSIVE:
+            rect(x - 0.4, x + 0.4, y, y + 0.8, PLOT_COLOURS["explosive"])
+    for node in stage.children:
+        x, y = node["position"][0], node["position"][1]
+        template = node.get("template", "")
+        if template == ENEMY and node["position"][2] == 0:
+            rect(x - 0.4, x + 0.4, y, y + 1.8, PLOT_COLOURS["enemy"])
+        elif template == BOSS:
+            rect(x - 0.6, x + 0.6, y, y + 2.4, PLOT_COLOURS["boss"])
+        elif template == CAR:
+            rect(x, x + 66, -1.2, -0.8, PLOT_COLOURS["car"])
+        for c in node.get("components", []):
+            if c["type"] == "Commander" and node["name"].startswith("Aim"):
+                size = node["components"][0]["size"][0]
+                rect(x - size / 2, x + size / 2, -2, -1.4, PLOT_COLOURS["window"])
+    # The character's path: its height along the route.
+    for (x0, y0), (x1, _) in zip(stage.profile, stage.profile[1:] + [(length, 0)]):
+        rect(x0, x1, y0 + 0.9, y0 + 1.1, PLOT_COLOURS["run"])
+
+    raw = bytearray()
+    for row in px:
+        raw.append(0)
+        for r, g, b in row:
+            raw += bytes((int(r * 255), int(g * 255), int(b * 255)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def vec(v):
     return {"x": round(v[0] * 1000), "y": round(v[1] * 1000), "z": round(v[2] * 1000)}
 
@@ -544,7 +713,10 @@ def main():
         write_json(os.path.join(PREFABS, f"Stage{n}.json"), root)
         write_json(os.path.join(OUT, f"{n}.txt"), {"l": desc.get("label", f"Stage {n}"), "objs": objs, "ds": table},
                    compact=True)
-        print(f"stage {n:2d}: {desc['look']:8s} route {stage.x:6.1f} units, {len(objs)} objects", file=sys.stderr)
+        plot(stage, os.path.join(PLOTS, f"{n:02d}.png"))
+        heights = " ".join(f"{h:g}@{x:.0f}" for x, h in stage.profile)
+        print(f"stage {n:2d}: {desc['look']:8s} route {stage.x:6.1f} units, {len(objs)} objects, heights {heights}",
+              file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "combat/LaserAim.h"
 #include "combat/Player.h"
 #include "combat/RunState.h"
+#include "content/ResourceManager.h"
 #include "content/SkinSO.h"
 #include "core/UserData.h"
 #include "core/log/Vantor.h"
@@ -175,7 +176,10 @@ void Autoplay::TrackWindows() {
     const double now = Time::RealTime();
     const double frame = now - lastFrameReal_;
     lastFrameReal_ = now;
-    const bool playing = run && run->isPlaying;
+    // The airdrop begins at the finish zone: the offer that follows is a screen, not the run.
+    ResourceManager* rm = ResourceManager::Instance();
+    SceneObject* crate = rm ? rm->airDrop.Get() : nullptr;
+    const bool playing = run && run->isPlaying && !(crate && crate->ActiveSelf());
     if (wasPlaying_ && !playing) {
         // The run is over (the finish, the boss's fall or a hit): the last quiet stretch ends.
         if (windowOpen_)

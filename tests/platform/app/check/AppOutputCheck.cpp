@@ -167,14 +167,21 @@ int CheckLostRuns(const char* file, int from, int to) {
     return failures == 0 ? 0 : 1;
 }
 
-// The default bot wins stages A..B, each within LO..HI seconds of game time.
+// The default bot wins stages A..B, each within LO..HI seconds of game time, with an aim window
+// at least every few real seconds and a first window that leaves time to aim.
 int CheckWins(const char* file, int from, int to, double lo, double hi) {
+    constexpr double LONGEST_QUIET_SECONDS = 5.0;
+    constexpr double FIRST_AIM_SECONDS = 1.0;
     const nlohmann::json a = ReadJson(file);
     if (a.is_discarded()) return 1;
     ForEachStage(a, from, to, [&](const nlohmann::json& s) {
         Check(s.value("result", std::string()) == "WIN", "stage won: " + s.dump());
         const double t = s.value("gameSeconds", -1.0);
         Check(t >= lo && t <= hi, "game time within the stage's bounds: " + s.dump());
+        Check(s.value("longestQuiet", 1e9) <= LONGEST_QUIET_SECONDS,
+              "an aim window at least every 5 s of real time: " + s.dump());
+        Check(s.value("firstAimOnTarget", 0.0) >= FIRST_AIM_SECONDS,
+              "the first window leaves at least 1 s on target: " + s.dump());
     });
     return failures == 0 ? 0 : 1;
 }

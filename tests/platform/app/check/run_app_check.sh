@@ -60,7 +60,7 @@ miss)
         exit 1
     }
     for run in a b; do
-        "$slowfire" --headless --autoplay --stages 8-12 --bot-reaction 400 --bot-miss 0.3 --seed 11 --seconds 1800 \
+        "$slowfire" --headless --autoplay --stages 11-15 --bot-reaction 400 --bot-miss 0.3 --seed 11 --seconds 1800 \
             --data-dir "$data-$run" --report "$out/miss-$run.json" >/dev/null || {
             echo "slowfire --bot-miss 0.3 exited with status $?"
             exit 1
