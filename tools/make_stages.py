@@ -91,9 +91,14 @@ HEIGHT_SETTLE = 3.0  # units run after landing on a new height before the next e
 LEVEL_SETTLE = 30.0  # units run after a landing before a level sight's window
 RUN_SPEED = 10.0  # units the character runs in a second of game time
 SHOT_WIDTH = 1.5
-# A near enemy fires as the character is about to pass under it, from a narrow zone: the
-# rounds fired as the laser left it land first.
-NEAR_FIRE, NEAR_WIDTH = 0.3, 0.6
+# A near enemy fires from a narrow zone just after its window: the rounds fired as the laser
+# left it land first.
+NEAR_WIDTH = 0.6
+# Units from the far edge of a shoot zone to its enemy, at the least. The character enters the
+# zone some two units short of the enemy and an enemy's round flies at 25 units a second, so the
+# shot lands with the enemy still half a unit or more ahead, a few frames late as well: no shot
+# comes from an enemy passed.
+SHOT_LEAD = 1.0
 RAISED_DEPTH = 5.0  # across the route, of the roofs and bridges the character runs on
 BRIDGE = 2.4  # top of the bridges enemies stand on; the character runs underneath
 AIM_AT = 1.2  # height above its feet at which an enemy is aimed at
@@ -152,7 +157,7 @@ class Stage:
         self.reserved = []  # (from, to) along the route of the zones placed
         self.clear = []  # (from, to): no bridge there, it would stand in a level sight's way
         self.landed = 0.0  # where the character last came down from a leap, a flip or the car
-        self.shots = []    # (x of a zone where an enemy fires, x of that enemy, mirrored pass)
+        self.shots = []    # (x of a zone where an enemy fires, its width, x of that enemy, mirrored pass)
         self.y = 0.0  # height of the route the character runs on at the cursor
         self.raised_from = 0.0  # where the raised stretch under the cursor begins
         self.raised_kind = "roof"
@@ -271,10 +276,9 @@ class Stage:
             span = length - SWEEP_IN
         # The time scale that keeps the laser on the enemy for "aimSeconds" of real time.
         slow = min(1.0, max(0.08, span / (speed * self.value(seg, "aimSeconds"))))
-        # A shot fired as the laser leaves the enemy is on its way for a fifth of a second of
-        # game time, in which the character runs two units: the enemy fires once those are
-        # run, as the character comes under it, or "gap" units ahead of it for a far one.
-        fire = NEAR_FIRE if aim in band else max(self.value(seg, "gap"), SHOT_WIDTH)
+        # A near enemy fires just after its window closes, a far one "gap" units ahead of it;
+        # either way the shot lands before the character reaches the enemy.
+        fire = SHOT_LEAD + NEAR_WIDTH / 2 if aim in band else max(self.value(seg, "gap"), SHOT_LEAD + SHOT_WIDTH / 2)
         width = NEAR_WIDTH if aim in band else SHOT_WIDTH
         ex = self.x + first + 1.0
         level = aim not in band
@@ -306,14 +310,14 @@ class Stage:
             return
         self.add(zone(f"Shoot{t}", shoot, [cmd("ENEMY_SHOOT", destination=name),
                                            cmd("SETOBJECT_FALSE", setObject=f"{name}/Warning")],
-                      slow=self.value(seg, "shotSlow"), width=SHOT_WIDTH))
+                      slow=self.value(seg, "shotSlow"), width=width))
         self.reserve(start - 2.5, start + length)
         if level:
             # The level sight crosses bridge height 11 to 15 units ahead and an enemy's height
             # beyond: no other bridge may stand before this enemy while its window is open.
             self.clear.append((start + 10.0, ex - 2.0))
         self.reserve(shoot - SHOT_WIDTH / 2, shoot + SHOT_WIDTH / 2)
-        self.shots.append((shoot, ex, False))
+        self.shots.append((shoot, width, ex, False))
         if seg.get("explosive"):
             self.piece((KEY_EXPLOSIVE, (ex, 0, 2.2), (0, 0, 0), (1, 1, 1)))
         self.x = start + length + 0.5
@@ -460,10 +464,11 @@ class Stage:
         self.enemy(f"Enemy{t}", x0 + 19, gem=self.value(seg, "gem"), warning=True)
         self.add(zone(f"Close{t}", x0 + 17, [cmd("CLOSE_AIM")], width=0.5))
         # The enemy fires as the character lands in front of it.
-        self.add(zone(f"Shoot{t}", x0 + 18, [cmd("ENEMY_SHOOT", destination=f"Enemy{t}"),
-                                             cmd("SETOBJECT_FALSE", setObject=f"Enemy{t}/Warning")],
-                                  slow=self.diff["shotSlow"], width=SHOT_WIDTH))
-        self.shots.append((x0 + 18, x0 + 19, False))
+        shoot = x0 + 17.25 + NEAR_WIDTH / 2
+        self.add(zone(f"Shoot{t}", shoot, [cmd("ENEMY_SHOOT", destination=f"Enemy{t}"),
+                                           cmd("SETOBJECT_FALSE", setObject=f"Enemy{t}/Warning")],
+                                  slow=self.diff["shotSlow"], width=NEAR_WIDTH))
+        self.shots.append((shoot, NEAR_WIDTH, x0 + 19, False))
         self.add(zone(f"Reload{t}", x0 + 27, [cmd("RELOAD")], width=0.5))
         self.x = x0 + 29
         self.reserve(x0 - 9, self.x)
@@ -521,21 +526,22 @@ class Stage:
         self.add(zone(f"BossAimRight{t}", boss - reach - 1, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
                                   enter=0.1, width=width, metaTarget=f"WindowBoss{t}"))
         # The boss fires on each pass just after its window, while the character comes towards it.
-        self.add(zone(f"BossShootRight{t}", boss - 1, [cmd("ENEMY_SHOOT", destination=name), unwarn],
+        lead = SHOT_LEAD + NEAR_WIDTH / 2
+        self.add(zone(f"BossShootRight{t}", boss - lead, [cmd("ENEMY_SHOOT", destination=name), unwarn],
                                   slow=self.diff["shotSlow"], width=NEAR_WIDTH))
-        self.shots += [(boss - 1, boss, False), (boss + 1, boss, True)]
+        self.shots += [(boss - lead, NEAR_WIDTH, boss, False), (boss + lead, NEAR_WIDTH, boss, True)]
         self.add(zone(f"TurnRight{t}", boss + TURN, [cmd("RUNFLIP"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=True))
         self.add(zone(f"BossAimLeft{t}", boss + reach + 1, [cmd("AIM_UP"), cmd("OPEN_AIM"), warn], slow=slow,
                                   enter=0.1, width=width, isFlip=True, metaTarget=f"WindowBoss{t}"))
-        self.add(zone(f"BossShootLeft{t}", boss + 1, [cmd("ENEMY_SHOOT", destination=name), unwarn],
+        self.add(zone(f"BossShootLeft{t}", boss + lead, [cmd("ENEMY_SHOOT", destination=name), unwarn],
                                   slow=self.diff["shotSlow"], width=NEAR_WIDTH, isFlip=True))
         self.add(zone(f"TurnLeft{t}", boss - TURN - 1.5, [cmd("RUN"), cmd("RELOAD")], isWantFlip=True,
                                   isFlip=False))
         # A zone slows time on entering even when it acts only on the other pass, and then never
         # restores it: zones without commands, just beyond each pass's zones, put time back to 1.
         # They do nothing on leaving, which would end the aim of a window just opened.
-        for k, dx in enumerate((2.5, reach + 4.5)):
+        for k, dx in enumerate((lead + NEAR_WIDTH / 2 + 0.6, reach + 4.5)):
             self.add(zone(f"BossPace{t}_{k}R", boss + dx, width=0.5, executeOnExit=False))
             self.add(zone(f"BossPace{t}_{k}L", boss - dx, width=0.5, executeOnExit=False))
         self.x = boss + 40
@@ -561,6 +567,11 @@ class Stage:
             self.x += seg.get("after", step)
         if self.y:
             self.raise_route(self.x + 10, 0.0, "roof")
+        for shoot, width, enemy, mirrored in self.shots:
+            lead = (shoot - enemy if mirrored else enemy - shoot) - width / 2
+            if round(lead, 3) < SHOT_LEAD:
+                raise SystemExit(f"stage {self.number}: the shoot zone at {shoot:.2f} ends {lead:.2f} units short of "
+                                 f"its enemy at {enemy:.2f}, under {SHOT_LEAD}")
         start = [{"name": "AgentStand", "position": [0, 0.05, 0], "components": [{"type": "Commander"}]},
                  # The character is placed inside the start zone, so its first physics step stands it idle.
                  zone("StartZone", 0, [cmd("START_GAME")], width=2.0)]

@@ -51,7 +51,8 @@ Task SoundManager::Preload() {
 }
 
 Task SoundManager::LoadAudio(std::string path, std::function<void(std::shared_ptr<AudioClip>)> act) {
-    auto request = Engine::Current()->GetResources().LoadAsync<AudioClip>(path);
+    // A clip is read on the spot: done at the first poll.
+    auto request = Engine::Current()->GetResources().LoadAsync<AudioClip>(path, Resources::Completion::WhenRead);
     while (!request->IsDone()) co_await WaitForFixedUpdate();
     if (act) act(request->asset);
     co_await WaitForFixedUpdate();

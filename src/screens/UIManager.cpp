@@ -64,7 +64,9 @@ Task UIManager::Preload() { return director_.CreateScreens(); }
 
 Task UIManager::Load(std::string path, std::function<void(SceneObject*)> act, Transform* parentIn) {
     Ref<Transform> parent(parentIn);
-    auto request = Engine::Current()->GetResources().LoadAsync<Template>(path);
+    // A screen template is a small file read on the spot: done at the first poll, so each
+    // screen costs one step of the start-up rather than several.
+    auto request = Engine::Current()->GetResources().LoadAsync<Template>(path, Resources::Completion::WhenRead);
     while (!request->IsDone()) co_await WaitForFixedUpdate();
     if (!request->asset) {
         Vantor::LogError("UIManager: no screen template " + path);

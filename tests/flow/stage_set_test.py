@@ -14,6 +14,9 @@ BOSS_STAGES = [5, 10, 15, 20]
 ZONE_HEIGHT = 3.0  # of the zones across the route, whose middle stands 1.5 above what the character runs on
 ENEMY_BRIDGE = "Prefabs/Stage/Platform"
 WARNING_SECONDS = 1.0  # real seconds an enemy's warning shows, at the least, before it fires
+# Units from the far edge of a shoot zone to its enemy, at the least: the round lands while the
+# enemy is still ahead even when the zone is entered a few frames late.
+SHOT_LEAD = 1.0
 
 
 def stage(assets, n):
@@ -68,7 +71,7 @@ def stage(assets, n):
             for c in zone.get("commands", []):
                 if c["anim"] == "ENEMY_SHOOT":
                     s["shots"].append((child["name"], child["position"][0], zone.get("isFlip", False),
-                                       c.get("destination")))
+                                       c.get("destination"), box[0] if box else 0))
     # What the character runs on: the height of each stretch, and where (to 10 units) it begins.
     profile = []
     for x, y in sorted(s["heights"]):
@@ -76,8 +79,9 @@ def stage(assets, n):
             profile.append((y, round(x / 10)))
     s["profile"] = tuple(profile)
     s["templates"] = [p.strip() for p in table.values()]
-    # Each shot as (zone, units from the character to the enemy when it fires, ahead positive).
-    s["ahead"] = [(name, (enemies[d] - x) * (-1 if flip else 1)) for name, x, flip, d in s["shots"] if d in enemies]
+    # Each shot as (zone, units from the zone's far edge to the enemy along the pass, ahead positive).
+    s["ahead"] = [(name, (enemies[d] - x) * (-1 if flip else 1) - width / 2)
+                  for name, x, flip, d, width in s["shots"] if d in enemies]
     return s
 
 
@@ -104,10 +108,12 @@ def main():
     first = stages[1]
     expect(first["aims"] <= {"AIM_FRONT", "AIM_45"} and first["slows"] and max(first["slows"]) < 1,
            f"stage 1 is no tutorial: aims {sorted(first['aims'])}, aim time scales {first['slows']}")
-    # Every enemy fires from ahead of the character, never once it has been passed.
+    # Every enemy fires from well ahead of the character, never once it has been passed: the
+    # whole shoot zone lies before the enemy by a margin.
     for n, s in stages.items():
         for name, ahead in s["ahead"]:
-            expect(ahead > 0, f"stage {n}: {name} fires {-ahead:.1f} units behind the character")
+            expect(round(ahead, 3) >= SHOT_LEAD,
+                   f"stage {n}: {name} ends {ahead:.2f} units short of its enemy, under {SHOT_LEAD}")
         expect(len(s["ahead"]) == len(s["shots"]), f"stage {n}: a shot names no enemy of the stage")
 
     # Routes differ in shape: each stage has its own height profile, and the set climbs and drops.
@@ -127,7 +133,7 @@ def main():
             expect(piece.get("tag") == "Environment", f"{path} is solid ground without the \"Environment\" tag")
     # A shot that can kill is announced: its enemy's warning shows before it fires, long enough.
     for n, s in stages.items():
-        for name, _, _, enemy in s["shots"]:
+        for name, _, _, enemy, _ in s["shots"]:
             key = f"{enemy}/Warning"
             expect(key in s["warnings"], f"stage {n}: {enemy} has no hidden warning marker")
             expect(s["warned"].get(key, 0) >= WARNING_SECONDS,

@@ -51,11 +51,20 @@ public:
         return loaded;
     }
 
-    // Completes on a later frame (the engine marks it), like a streamed load.
+    // When a request reads as done. Assets are read on the spot either way; `NextFrame` keeps
+    // a streamed load's pace (the stage's loads are paced by it), `WhenRead` is done as soon as
+    // it is asked, so a caller that polls sees it done at its first poll.
+    enum class Completion { NextFrame, WhenRead };
+
     template <class T>
-    std::shared_ptr<ResourceRequest<T>> LoadAsync(const std::string& path) {
+    std::shared_ptr<ResourceRequest<T>> LoadAsync(const std::string& path,
+                                                  Completion completion = Completion::NextFrame) {
         auto req = std::make_shared<ResourceRequest<T>>();
         req->asset = Load<T>(path);
+        if (completion == Completion::WhenRead) {
+            req->Finish();
+            return req;
+        }
         pendingAsync_.push_back(req);
         readyAfter_.push_back(currentFrame_);
         return req;
