@@ -88,6 +88,9 @@ void Bullet::Update() {
 }
 
 void Bullet::OnTriggerEnter(Collider& other) {
+    // A round stopped by the ground or a wall lies there unseen until its lifetime ends; the
+    // runner or an enemy passing through it must not die of it.
+    if (spent) return;
     if (fromPlayer) {
         if (other.GetSceneObject().CompareTag("Enemy") && isRegistered) HitEnemy(other);
     } else if (other.GetSceneObject().CompareTag("Player")) {
@@ -138,10 +141,11 @@ void Bullet::HitEnvironment(Collider& other) {
     Particle("Bullet_Impact", point - Vec3(1.5f, 0, 0), glm::normalize(q), 5);
     if (MeshRenderer* mesh = mr.Get()) mesh->SetEnabled(false);
     if (RigidBody* body = rb.Get()) body->SetVelocity(Vec3(0.0f));
+    spent = true;
 }
 
 void Bullet::OnCollisionEnter(const Collision& collision) {
-    if (!collision.collider) return;
+    if (spent || !collision.collider) return;
     SceneObject& o = collision.collider->GetSceneObject();
     if (!o.CompareTag("Enemy")) return;
     Enemy* enemy = o.GetComponent<Enemy>();

@@ -25,6 +25,7 @@ public:
     bool fromPlayer = false;
     bool isRegistered = true;  // false: a player projectile no longer hits enemies
     bool onHead = false;       // set by a head contact; stays set
+    bool spent = false;        // set by an environment hit: it lies where it stopped and hits nothing
     bool isRotating = false;
     float rotatingSpeed = 0;  // degrees per frame about the forward axis
     // Looks of the shot, effect names under "Prefabs/VFX/" ("" for none): a flash left where

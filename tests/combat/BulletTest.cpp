@@ -80,6 +80,25 @@ TEST_F(BulletTest, EnvironmentHitLeavesAnImpactBesideTheBoundsPoint) {
     }
 }
 
+// A round stopped by the ground lies there unseen for the rest of its lifetime; the runner
+// reaching it later is not shot by it.
+TEST_F(BulletTest, AnEnemyRoundStoppedByTheGroundDoesNotHitTheRunnerReachingIt) {
+    PlayingCharacter();
+    SceneObject* ground = world.FromJson(R"({"name": "Ground", "tag": "Environment", "position": [11, -1, 0],
+        "components": [{"type": "BoxCollider", "size": [4, 2, 4]}]})");
+    ASSERT_NE(ground, nullptr);
+    Bullet* b = Spawn("Prefabs/Bullets/PlayerBullet", Vec3(11, 0.05f, 0))->GetComponent<Bullet>();
+    b->fromPlayer = false;
+    world.PhysicsSteps(2);
+    ASSERT_FALSE(b->mr->Enabled());
+    ASSERT_TRUE(b->spent);
+    world.player->GetTransform().SetPosition(Vec3(11, 0, 0));
+    world.PhysicsSteps(5);
+    EXPECT_EQ(hitPlayer, nullptr);
+    EXPECT_TRUE(world.run->isPlaying);
+    EXPECT_EQ(world.ui->currState, UISTATE::GAMEPLAY);
+}
+
 TEST_F(BulletTest, FlightStaysInThePlaneAndEndsAfterFiveSeconds) {
     Bullet* b = Fire(Vec3(0, 50, 0), Vec3(10, 50, 10));
     Ref<Bullet> ref(b);
