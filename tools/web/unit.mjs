@@ -39,6 +39,7 @@ const SKIPPED = {
   'UrlOpenerTest.SpawnedOpenerReceivesTheUrlVerbatim': 'starts processes (the page opens a tab instead)',
   'UrlOpenerTest.MissingOpenerFailsWithAWarning': 'starts processes (the page opens a tab instead)',
   'Vibration.DeviceUseWithoutAControllerStillRecords': "opens SDL's game-controller subsystem, which needs a browser (navigator)",
+  'NotificationsFixture.TheLibnotifyPresenterOpensLibnotifyOnTheFirstDueReminder': "the desktop's libnotify (the page shows reminders through the Notification API)",
   'PrefsSaveFailure.WriteFailsPartWay': "needs the process's file-size limit (setrlimit, SIGXFSZ)",
   // node's file system for wasm makes a plain file for mkfifo, and the watchdog is a thread
   'SafeFile.ContentReadsTakeOnlyRegularFilesUpToTheCap': 'needs a named pipe between processes (FIFO) and a watchdog thread',
